@@ -1,0 +1,64 @@
+// cmdline/scanner.cpp: in-quotes test, line split and command lookup.
+#include "cmdline/scanner.h"
+
+namespace cmdline {
+
+const std::string_view command_table =
+    "       USE    LIST   APPEND EDIT   GO     SKIP   DISPLAYCREATE INK    PAPER  "
+    "QUIT   COPY   SUM    COUNT  REPLACEMODIFY SORT   TOTAL  DIR    DELETE RENAME "
+    "MD     RD     CD     CLS    PACK   RECALL ?      ";
+
+bool in_quotes(std::string_view text, int i) {
+  // Walk the quoted strings from the left: n counts down to the position asked for.
+  size_t at = 0;
+  int n = i;
+  auto skip_to_quote = [&] {
+    while (at < text.size() && text[at] != '\'') {
+      ++at;
+      --n;
+    }
+    if (at < text.size()) {
+      ++at;
+      --n;
+    }
+  };
+  for (;;) {
+    skip_to_quote();
+    if (n < 1) return false;
+    skip_to_quote();
+    if (n < 1) return true;
+    if (at >= text.size() || text.find('\'', at) == std::string_view::npos) return false;
+  }
+}
+
+void line_split(std::string_view line, Text<10>& command_word, Text<158>& argument_text) {
+  size_t first = line.find_first_not_of(' ');
+  size_t last = line.find_last_not_of(' ');
+  Str s = first == std::string_view::npos ? std::string_view{}
+                                          : line.substr(first, last - first + 1);
+  collapse_blanks(s);
+  upper_outside_quotes(s);
+  int blank = s.pos(' ');
+  if (blank > 0) {
+    command_word = s.copy(1, blank - 1);
+    argument_text = s.from(blank + 1);
+  } else {
+    command_word = s.view();
+    argument_text = "";
+  }
+}
+
+int table_lookup(std::string_view table, std::string_view word) {
+  if (word.empty()) return 0;
+  size_t found = table.find(word);
+  size_t p = found == std::string_view::npos ? 0 : found + 1;  // 1-based, 0 = none
+  std::string_view entry = table.substr(p == 0 ? 0 : p - 1, 7);
+  size_t end = entry.find_last_not_of(' ');
+  entry = end == std::string_view::npos ? std::string_view{} : entry.substr(0, end + 1);
+  if (entry == word || entry.substr(0, 4) == word) return static_cast<int>(p / 7);
+  return 0;
+}
+
+int command_lookup(std::string_view word) { return table_lookup(command_table, word); }
+
+}  // namespace cmdline

@@ -1,0 +1,37 @@
+// cmdline/scanner_impl.h: the template bodies of the quote-aware text services.
+#pragma once
+
+namespace cmdline {
+
+template <int N>
+void remove_outside_quotes(Text<N>& text, char character) {
+  int i = 1;
+  while (i <= text.length()) {
+    if (text[i] == character && !in_quotes(text.view(), i))
+      text.remove(i, 1);
+    else
+      ++i;
+  }
+}
+
+template <int N>
+void collapse_blanks(Text<N>& text) {
+  bool last_kept_blank = false;
+  int i = 1;
+  while (i <= text.length()) {
+    if (text[i] == ' ' && last_kept_blank && !in_quotes(text.view(), i)) {
+      text.remove(i, 1);
+      continue;
+    }
+    last_kept_blank = text[i] == ' ';
+    ++i;
+  }
+}
+
+template <int N>
+void upper_outside_quotes(Text<N>& text) {
+  for (int i = 1; i <= text.length(); ++i)
+    if (!in_quotes(text.view(), i)) text[i] = upper_ascii(text[i]);
+}
+
+}  // namespace cmdline

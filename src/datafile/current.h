@@ -1,0 +1,70 @@
+// datafile/current.h: the file in use and the services every command uses on it:
+// field lookup and fetch, record read, structure load, mark test, file closing.
+// Record numbers are 1-based and 32-bit; byte positions are 64-bit.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "datafile/descriptor.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace datafile {
+
+constexpr int max_fields = 50;
+constexpr int max_record_length = 1000;
+constexpr int value_area_size = 256;
+
+struct CurrentFile {
+  Str data_name;                       // full name of the data file; empty: no file in use
+  Str structure_name;                  // directory + name + ".str"
+  Str other_name;                      // the file of a FROM or TO clause
+  platform::File data_file;            // open while a file is in use (byte units)
+  platform::File structure_file;       // open while a file is in use (22-byte units)
+  FieldDescriptor fields[max_fields];  // field table: field i at fields[i - 1]
+  int field_count = 0;                 // valid entries, 0..50
+  uint16_t record_length = 0;          // sum of the valid entries' sizes
+  uint8_t record[max_record_length];   // the record last read
+  uint16_t bytes_read = 0;             // bytes obtained by the last record read
+  uint8_t value[value_area_size];      // one field's stored bytes (field fetch)
+  Str mark_name;                       // the mark list NAME.mrk; empty: none
+  platform::File mark_file;            // open while mark_name is not empty
+  int32_t mark_position = -1;          // 1-based entry of the last mark test, or -1
+};
+
+extern CurrentFile current;
+
+// Field i (1-based).
+inline FieldDescriptor& field(int i) { return current.fields[i - 1]; }
+
+bool is_file_in_use();
+
+// Field lookup: exact, case-sensitive. Found: true and position 1..field_count;
+// not found: false and position = field_count (0 on an empty table).
+bool field_lookup(std::string_view name, int& position);
+
+// Copies field i's stored bytes to the start of the field value area.
+void field_fetch(int i);
+
+// Reads record_length bytes at the data file's position into the record buffer
+// (fewer at the end of the file); the position advances by what was read.
+void record_read();
+
+// Reloads the field table from the structure file; adds the sizes to counter.
+void structure_load(uint16_t& counter);
+
+// Is record recno in the mark list? Sets current.mark_position.
+bool mark_test(int32_t recno);
+
+// Closes the files in use, empties the names, refreshes rows 4 and 25.
+void file_closing();
+
+// The data file's position in bytes, its size, and the record arithmetic.
+int64_t data_position();
+void set_data_position(int64_t byte_position);
+int64_t data_size();
+bool at_end_of_file();
+int32_t record_count();        // size / record length (a partial record does not count)
+int32_t current_recno();       // position / record length + 1
+
+}  // namespace datafile

@@ -1,0 +1,205 @@
+// datafile/panel.cpp: the status panel, the clock and the key wait.
+// Everything here writes outside the command window, so none of it reaches the
+// stream output; the panel is drawn on the grid all the same.
+#include "datafile/panel.h"
+
+#include <cstdio>
+
+#include "datafile/current.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/system.h"
+#include "screen/screen_image.h"
+#include "shell/state.h"
+
+namespace datafile {
+namespace {
+
+// Clock memory: the hour and minute last drawn.
+struct ClockMemory {
+  int hour = 0;
+  int minute = 0;
+};
+ClockMemory clock_memory;
+
+const char* const day_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                  "Thursday", "Friday", "Saturday"};
+
+std::string right_aligned(std::string_view text, size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out.append(text);
+  return out;
+}
+
+// Draws a two-character number at a clock place, straight into the cells.
+void draw_clock_number(int column, int value) {
+  std::string digits = right_aligned(std::to_string(value), 2);
+  uint8_t attribute = platform::text_attribute();
+  for (int i = 0; i < 2; ++i)
+    platform::write_cell(2, column + i, platform::Cell{static_cast<uint8_t>(digits[i]), attribute});
+}
+
+void use_whole_screen() { platform::window(1, 1, platform::screen_columns, platform::screen_rows); }
+void use_command_window() { platform::window(1, 5, platform::screen_columns, 24); }
+
+void write_label(std::string_view text) {
+  platform::text_colour(shell::state.ink);
+  platform::write(text);
+}
+
+void write_value(std::string_view text) {
+  platform::text_colour(shell::highlight_colour());
+  platform::write(text);
+}
+
+void write_file_line() {
+  write_label("File:");
+  write_value(current.data_name);
+  write_label(std::string_view("\x04Size:"));
+  write_value(std::to_string(record_count()));
+  write_label(" records of ");
+  write_value(std::to_string(current.record_length));
+  write_label(" B");
+  platform::DateTime changed;
+  if (!platform::file_modified(current.data_name.str(), changed)) return;
+  platform::goto_xy(34, 25);
+  write_label("\x04Last update for current file:");
+  write_value(two_digit(changed.day) + "." + two_digit(changed.month) + "." +
+              std::to_string(changed.year) + "/" + two_digit(changed.hour) + ":" +
+              two_digit(changed.minute));
+}
+
+}  // namespace
+
+void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
+  int right = left + width - 1, bottom = top + height - 1;
+  auto put = [&](int row, int column, uint8_t character) {
+    screen::image_cell(row, column) = platform::Cell{character, attribute};
+  };
+  put(top, left, 218);
+  put(top, right, 191);
+  put(bottom, left, 192);
+  put(bottom, right, 217);
+  for (int column = left + 1; column < right; ++column) {
+    put(top, column, 196);
+    put(bottom, column, 196);
+  }
+  for (int row = top + 1; row < bottom; ++row) {
+    put(row, left, 179);
+    put(row, right, 179);
+  }
+  for (int row = top; row <= bottom; ++row) {
+    screen::copy_image_run(row, left, 1);
+    screen::copy_image_run(row, right, 1);
+  }
+  screen::copy_image_run(top, left, width);
+  screen::copy_image_run(bottom, left, width);
+}
+
+void panel_setup() {
+  for (auto& row : screen::image)
+    for (auto& cell : row) cell = platform::Cell{' ', 0};
+  screen::copy_image_to_screen();
+  uint8_t attribute = platform::text_attribute();
+  box_drawing(1, 1, 44, 3, attribute);
+  box_drawing(1, 45, 36, 3, attribute);
+  use_whole_screen();
+  platform::goto_xy(73, 2);
+  platform::write(":");
+  platform::goto_xy(76, 2);
+  platform::write(".");
+  platform::DateTime today = platform::now();
+  platform::goto_xy(46, 2);
+  platform::write(right_aligned(day_names[today.day_of_week % 7], 8) + " " +
+                  right_aligned(std::to_string(today.day), 2) + "/" +
+                  right_aligned(std::to_string(today.month), 2) + "/" +
+                  std::to_string(today.year) + " time");
+  clock_tick();
+  write_key_hint(key_hint_first());
+}
+
+void title_line(std::string_view text) {
+  text = text.substr(0, 50);
+  platform::text_background(shell::state.paper);
+  platform::goto_xy(3, 2);
+  write_value(text.substr(0, 10));
+  if (text.size() > 10) {
+    platform::goto_xy(13, 2);
+    write_label(text.substr(10));
+  }
+  platform::goto_xy(79, 25);
+}
+
+void clock_tick() {
+  platform::DateTime time = platform::now();
+  if (time.hour != clock_memory.hour) draw_clock_number(71, time.hour);
+  if (time.minute != clock_memory.minute) draw_clock_number(74, time.minute);
+  draw_clock_number(77, time.second);
+  clock_memory.hour = time.hour;
+  clock_memory.minute = time.minute;
+}
+
+void key_wait() {
+  clock_memory = ClockMemory{};
+  do {
+    clock_tick();
+  } while (!platform::key_wait_ms(100));
+}
+
+void status_refresh() {
+  use_whole_screen();
+  platform::goto_xy(1, 4);
+  platform::clear_to_eol();
+  if (!is_file_in_use()) {
+    platform::write("Current dir : " + platform::current_directory());
+    platform::text_colour(shell::state.ink + 16);
+    platform::write(" No file in use ");
+  } else {
+    write_file_line();
+  }
+  platform::text_colour(shell::state.ink);
+  platform::text_background(shell::state.paper);
+  use_command_window();
+  platform::clear_window();
+}
+
+void position_refresh() {
+  use_whole_screen();
+  platform::goto_xy(68, 4);
+  platform::clear_to_eol();
+  platform::write("FilePos:");
+  write_value(at_end_of_file() ? std::string("EOF") : std::to_string(current_recno()));
+  platform::text_colour(shell::state.ink);
+  use_command_window();
+}
+
+std::string two_digit(int n) {
+  std::string digits = std::to_string(n);
+  return digits.size() == 1 ? "0" + digits : digits;
+}
+
+std::string key_hint_first() {
+  return std::string(" F1:Help\x04\x18:PreviousCmds \x04" "F4:InitCmd") + std::string(39, ' ') +
+         "Q&V ";
+}
+
+std::string key_hint_second() {
+  return std::string(" F1:Help\x04" "F3:LastCmd\x04" "F4:InitCmd") + std::string(44, ' ') +
+         "Q&V ";
+}
+
+void write_key_hint(std::string_view hint) {
+  platform::WindowRect saved = platform::current_window();
+  use_whole_screen();
+  platform::text_colour(shell::state.paper);
+  platform::text_background(shell::state.ink);
+  platform::goto_xy(2, 25);
+  platform::write(hint);
+  platform::text_colour(shell::state.ink);
+  platform::text_background(shell::state.paper);
+  platform::window(saved.left, saved.top, saved.right, saved.bottom);
+}
+
+}  // namespace datafile

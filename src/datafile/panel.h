@@ -1,0 +1,43 @@
+// datafile/panel.h: the status panel on rows 1-4 and 25, the clock and the key wait.
+// The clock is redrawn only while the program waits for a key.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace datafile {
+
+// Draws a single-line frame into the screen image and copies its cells to the screen.
+void box_drawing(int top, int left, int width, int height, uint8_t attribute);
+
+// Rows 1-3: the two boxes, the clock's colon and dot, the date line, the clock and
+// the first key-hint line. Run once at start in the start colours.
+void panel_setup();
+
+// The title on row 2: its first 10 characters highlighted from column 3, the rest
+// from column 13.
+void title_line(std::string_view text);
+
+// Redraws the hour and minute when they changed, the second always.
+void clock_tick();
+
+// Returns when a key is available (the key is not read); the clock keeps running.
+void key_wait();
+
+// Row 4 (current directory or the file in use) and the last-update text of row 25;
+// clears the command window.
+void status_refresh();
+
+// "FilePos:" and the current record number or "EOF" at column 68 of row 4.
+void position_refresh();
+
+// n with a leading "0" when it has one digit.
+std::string two_digit(int n);
+
+// The two forms of the key-hint line (78 characters each).
+std::string key_hint_first();
+std::string key_hint_second();
+// Writes a key-hint form at column 2 of row 25 in the window colour.
+void write_key_hint(std::string_view hint);
+
+}  // namespace datafile

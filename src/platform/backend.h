@@ -1,0 +1,38 @@
+// platform/backend.h: what a console backend provides to the console model.
+// Exactly one backend is linked: terminal_backend.cpp (ncursesw, or stream mode
+// when stdin is not a terminal) into kova, virtual_backend.cpp into the tests.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/system.h"
+
+namespace platform::backend {
+
+using Grid = Cell[screen_rows][screen_columns];
+
+void start();
+bool is_stream();
+// Shows the grid with the cursor at (row, column), screen coordinates.
+void present(const Grid& grid, int cursor_row, int cursor_column);
+// Stream output of one finished row, UTF-8 without trailing blanks.
+void emit_row(std::string_view utf8);
+// Waits up to timeout_ms (0: only looks) for a key code; false when none came.
+// At the end of input it calls end_of_input() of the model.
+bool poll_key(int timeout_ms);
+// Takes the next key code; poll_key returned true before.
+uint8_t take_key();
+void bell();
+DateTime now();
+void sleep_ms(int milliseconds);
+void tone(int hertz);  // 0 = off
+uint32_t seed();
+[[noreturn]] void exit_program(int code);
+
+}  // namespace platform::backend
+
+namespace platform {
+// Called by a backend when no key will ever come again.
+[[noreturn]] void end_of_input();
+}  // namespace platform

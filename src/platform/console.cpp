@@ -1,0 +1,208 @@
+// platform/console.cpp: the console model, written once for every backend.
+// Holds the grid, the attribute, the window and the cursor; does the wrap and the
+// scroll; and in stream mode turns the rows the output leaves into lines.
+#include "platform/console.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+struct ConsoleState {
+  backend::Grid grid;          // the screen, row-major, 0-based inside
+  uint8_t attribute = 7;       // current attribute for text output
+  WindowRect window;           // active window, screen coordinates
+  int cursor_row = 1;          // screen row of the cursor, 1-based
+  int cursor_column = 1;       // screen column of the cursor, 1-based
+  bool dirty[screen_rows];     // row written since it was last sent to the stream
+  int quiet_depth = 0;         // >0: writes are not sent to the stream
+  int stream_first = 1, stream_last = screen_rows;  // rows that may be sent
+};
+
+ConsoleState console;
+
+Cell& cell_at(int row, int column) { return console.grid[row - 1][column - 1]; }
+
+void reset_console() {
+  for (auto& row : console.grid)
+    for (auto& cell : row) cell = Cell{' ', 7};
+  console.attribute = 7;
+  console.window = WindowRect{};
+  console.cursor_row = console.cursor_column = 1;
+  std::fill(std::begin(console.dirty), std::end(console.dirty), false);
+  console.quiet_depth = 0;
+  console.stream_first = 1;
+  console.stream_last = screen_rows;
+}
+
+// Sends a finished row to the stream as it stands, trailing blanks removed.
+void emit_row(int row) {
+  if (!console.dirty[row - 1]) return;
+  console.dirty[row - 1] = false;
+  int last = screen_columns;
+  while (last > 0 && cell_at(row, last).character == ' ') --last;
+  std::string line;
+  for (int column = 1; column <= last; ++column)
+    append_utf8(line, cp437_to_unicode(cell_at(row, column).character));
+  backend::emit_row(line);
+}
+
+void emit_window_rows() {
+  for (int row = console.window.top; row <= console.window.bottom; ++row) emit_row(row);
+}
+
+void scroll_window_up() {
+  const WindowRect& w = console.window;
+  for (int row = w.top; row < w.bottom; ++row) {
+    std::copy(&cell_at(row + 1, w.left), &cell_at(row + 1, w.right) + 1, &cell_at(row, w.left));
+    console.dirty[row - 1] = console.dirty[row];
+  }
+  for (int column = w.left; column <= w.right; ++column)
+    cell_at(w.bottom, column) = Cell{' ', console.attribute};
+  console.dirty[w.bottom - 1] = false;
+}
+
+void line_feed() {
+  emit_row(console.cursor_row);
+  if (console.cursor_row >= console.window.bottom)
+    scroll_window_up();
+  else
+    ++console.cursor_row;
+}
+
+void put_glyph(uint8_t character) {
+  cell_at(console.cursor_row, console.cursor_column) = Cell{character, console.attribute};
+  if (console.quiet_depth == 0 && console.cursor_row >= console.stream_first &&
+      console.cursor_row <= console.stream_last)
+    console.dirty[console.cursor_row - 1] = true;
+  if (++console.cursor_column > console.window.right) {
+    console.cursor_column = console.window.left;
+    line_feed();
+  }
+}
+
+}  // namespace
+
+void console_start() {
+  reset_console();
+  backend::start();
+  backend::present(console.grid, console.cursor_row, console.cursor_column);
+}
+
+void console_finish() {
+  for (int row = 1; row <= screen_rows; ++row) emit_row(row);
+  backend::present(console.grid, console.cursor_row, console.cursor_column);
+}
+
+bool is_stream() { return backend::is_stream(); }
+
+void text_colour(int colour) {
+  uint8_t blink = colour > 15 ? 0x80 : 0;
+  console.attribute = static_cast<uint8_t>((console.attribute & 0x70) | (colour & 0x0F) | blink);
+}
+
+void text_background(int colour) {
+  console.attribute = static_cast<uint8_t>((console.attribute & 0x8F) | ((colour & 0x07) << 4));
+}
+
+uint8_t text_attribute() { return console.attribute; }
+void set_text_attribute(uint8_t attribute) { console.attribute = attribute; }
+
+void window(int left, int top, int right, int bottom) {
+  left = std::clamp(left, 1, screen_columns);
+  right = std::clamp(right, left, screen_columns);
+  top = std::clamp(top, 1, screen_rows);
+  bottom = std::clamp(bottom, top, screen_rows);
+  console.window = WindowRect{left, top, right, bottom};
+  console.cursor_row = top;
+  console.cursor_column = left;
+}
+
+WindowRect current_window() { return console.window; }
+
+void goto_xy(int column, int row) {
+  const WindowRect& w = console.window;
+  int screen_column = w.left + column - 1;
+  int screen_row = w.top + row - 1;
+  if (screen_column < w.left || screen_column > w.right || screen_row < w.top ||
+      screen_row > w.bottom)
+    return;  // outside the window: the cursor stays, as the PC console does
+  console.cursor_column = screen_column;
+  console.cursor_row = screen_row;
+}
+
+int where_x() { return console.cursor_column - console.window.left + 1; }
+int where_y() { return console.cursor_row - console.window.top + 1; }
+
+void clear_window() {
+  emit_window_rows();
+  const WindowRect& w = console.window;
+  for (int row = w.top; row <= w.bottom; ++row)
+    for (int column = w.left; column <= w.right; ++column)
+      cell_at(row, column) = Cell{' ', console.attribute};
+  console.cursor_row = w.top;
+  console.cursor_column = w.left;
+}
+
+void clear_to_eol() {
+  for (int column = console.cursor_column; column <= console.window.right; ++column)
+    cell_at(console.cursor_row, column) = Cell{' ', console.attribute};
+}
+
+void write_char(uint8_t character) {
+  switch (character) {
+    case 7: backend::bell(); break;
+    case 8:
+      if (console.cursor_column > console.window.left) --console.cursor_column;
+      break;
+    case 10: line_feed(); break;
+    case 13: console.cursor_column = console.window.left; break;
+    default: put_glyph(character); break;
+  }
+}
+
+void write(std::string_view bytes) {
+  for (char c : bytes) write_char(static_cast<uint8_t>(c));
+}
+
+void new_line() {
+  write_char(13);
+  write_char(10);
+}
+
+void write_line(std::string_view bytes) {
+  write(bytes);
+  new_line();
+}
+
+Cell read_cell(int row, int column) {
+  if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return Cell{};
+  return cell_at(row, column);
+}
+
+void write_cell(int row, int column, Cell cell) {
+  if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return;
+  cell_at(row, column) = cell;
+}
+
+void copy_cells(int row, int column, const Cell* cells, int count) {
+  for (int i = 0; i < count; ++i) write_cell(row, column + i, cells[i]);
+}
+
+void stream_quiet_begin() { ++console.quiet_depth; }
+void stream_quiet_end() {
+  if (console.quiet_depth > 0) --console.quiet_depth;
+}
+
+void stream_rows(int first, int last) {
+  console.stream_first = std::clamp(first, 1, screen_rows);
+  console.stream_last = std::clamp(last, console.stream_first, screen_rows);
+}
+
+void flush() { backend::present(console.grid, console.cursor_row, console.cursor_column); }
+
+}  // namespace platform

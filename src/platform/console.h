@@ -1,0 +1,81 @@
+// platform/console.h: the text console every screen of kova is drawn on.
+// One portable model of the PC text mode: a 25 x 80 grid of cells, the current
+// attribute, an active window with its cursor, wrap and scroll, direct cell access.
+// The backends (terminal, stream, virtual) only show the grid and hand over keys.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace platform {
+
+constexpr int screen_rows = 25;
+constexpr int screen_columns = 80;
+
+// One screen cell: a CP437 character and an attribute byte (bits 0-3 foreground,
+// 4-6 background, 7 blink).
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 7;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The active window in screen coordinates, 1-based and inclusive.
+struct WindowRect {
+  int left = 1, top = 1, right = screen_columns, bottom = screen_rows;
+};
+
+// Starts the backend chosen at link time (terminal or stream by stdin, or the
+// virtual console of the tests) and clears the screen.
+void console_start();
+// Writes out what is still pending (stream rows, the terminal) before the end.
+void console_finish();
+// True when kova runs as a filter (stdin is not a terminal).
+bool is_stream();
+
+// Colours. A foreground above 15 means that colour (mod 16) blinking; the
+// background is taken mod 8.
+void text_colour(int colour);
+void text_background(int colour);
+uint8_t text_attribute();
+void set_text_attribute(uint8_t attribute);
+
+// The active window; the cursor goes to its top-left corner.
+void window(int left, int top, int right, int bottom);
+WindowRect current_window();
+
+// Cursor, relative to the active window (1-based).
+void goto_xy(int column, int row);
+int where_x();
+int where_y();
+
+// Clears the active window in the current attribute; the cursor goes home.
+void clear_window();
+// Clears from the cursor to the window's right edge; the cursor stays.
+void clear_to_eol();
+
+// Writes at the cursor in the current attribute. Character 7 sounds the bell,
+// 8 moves back one column, 10 goes down a row (scrolling at the bottom), 13 goes
+// to the left edge; every other byte is shown as its CP437 glyph. Writing in the
+// last column moves at once to the next row, scrolling at the bottom.
+void write(std::string_view bytes);
+void write_char(uint8_t character);
+// A line end: CR LF.
+void new_line();
+void write_line(std::string_view bytes);
+
+// Direct cells in screen coordinates; they never move the cursor or scroll.
+Cell read_cell(int row, int column);
+void write_cell(int row, int column, Cell cell);
+void copy_cells(int row, int column, const Cell* cells, int count);
+
+// Stream output: while quiet, what is written in the window is not sent to the
+// stream (the prompt and the typed line, cosmetic redraws). Quiet calls nest.
+void stream_quiet_begin();
+void stream_quiet_end();
+// Only rows first..last are ever sent to the stream (the command window).
+void stream_rows(int first, int last);
+
+// Places the text cursor on the terminal and shows the screen now.
+void flush();
+
+}  // namespace platform

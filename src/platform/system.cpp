@@ -1,0 +1,68 @@
+// platform/system.cpp: keys, time, sound and random numbers over the backend.
+// The random generator is the program's own, so a seed gives the same run on
+// every backend.
+#include "platform/system.h"
+
+#include "platform/backend.h"
+#include "platform/keyboard.h"
+
+namespace platform {
+namespace {
+
+void (*end_of_input_handler)() = nullptr;
+uint64_t random_state = 0x2545F4914F6CDD1DULL;
+
+// xorshift64*: small, fast and the same everywhere.
+uint64_t next_random() {
+  random_state ^= random_state >> 12;
+  random_state ^= random_state << 25;
+  random_state ^= random_state >> 27;
+  return random_state * 0x2545F4914F6CDD1DULL;
+}
+
+}  // namespace
+
+bool key_pressed() { return backend::poll_key(0); }
+bool key_wait_ms(int timeout_ms) { return backend::poll_key(timeout_ms); }
+
+uint8_t read_key() {
+  while (!backend::poll_key(1000)) {
+  }
+  return backend::take_key();
+}
+
+void set_end_of_input_handler(void (*handler)()) { end_of_input_handler = handler; }
+
+void end_of_input() {
+  if (end_of_input_handler) end_of_input_handler();
+  exit_program(0);
+}
+
+DateTime now() { return backend::now(); }
+
+void delay(int milliseconds) {
+  if (milliseconds <= 0) return;
+  flush();
+  backend::sleep_ms(milliseconds);
+}
+
+void sound(int hertz) { backend::tone(hertz); }
+void no_sound() { backend::tone(0); }
+void bell() { backend::bell(); }
+
+void randomize() {
+  random_state = (static_cast<uint64_t>(backend::seed()) << 1) | 1;
+  next_random();
+}
+
+int random(int below) {
+  if (below <= 0) return 0;
+  return static_cast<int>((next_random() >> 33) % static_cast<uint64_t>(below));
+}
+
+void exit_program(int code) {
+  console_finish();
+  backend::exit_program(code);
+}
+
+}  // namespace platform

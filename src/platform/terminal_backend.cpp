@@ -1,0 +1,279 @@
+// platform/terminal_backend.cpp: kova's console on a real terminal or a stream.
+// Terminal (stdin and stdout are terminals): the grid drawn with ncursesw at the
+// top-left, CP437 shown as Unicode, keys turned into DOS codes, the terminal put
+// back on every way out. Stream (stdin is not a terminal): keys are stdin's bytes
+// and the finished rows of the command window go to stdout as UTF-8 lines.
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <ncurses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/terminal_keys.h"
+
+namespace platform {
+namespace {
+
+struct TerminalState {
+  bool stream = false;       // stdin is not a terminal
+  bool curses_on = false;    // ncurses owns the terminal
+  bool sixteen_colours = false;
+  std::deque<uint8_t> keys;  // decoded codes not yet taken
+  backend::Grid shown;       // what the terminal shows now
+  bool shown_valid = false;  // false: redraw everything
+  bool too_small = false;
+  int cursor_row = 1, cursor_column = 1;
+  const backend::Grid* last_grid = nullptr;
+  StreamDecoder stream_decoder;
+  bool input_ended = false;
+};
+
+TerminalState term;
+
+// ---- colours ---------------------------------------------------------------
+
+// Pair number for a DOS foreground 0-15 and background 0-7.
+short colour_pair(int foreground, int background) {
+  if (term.sixteen_colours) return static_cast<short>(1 + foreground + 16 * background);
+  return static_cast<short>(1 + (foreground & 7) + 8 * background);
+}
+
+void init_colour_pairs() {
+  start_color();
+  term.sixteen_colours = COLORS >= 16 && COLOR_PAIRS > 128;
+  for (int background = 0; background < 8; ++background) {
+    int foregrounds = term.sixteen_colours ? 16 : 8;
+    for (int foreground = 0; foreground < foregrounds; ++foreground)
+      init_pair(colour_pair(foreground, background),
+                static_cast<short>(dos_to_terminal_colour(foreground)),
+                static_cast<short>(dos_to_terminal_colour(background)));
+  }
+}
+
+attr_t cell_attributes(uint8_t attribute, short& pair) {
+  int foreground = attribute & 0x0F;
+  int background = (attribute >> 4) & 0x07;
+  pair = colour_pair(foreground, background);
+  attr_t extra = A_NORMAL;
+  if (!term.sixteen_colours && foreground > 7) extra |= A_BOLD;
+  if (attribute & 0x80) extra |= A_BLINK;
+  return extra;
+}
+
+// ---- drawing ---------------------------------------------------------------
+
+void draw_cell(int row, int column, const Cell& cell) {
+  short pair = 0;
+  attr_t attrs = cell_attributes(cell.attribute, pair);
+  wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.character)), 0};
+  cchar_t shown;
+  setcchar(&shown, text, attrs, pair, nullptr);
+  mvadd_wch(row - 1, column - 1, &shown);
+}
+
+void draw_notice() {
+  erase();
+  const char* notice = "kova needs a terminal of at least 80 x 25";
+  int row = LINES / 2, column = (COLS - static_cast<int>(std::strlen(notice))) / 2;
+  mvaddstr(row < 0 ? 0 : row, column < 0 ? 0 : column, notice);
+  refresh();
+}
+
+void draw(const backend::Grid& grid) {
+  term.too_small = LINES < screen_rows || COLS < screen_columns;
+  if (term.too_small) {
+    draw_notice();
+    term.shown_valid = false;
+    return;
+  }
+  for (int row = 1; row <= screen_rows; ++row)
+    for (int column = 1; column <= screen_columns; ++column) {
+      const Cell& cell = grid[row - 1][column - 1];
+      if (term.shown_valid && term.shown[row - 1][column - 1] == cell) continue;
+      draw_cell(row, column, cell);
+      term.shown[row - 1][column - 1] = cell;
+    }
+  term.shown_valid = true;
+  move(term.cursor_row - 1, term.cursor_column - 1);
+  refresh();
+}
+
+// ---- leaving ---------------------------------------------------------------
+
+void restore_terminal() {
+  if (term.curses_on) {
+    term.curses_on = false;
+    endwin();
+  }
+}
+
+void on_fatal_signal(int signal_number) {
+  restore_terminal();
+  std::signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+void on_stop_signal(int) {
+  restore_terminal();
+  std::signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+}
+
+void on_continue_signal(int) {
+  std::signal(SIGTSTP, on_stop_signal);
+  if (!term.stream && !term.curses_on) {
+    term.curses_on = true;
+    refresh();
+    term.shown_valid = false;
+    if (term.last_grid) draw(*term.last_grid);
+  }
+}
+
+void install_signal_handlers() {
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+    std::signal(s, on_fatal_signal);
+  std::signal(SIGTSTP, on_stop_signal);
+  std::signal(SIGCONT, on_continue_signal);
+  std::atexit(restore_terminal);
+}
+
+// ---- keys ------------------------------------------------------------------
+
+// Reads what the terminal offers within timeout_ms and queues its DOS codes.
+void read_terminal(int timeout_ms) {
+  timeout(timeout_ms);
+  wint_t input = 0;
+  int kind = get_wch(&input);
+  if (kind == ERR) return;
+  if (kind == KEY_CODE_YES) {
+    if (input == KEY_RESIZE) {
+      term.shown_valid = false;
+      clear();
+      if (term.last_grid) draw(*term.last_grid);
+      return;
+    }
+    terminal_key_to_dos(static_cast<int>(input), term.keys);
+    return;
+  }
+  character_to_dos(static_cast<char32_t>(input), term.keys);
+}
+
+// Reads stdin bytes (waiting up to timeout_ms) and queues their codes.
+void read_stream(int timeout_ms) {
+  if (term.input_ended) end_of_input();
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  if (poll(&ready, 1, timeout_ms) <= 0) return;
+  unsigned char buffer[4096];
+  ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (got <= 0) {
+    term.stream_decoder.finish(term.keys);
+    term.input_ended = true;
+    if (term.keys.empty()) end_of_input();
+    return;
+  }
+  for (ssize_t i = 0; i < got; ++i) term.stream_decoder.feed(buffer[i], term.keys);
+}
+
+}  // namespace
+
+namespace backend {
+
+void start() {
+  term.stream = !isatty(STDIN_FILENO);
+  if (term.stream) {
+    std::signal(SIGPIPE, SIG_IGN);
+    return;
+  }
+  std::setlocale(LC_ALL, "");
+  if (!std::getenv("ESCDELAY")) set_escdelay(25);
+  if (initscr() == nullptr) std::exit(1);
+  term.curses_on = true;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  init_colour_pairs();
+  install_signal_handlers();
+}
+
+bool is_stream() { return term.stream; }
+
+void present(const Grid& grid, int cursor_row, int cursor_column) {
+  term.last_grid = &grid;
+  term.cursor_row = cursor_row;
+  term.cursor_column = cursor_column;
+  if (term.curses_on) draw(grid);
+}
+
+void emit_row(std::string_view utf8) {
+  if (!term.stream) return;
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+bool poll_key(int timeout_ms) {
+  if (!term.keys.empty()) return true;
+  if (term.stream) {
+    std::fflush(stdout);
+    read_stream(timeout_ms);
+  } else {
+    if (term.last_grid) draw(*term.last_grid);
+    read_terminal(timeout_ms);
+  }
+  return !term.keys.empty();
+}
+
+uint8_t take_key() {
+  uint8_t code = term.keys.front();
+  term.keys.pop_front();
+  return code;
+}
+
+void bell() {
+  if (term.curses_on) beep();
+}
+
+DateTime now() {
+  time_t seconds = time(nullptr);
+  tm local{};
+  localtime_r(&seconds, &local);
+  return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+                  local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void sleep_ms(int milliseconds) {
+  if (term.stream) std::fflush(stdout);
+  timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  nanosleep(&wait, nullptr);
+}
+
+void tone(int) {}
+
+uint32_t seed() {
+  timeval now_time{};
+  gettimeofday(&now_time, nullptr);
+  return static_cast<uint32_t>(now_time.tv_sec * 1000003u + now_time.tv_usec) ^
+         static_cast<uint32_t>(getpid());
+}
+
+void exit_program(int code) {
+  restore_terminal();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+}  // namespace backend
+}  // namespace platform

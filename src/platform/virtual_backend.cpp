@@ -1,0 +1,110 @@
+// platform/virtual_backend.cpp: the console backend of the tests.
+// Nothing reaches a terminal: the grid is read back through the console model,
+// keys come from a script and the clock stands where the test put it.
+#include <deque>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/cp437.h"
+#include "platform/virtual_console.h"
+
+namespace platform {
+namespace {
+
+struct VirtualState {
+  std::deque<uint8_t> keys;
+  bool stream = false;
+  std::vector<std::string> lines;
+  DateTime clock{1991, 5, 6, 1, 9, 7, 5};
+  uint32_t seed = 1;
+  int bells = 0;
+  std::vector<int> tones;
+  long delay_ms = 0;
+  int cursor_row = 1, cursor_column = 1;
+};
+
+VirtualState state;
+
+}  // namespace
+
+namespace backend {
+
+void start() {}
+bool is_stream() { return state.stream; }
+
+void present(const Grid&, int cursor_row, int cursor_column) {
+  state.cursor_row = cursor_row;
+  state.cursor_column = cursor_column;
+}
+
+void emit_row(std::string_view utf8) { state.lines.emplace_back(utf8); }
+
+bool poll_key(int) {
+  if (state.keys.empty()) end_of_input();
+  return true;
+}
+
+uint8_t take_key() {
+  uint8_t code = state.keys.front();
+  state.keys.pop_front();
+  return code;
+}
+
+void bell() { ++state.bells; }
+DateTime now() { return state.clock; }
+void sleep_ms(int milliseconds) { state.delay_ms += milliseconds; }
+void tone(int hertz) { state.tones.push_back(hertz); }
+uint32_t seed() { return state.seed; }
+void exit_program(int code) { throw virtual_console::Exit{code}; }
+
+}  // namespace backend
+
+namespace virtual_console {
+
+void reset() { state = VirtualState{}; }
+
+void push_keys(std::string_view codes) {
+  for (char c : codes) state.keys.push_back(static_cast<uint8_t>(c));
+}
+
+void push_extended(uint8_t code) {
+  state.keys.push_back(0);
+  state.keys.push_back(code);
+}
+
+int keys_left() { return static_cast<int>(state.keys.size()); }
+
+void set_stream(bool on) { state.stream = on; }
+const std::vector<std::string>& lines() { return state.lines; }
+void clear_lines() { state.lines.clear(); }
+void set_clock(const DateTime& time) { state.clock = time; }
+void set_seed(uint32_t seed) { state.seed = seed; }
+int bell_count() { return state.bells; }
+const std::vector<int>& tones() { return state.tones; }
+long total_delay_ms() { return state.delay_ms; }
+
+std::string row_bytes(int row) {
+  std::string bytes;
+  for (int column = 1; column <= screen_columns; ++column)
+    bytes += static_cast<char>(read_cell(row, column).character);
+  return bytes;
+}
+
+std::string row_text(int row) {
+  std::string bytes = row_bytes(row);
+  while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+  return cp437_to_utf8(bytes);
+}
+
+int cursor_row() {
+  flush();
+  return state.cursor_row;
+}
+
+int cursor_column() {
+  flush();
+  return state.cursor_column;
+}
+
+}  // namespace virtual_console
+}  // namespace platform

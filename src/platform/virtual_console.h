@@ -1,0 +1,49 @@
+// platform/virtual_console.h: the test backend's controls.
+// The grid lives in memory, keys come from a script, the clock and the random seed
+// are set by the test, delays take no time. Running out of keys ends the program
+// as the end of input does; exit_program throws virtual_console::Exit.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace platform::virtual_console {
+
+// What exit_program throws in the tests, so a test can run the shell to its end.
+struct Exit {
+  int code;
+};
+
+// Forgets keys, lines, bells and tones; sets the clock and seed to their defaults
+// (Monday 6 May 1991 09:07:05, seed 1) and leaves stream mode off.
+void reset();
+
+// Appends key codes to the script: ordinary bytes as they are.
+void push_keys(std::string_view codes);
+// Appends an extended key (0 followed by code).
+void push_extended(uint8_t code);
+int keys_left();
+
+// Behave as stream mode (is_stream() answers yes) and collect the emitted rows.
+void set_stream(bool on);
+const std::vector<std::string>& lines();
+void clear_lines();
+
+void set_clock(const DateTime& time);
+void set_seed(uint32_t seed);
+
+int bell_count();
+const std::vector<int>& tones();  // every tone started, in Hz (0 = off)
+long total_delay_ms();
+
+// The screen row as CP437 bytes (80 characters) and as UTF-8 without trailing blanks.
+std::string row_bytes(int row);
+std::string row_text(int row);
+// Screen cursor position (1-based screen coordinates).
+int cursor_row();
+int cursor_column();
+
+}  // namespace platform::virtual_console

@@ -1,0 +1,19 @@
+// shell/shell.h: the program's entry and its one loop.
+#pragma once
+
+namespace records {
+struct CommandTable;
+}
+
+namespace shell {
+
+// Start-up, the opening screen, the command loop until QUIT, the exit screen.
+// Ends the program through platform::exit_program (0 after QUIT, 1 when the
+// module file cannot be loaded).
+[[noreturn]] void run();
+
+// Tests link the data commands into the test program and hand their table over
+// here; start-up then does not load the module file.
+void use_linked_commands(const records::CommandTable* table);
+
+}  // namespace shell
