@@ -1,0 +1,6 @@
+// cmdline/navigation.cpp: the one instance of the navigation flags.
+#include "cmdline/navigation.h"
+
+namespace cmdline {
+NavigationFlags navigation;
+}
