@@ -30,6 +30,7 @@ struct CurrentFile {
   Str mark_name;                       // the mark list NAME.mrk; empty: none
   platform::File mark_file;            // open while mark_name is not empty
   int32_t mark_position = -1;          // 1-based entry of the last mark test, or -1
+  bool is_read_only = false;           // the data file could only be opened for reading
 };
 
 extern CurrentFile current;

@@ -1,9 +1,14 @@
 // platform/files.h: the few file operations kova uses, the one seam to the OS for
 // files: open, read and write at a position, size, flush, rename, lock, directories.
 // A test-only hook can make the Nth write or a rename fail.
+//
+// Every name here is a code page 437 byte string, as kova's texts are; the OS sees
+// the UTF-8 form, and names read from the OS come back as code page 437 (a character
+// without a CP437 form becomes "?").
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/system.h"
 
@@ -16,6 +21,43 @@ struct File {
   bool is_open() const { return descriptor >= 0; }
 };
 
+enum class OpenMode {
+  read,        // existing file, reading only
+  read_write,  // existing file, reading and writing
+  create,      // new or emptied file, reading and writing
+};
+
+// Opens path; the position starts at 0. False (file closed) when the OS refuses.
+bool open_file(const std::string& path, OpenMode mode, File& file);
+// Closes an open file (releasing its lock); a closed file is left alone.
+void close_file(File& file);
+
+// Reads up to count bytes at position; returns the bytes obtained (0 at the end,
+// -1 on an error). The file's own position is not used or changed.
+int64_t read_at(File& file, int64_t position, void* buffer, int64_t count);
+// Writes all count bytes at position; false on an error (or an injected fault).
+bool write_at(File& file, int64_t position, const void* buffer, int64_t count);
+// Reads or writes at the file's position and advances it by what was moved.
+int64_t read_next(File& file, void* buffer, int64_t count);
+bool write_next(File& file, const void* buffer, int64_t count);
+
+int64_t file_size(const File& file);        // -1 when it cannot be told
+bool truncate_file(File& file, int64_t size);
+bool flush_file(File& file);                // to the disk (fsync)
+
+// Advisory exclusive lock of the whole file, without waiting; held until closing.
+// False when another open file holds it (another program, or another handle).
+bool lock_file(File& file);
+
+// Renames (replacing an existing target, as the OS does); false on an error or an
+// injected fault.
+bool rename_file(const std::string& from, const std::string& to);
+bool remove_file(const std::string& path);
+
+bool file_exists(const std::string& path);       // any kind of entry
+bool is_directory(const std::string& path);
+bool is_regular_file(const std::string& path);
+
 // The current directory as an absolute path (no trailing "/" except for "/").
 std::string current_directory();
 bool change_directory(const std::string& path);
@@ -24,5 +66,32 @@ bool remove_directory(const std::string& path);
 
 // Local date and time of a file's last change.
 bool file_modified(const std::string& path, DateTime& when);
+
+// An existing path spelt as the file system spells it: per component, the exact
+// name when it exists, else the one entry of that directory that matches it ignoring
+// ASCII case. Components that match nothing (or several) are kept as written.
+std::string resolve_existing(const std::string& path);
+
+// The parts of a path: directory (with its trailing "/", or empty), name (the last
+// component up to its last "."), extension (from the last ".", dot included, or
+// empty). "." and ".." are names without extension, as is a name that starts with
+// its only "." (".profile").
+struct NameParts {
+  std::string directory;
+  std::string name;
+  std::string extension;
+};
+NameParts split_name(std::string_view path);
+
+// The code page 437 form of a name the OS gave in UTF-8 ("?" where none exists).
+std::string kova_name_of(std::string_view os_name);
+
+// {===== test-only fault injection
+// After fail_write_after(n) the nth write_at from then on fails (n = 1: the next
+// one) and the rest succeed; fail_next_rename() makes the next rename fail.
+// clear_file_faults() forgets both.
+void fail_write_after(int n);
+void fail_next_rename();
+void clear_file_faults();
 
 }  // namespace platform

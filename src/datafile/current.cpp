@@ -1,0 +1,115 @@
+// datafile/current.cpp: the file in use and the small services every command uses
+// on it: field lookup and fetch, record read, structure load, mark test, closing.
+// The services report nothing and leave the error flag alone.
+#include "datafile/current.h"
+
+#include <cstring>
+
+#include "datafile/panel.h"
+#include "platform/console.h"
+#include "shell/state.h"
+
+namespace datafile {
+
+CurrentFile current;
+
+namespace {
+constexpr int mark_entry_size = 4;
+constexpr int mark_block_entries = 1000;
+}  // namespace
+
+bool is_file_in_use() { return !current.data_name.empty(); }
+
+bool field_lookup(std::string_view name, int& position) {
+  for (int i = 1; i <= current.field_count; ++i) {
+    if (field(i).name.view() == name) {
+      position = i;
+      return true;
+    }
+  }
+  position = current.field_count;
+  return false;
+}
+
+void field_fetch(int i) {
+  const FieldDescriptor& descriptor = field(i);
+  // A field is validated to lie inside the record when the file is opened; the
+  // clip keeps a table loaded some other way inside the buffer all the same.
+  int count = descriptor.size;
+  if (descriptor.offset + count > max_record_length) count = max_record_length - descriptor.offset;
+  std::memcpy(current.value, current.record + descriptor.offset, count);
+}
+
+void record_read() {
+  int64_t got = platform::read_next(current.data_file, current.record, current.record_length);
+  current.bytes_read = got > 0 ? static_cast<uint16_t>(got) : 0;
+}
+
+void structure_load(uint16_t& counter) {
+  counter = 0;
+  current.structure_file.position = 0;
+  uint8_t bytes[descriptor_size];
+  for (int i = 1; i <= max_fields; ++i) {
+    if (platform::read_next(current.structure_file, bytes, descriptor_size) != descriptor_size) break;
+    decode_descriptor(bytes, field(i));
+    counter = static_cast<uint16_t>(counter + field(i).size);
+  }
+}
+
+bool mark_test(int32_t recno) {
+  current.mark_position = -1;
+  if (current.mark_name.empty() || !current.mark_file.is_open()) return false;
+  // The list is read through the open handle at explicit positions, so every
+  // entry written before this test is seen without closing and reopening it.
+  uint8_t block[mark_block_entries * mark_entry_size];
+  int64_t position = 0;
+  for (int32_t block_number = 1;; ++block_number) {
+    int64_t got = platform::read_at(current.mark_file, position, block, sizeof block);
+    int entries = got > 0 ? static_cast<int>(got / mark_entry_size) : 0;
+    for (int j = 1; j <= entries; ++j) {
+      if (get_i32(block + (j - 1) * mark_entry_size) == recno) {
+        current.mark_position = (block_number - 1) * mark_block_entries + j;
+        return true;
+      }
+    }
+    if (entries < mark_block_entries) return false;
+    position += sizeof block;
+  }
+}
+
+void file_closing() {
+  if (!current.data_name.empty()) platform::close_file(current.data_file);
+  if (!current.structure_name.empty()) platform::close_file(current.structure_file);
+  platform::close_file(current.mark_file);
+  current.data_name = "";
+  current.structure_name = "";
+  current.mark_name = "";
+  current.is_read_only = false;
+  status_refresh();
+  write_key_hint(key_hint_second());
+}
+
+int64_t data_position() { return current.data_file.position; }
+
+void set_data_position(int64_t byte_position) {
+  current.data_file.position = byte_position < 0 ? 0 : byte_position;
+}
+
+int64_t data_size() {
+  int64_t size = platform::file_size(current.data_file);
+  return size < 0 ? 0 : size;
+}
+
+bool at_end_of_file() { return data_position() >= data_size(); }
+
+int32_t record_count() {
+  if (current.record_length == 0) return 0;
+  return static_cast<int32_t>(data_size() / current.record_length);
+}
+
+int32_t current_recno() {
+  if (current.record_length == 0) return 1;
+  return static_cast<int32_t>(data_position() / current.record_length + 1);
+}
+
+}  // namespace datafile

@@ -1,0 +1,138 @@
+// datafile/descriptor.cpp: the 22-byte field descriptor, the type letters and the
+// stored forms of the values: little-endian integers, the 6-byte real and strings.
+// Every byte order decision of the system is made here, explicitly, byte by byte.
+#include "datafile/descriptor.h"
+
+#include <cmath>
+
+namespace datafile {
+
+void decode_descriptor(const uint8_t* bytes, FieldDescriptor& descriptor) {
+  int name_length = bytes[0] > 15 ? 15 : bytes[0];
+  descriptor.name.assign(std::string_view(reinterpret_cast<const char*>(bytes + 1), name_length));
+  // An empty type text holds no letter, whatever byte 17 says.
+  descriptor.type = bytes[16] >= 1 ? static_cast<char>(bytes[17]) : ' ';
+  descriptor.size = bytes[18];
+  descriptor.offset = bytes[19];
+  descriptor.reserved[0] = bytes[20];
+  descriptor.reserved[1] = bytes[21];
+}
+
+void encode_descriptor(const FieldDescriptor& descriptor, uint8_t* bytes) {
+  for (int i = 0; i < descriptor_size; ++i) bytes[i] = 0;
+  bytes[0] = static_cast<uint8_t>(descriptor.name.length());
+  for (int i = 1; i <= descriptor.name.length(); ++i)
+    bytes[i] = static_cast<uint8_t>(descriptor.name[i]);
+  bytes[16] = 1;
+  bytes[17] = static_cast<uint8_t>(descriptor.type);
+  bytes[18] = descriptor.size;
+  bytes[19] = descriptor.offset;
+  bytes[20] = descriptor.reserved[0];
+  bytes[21] = descriptor.reserved[1];
+}
+
+int type_size(char type) {
+  switch (type) {
+    case 'B': case 'C': return 1;
+    case 'I': case 'W': return 2;
+    case 'L': return 4;
+    case 'R': return 6;
+    case 'S': return 0;
+    default: return -1;
+  }
+}
+
+bool is_numeric_type(char type) {
+  return type == 'B' || type == 'I' || type == 'W' || type == 'L' || type == 'R';
+}
+
+bool is_text_type(char type) { return type == 'C' || type == 'S'; }
+
+uint16_t get_u16(const uint8_t* bytes) {
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+int16_t get_i16(const uint8_t* bytes) { return static_cast<int16_t>(get_u16(bytes)); }
+
+int32_t get_i32(const uint8_t* bytes) {
+  uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                   (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(value);
+}
+
+void put_u16(uint8_t* bytes, uint16_t value) {
+  bytes[0] = static_cast<uint8_t>(value & 0xFF);
+  bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void put_i32(uint8_t* bytes, int32_t value) {
+  uint32_t bits = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+// {===== the 6-byte real
+// Byte 0 is the exponent with bias 129 (0: the value is 0); bytes 1-5 hold the
+// 39-bit fraction, least significant byte first, with the sign in the top bit of
+// byte 5. The 40-bit significand fits a double's 53 bits, so decoding is exact.
+
+namespace {
+constexpr double fraction_scale = 549755813888.0;  // 2^39
+constexpr uint64_t fraction_mask = (uint64_t{1} << 39) - 1;
+}  // namespace
+
+double real48_decode(const uint8_t* bytes) {
+  if (bytes[0] == 0) return 0.0;
+  uint64_t fraction = 0;
+  for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | bytes[i];
+  bool is_negative = (fraction >> 39) & 1;
+  fraction &= fraction_mask;
+  double magnitude = std::ldexp(1.0 + static_cast<double>(fraction) / fraction_scale, bytes[0] - 129);
+  return is_negative ? -magnitude : magnitude;
+}
+
+bool real48_encode(double value, uint8_t* bytes) {
+  for (int i = 0; i < 6; ++i) bytes[i] = 0;
+  if (std::isnan(value) || std::isinf(value)) return false;
+  if (value == 0.0) return true;
+  bool is_negative = value < 0;
+  int exponent2 = 0;
+  double mantissa = std::frexp(std::fabs(value), &exponent2);  // [0.5, 1)
+  // value = (1 + f / 2^39) * 2^(exponent2 - 1): f rounds to nearest, ties to even.
+  double fraction = std::nearbyint((mantissa * 2.0 - 1.0) * fraction_scale);
+  int biased = exponent2 - 1 + 129;
+  if (fraction >= fraction_scale) {  // rounding carried into the next power of 2
+    fraction = 0;
+    ++biased;
+  }
+  if (biased > 255) return false;
+  if (biased < 1) return true;  // below the smallest value: 0
+  uint64_t bits = static_cast<uint64_t>(fraction) | (is_negative ? uint64_t{1} << 39 : 0);
+  bytes[0] = static_cast<uint8_t>(biased);
+  for (int i = 1; i <= 5; ++i) {
+    bytes[i] = static_cast<uint8_t>(bits & 0xFF);
+    bits >>= 8;
+  }
+  return true;
+}
+
+double decode_number(char type, const uint8_t* bytes) {
+  switch (type) {
+    case 'B': return bytes[0];
+    case 'I': return get_i16(bytes);
+    case 'W': return get_u16(bytes);
+    case 'L': return get_i32(bytes);
+    case 'R': return real48_decode(bytes);
+    default: return 0.0;
+  }
+}
+
+Str decode_text(char type, uint8_t size, const uint8_t* bytes) {
+  const char* characters = reinterpret_cast<const char*>(bytes);
+  if (type == 'C') return Str(std::string_view(characters, size >= 1 ? 1 : 0));
+  if (type != 'S' || size == 0) return Str();
+  // A length byte beyond the field would read the next field's bytes: cut it.
+  int length = bytes[0] < size ? bytes[0] : size - 1;
+  return Str(std::string_view(characters + 1, length));
+}
+
+}  // namespace datafile

@@ -1,0 +1,151 @@
+// datafile/open_file.cpp: completing names, checking structures and opening the
+// file in use. A structure is checked whole before the field table takes it, so no
+// descriptor can point outside the record buffer.
+#include "datafile/open_file.h"
+
+#include "cmdline/message.h"
+#include "datafile/current.h"
+#include "datafile/panel.h"
+#include "platform/files.h"
+#include "shell/state.h"
+
+namespace datafile {
+namespace {
+
+constexpr int64_t largest_structure = int64_t{max_fields} * descriptor_size;
+
+StructureFault check_descriptor(const uint8_t* bytes) {
+  if (bytes[0] > 15) return StructureFault::name_too_long;
+  char type = static_cast<char>(bytes[17]);
+  int fixed_size = type_size(type);
+  if (bytes[16] != 1 || fixed_size < 0) return StructureFault::unknown_type;
+  uint8_t size = bytes[18];
+  if (fixed_size == 0 ? size < 2 : size != fixed_size) return StructureFault::wrong_size;
+  return StructureFault::none;
+}
+
+void fail(std::string_view text) {
+  cmdline::message(text);
+  shell::state.is_error = true;
+}
+
+// Closes the file in use without redrawing: the opening redraws at its end.
+void close_quietly() {
+  platform::close_file(current.data_file);
+  platform::close_file(current.structure_file);
+  platform::close_file(current.mark_file);
+  current.data_name = "";
+  current.structure_name = "";
+  current.mark_name = "";
+  current.is_read_only = false;
+}
+
+void open_mark_list(std::string_view data_name) {
+  Str mark_name = companion_name(data_name, ".mrk");
+  if (!platform::is_regular_file(mark_name.str())) return;
+  if (!platform::open_file(mark_name.str(), platform::OpenMode::read_write, current.mark_file) &&
+      !platform::open_file(mark_name.str(), platform::OpenMode::read, current.mark_file))
+    return;
+  current.mark_name = mark_name;
+}
+
+}  // namespace
+
+Str complete_data_name(std::string_view typed) {
+  std::string name(typed);
+  if (platform::split_name(name).extension.empty()) name += ".DAT";
+  if (name.empty() || name[0] != '/') {
+    std::string directory = platform::current_directory();
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    name = directory + name;
+  }
+  return Str(platform::resolve_existing(name));
+}
+
+Str companion_name(std::string_view data_name, std::string_view extension) {
+  platform::NameParts parts = platform::split_name(data_name);
+  return Str(platform::resolve_existing(parts.directory + parts.name + std::string(extension)));
+}
+
+StructureFault check_structure(const uint8_t* bytes, int64_t size) {
+  if (size == 0) return StructureFault::empty;
+  if (size % descriptor_size != 0) return StructureFault::truncated;
+  if (size > largest_structure) return StructureFault::too_many_fields;
+  int count = static_cast<int>(size / descriptor_size);
+  int record_length = 0;
+  for (int i = 0; i < count; ++i) {
+    StructureFault fault = check_descriptor(bytes + i * descriptor_size);
+    if (fault != StructureFault::none) return fault;
+    record_length += bytes[i * descriptor_size + 18];
+  }
+  if (record_length > max_record_length) return StructureFault::record_too_long;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* descriptor = bytes + i * descriptor_size;
+    if (descriptor[19] + descriptor[18] > record_length) return StructureFault::field_outside_record;
+  }
+  return StructureFault::none;
+}
+
+StructureRead read_structure(std::string_view structure_name, StructureTable& table) {
+  platform::File file;
+  if (!platform::open_file(std::string(structure_name), platform::OpenMode::read, file))
+    return StructureRead::missing;
+  uint8_t bytes[largest_structure + 1];
+  int64_t size = platform::file_size(file);
+  int64_t got = platform::read_at(file, 0, bytes, sizeof bytes);
+  platform::close_file(file);
+  // Over 50 descriptors: only the size tells, the bytes read stop at 51.
+  StructureFault fault = got < 0 ? StructureFault::truncated
+                         : size > largest_structure ? StructureFault::too_many_fields
+                                                    : check_structure(bytes, got);
+  if (fault != StructureFault::none) {
+    fail(cat("Invalid structure file ", structure_name, "...."));
+    return StructureRead::invalid;
+  }
+  table.field_count = static_cast<int>(got / descriptor_size);
+  table.record_length = 0;
+  for (int i = 0; i < table.field_count; ++i) {
+    decode_descriptor(bytes + i * descriptor_size, table.fields[i]);
+    table.record_length = static_cast<uint16_t>(table.record_length + table.fields[i].size);
+  }
+  return StructureRead::ok;
+}
+
+bool open_current_file(std::string_view data_name, std::string_view structure_name) {
+  close_quietly();
+  StructureTable table;
+  StructureRead read = read_structure(structure_name, table);
+  if (read == StructureRead::missing) fail(cat("Cannot open file ", structure_name, "...."));
+  if (read != StructureRead::ok) return false;
+  std::string data_path(data_name);
+  bool is_read_only = false;
+  if (!platform::open_file(data_path, platform::OpenMode::read_write, current.data_file)) {
+    is_read_only = platform::open_file(data_path, platform::OpenMode::read, current.data_file);
+    if (!is_read_only) {
+      fail(cat("Cannot open file ", data_name, "...."));
+      return false;
+    }
+  }
+  if (!platform::lock_file(current.data_file)) {
+    platform::close_file(current.data_file);
+    fail(cat("File ", data_name, " is in use by another program...."));
+    return false;
+  }
+  if (!platform::open_file(std::string(structure_name), platform::OpenMode::read,
+                           current.structure_file)) {
+    platform::close_file(current.data_file);
+    fail(cat("Cannot open file ", structure_name, "...."));
+    return false;
+  }
+  current.data_name = data_name;
+  current.structure_name = structure_name;
+  current.is_read_only = is_read_only;
+  current.field_count = table.field_count;
+  structure_load(current.record_length);
+  open_mark_list(data_name);
+  status_refresh();
+  position_refresh();
+  return true;
+}
+
+}  // namespace datafile

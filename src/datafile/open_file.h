@@ -1,0 +1,57 @@
+// datafile/open_file.h: naming, checking and opening a data file with its structure.
+// Names are completed as the user means them (".DAT" default, the current directory,
+// the existing spelling of each component), and a structure is checked before any
+// of its descriptors is trusted.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "datafile/descriptor.h"
+#include "platform/text.h"
+
+namespace datafile {
+
+// A typed data file name made whole: ".DAT" when it has no extension, the current
+// directory in front when it is relative, and then the existing spelling of every
+// component that matches an entry ignoring case.
+Str complete_data_name(std::string_view typed);
+// The data file's directory + name + extension, with the existing spelling when an
+// entry matches ignoring case (".str" for the structure, ".mrk" for the mark list).
+Str companion_name(std::string_view data_name, std::string_view extension);
+
+// Why a structure cannot be used; none when it can.
+enum class StructureFault {
+  none,
+  empty,                 // no descriptor at all: a record of 0 bytes
+  truncated,             // the size is not a whole number of descriptors
+  too_many_fields,       // over 50 descriptors
+  name_too_long,         // a name length byte over 15
+  unknown_type,          // a type text that is not one of B C I W L R S
+  wrong_size,            // a size the type letter does not allow
+  record_too_long,       // the sizes add up to over 1000 bytes
+  field_outside_record,  // offset + size past the record length
+};
+
+// Checks the bytes of a whole structure file.
+StructureFault check_structure(const uint8_t* bytes, int64_t size);
+
+// A field table read from a structure file.
+struct StructureTable {
+  FieldDescriptor fields[50];
+  int field_count = 0;
+  uint16_t record_length = 0;
+};
+
+enum class StructureRead { ok, missing, invalid };
+
+// Reads and checks a structure file. An invalid one shows "Invalid structure file
+// NAME...." and sets the error flag; a missing one reports nothing.
+StructureRead read_structure(std::string_view structure_name, StructureTable& table);
+
+// Makes an existing data file and its structure the file in use: closes the file in
+// use, checks the structure, opens and locks the data file, loads the field table,
+// opens the mark list when it exists, then the status and position refresh.
+// On a failure (message shown, error flag set) no file is in use.
+bool open_current_file(std::string_view data_name, std::string_view structure_name);
+
+}  // namespace datafile

@@ -1,0 +1,276 @@
+// platform/files.cpp: files, directories and names over POSIX, the only place that
+// opens, reads, writes, renames or locks a file.
+// Names cross this seam as code page 437 and reach the OS as UTF-8.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+#include "platform/cp437.h"
+#include "platform/text.h"
+
+namespace platform {
+namespace {
+
+// {===== code page 437 <-> UTF-8 for names
+
+std::string os_name(const std::string& cp437) { return cp437_to_utf8(cp437); }
+
+// The length of the UTF-8 sequence a lead byte starts (0: not a lead byte).
+int sequence_length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 6) return 2;
+  if ((lead >> 4) == 14) return 3;
+  if ((lead >> 3) == 30) return 4;
+  return 0;
+}
+
+// Decodes UTF-8; a code point without a CP437 form, or a malformed byte, becomes "?".
+std::string kova_name(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    uint8_t lead = static_cast<uint8_t>(utf8[i]);
+    int length = sequence_length(lead);
+    bool is_valid = length > 0 && i + length <= utf8.size();
+    char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; is_valid && k < length; ++k) {
+      uint8_t next = static_cast<uint8_t>(utf8[i + k]);
+      is_valid = (next >> 6) == 2;
+      code_point = (code_point << 6) | (next & 0x3F);
+    }
+    if (!is_valid) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    i += length;
+    uint8_t byte = code_point < 0x80 ? static_cast<uint8_t>(code_point) : unicode_to_cp437(code_point);
+    out += byte || code_point == 0 ? static_cast<char>(byte) : '?';
+  }
+  return out;
+}
+
+// {===== test-only faults
+
+struct FileFaults {
+  int writes_until_failure = 0;  // 0: none armed; 1: the next write fails
+  bool is_rename_failing = false;
+};
+FileFaults faults;
+
+bool write_fault_fires() {
+  if (faults.writes_until_failure == 0) return false;
+  return --faults.writes_until_failure == 0;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+  return true;
+}
+
+// The entry of directory (UTF-8, "" for the current one) that matches component
+// ignoring case, when there is exactly one; else component itself.
+std::string resolve_component(const std::string& directory, const std::string& component) {
+  std::string probe = directory.empty() ? component : directory + component;
+  struct stat info;
+  if (lstat(probe.c_str(), &info) == 0) return component;
+  DIR* handle = opendir(directory.empty() ? "." : directory.c_str());
+  if (!handle) return component;
+  std::string wanted = kova_name(component), found;
+  int matches = 0;
+  while (dirent* entry = readdir(handle)) {
+    if (equal_ignoring_case(kova_name(entry->d_name), wanted)) {
+      found = entry->d_name;
+      ++matches;
+    }
+  }
+  closedir(handle);
+  return matches == 1 ? found : component;
+}
+
+}  // namespace
+
+bool open_file(const std::string& path, OpenMode mode, File& file) {
+  close_file(file);
+  int flags = mode == OpenMode::read ? O_RDONLY
+              : mode == OpenMode::read_write ? O_RDWR
+                                              : O_RDWR | O_CREAT | O_TRUNC;
+  int descriptor = ::open(os_name(path).c_str(), flags | O_CLOEXEC, 0644);
+  if (descriptor < 0) return false;
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(descriptor);
+    return false;
+  }
+  file.descriptor = descriptor;
+  file.position = 0;
+  return true;
+}
+
+void close_file(File& file) {
+  if (file.descriptor >= 0) ::close(file.descriptor);
+  file.descriptor = -1;
+  file.position = 0;
+}
+
+int64_t read_at(File& file, int64_t position, void* buffer, int64_t count) {
+  if (!file.is_open() || position < 0 || count < 0) return -1;
+  int64_t total = 0;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (total < count) {
+    ssize_t got = pread(file.descriptor, bytes + total, count - total, position + total);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return total > 0 ? total : -1;
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+bool write_at(File& file, int64_t position, const void* buffer, int64_t count) {
+  if (!file.is_open() || position < 0 || count < 0) return false;
+  if (write_fault_fires()) return false;
+  int64_t total = 0;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  while (total < count) {
+    ssize_t put = pwrite(file.descriptor, bytes + total, count - total, position + total);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    total += put;
+  }
+  return true;
+}
+
+int64_t read_next(File& file, void* buffer, int64_t count) {
+  int64_t got = read_at(file, file.position, buffer, count);
+  if (got > 0) file.position += got;
+  return got;
+}
+
+bool write_next(File& file, const void* buffer, int64_t count) {
+  if (!write_at(file, file.position, buffer, count)) return false;
+  file.position += count;
+  return true;
+}
+
+int64_t file_size(const File& file) {
+  struct stat info;
+  if (!file.is_open() || fstat(file.descriptor, &info) != 0) return -1;
+  return info.st_size;
+}
+
+bool truncate_file(File& file, int64_t size) {
+  return file.is_open() && ftruncate(file.descriptor, size) == 0;
+}
+
+bool flush_file(File& file) { return file.is_open() && fsync(file.descriptor) == 0; }
+
+bool lock_file(File& file) {
+  return file.is_open() && flock(file.descriptor, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool rename_file(const std::string& from, const std::string& to) {
+  if (faults.is_rename_failing) {
+    faults.is_rename_failing = false;
+    return false;
+  }
+  return ::rename(os_name(from).c_str(), os_name(to).c_str()) == 0;
+}
+
+bool remove_file(const std::string& path) { return ::unlink(os_name(path).c_str()) == 0; }
+
+bool file_exists(const std::string& path) {
+  struct stat info;
+  return lstat(os_name(path).c_str(), &info) == 0;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat info;
+  return stat(os_name(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_regular_file(const std::string& path) {
+  struct stat info;
+  return stat(os_name(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string current_directory() {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) return "/";
+  return kova_name(buffer);
+}
+
+bool change_directory(const std::string& path) { return ::chdir(os_name(path).c_str()) == 0; }
+
+bool make_directory(const std::string& path) { return ::mkdir(os_name(path).c_str(), 0755) == 0; }
+
+bool remove_directory(const std::string& path) { return ::rmdir(os_name(path).c_str()) == 0; }
+
+bool file_modified(const std::string& path, DateTime& when) {
+  struct stat info;
+  if (stat(os_name(path).c_str(), &info) != 0) return false;
+  struct tm local;
+  time_t seconds = info.st_mtime;
+  if (!localtime_r(&seconds, &local)) return false;
+  when.year = local.tm_year + 1900;
+  when.month = local.tm_mon + 1;
+  when.day = local.tm_mday;
+  when.day_of_week = local.tm_wday;
+  when.hour = local.tm_hour;
+  when.minute = local.tm_min;
+  when.second = local.tm_sec;
+  return true;
+}
+
+std::string resolve_existing(const std::string& path) {
+  std::string utf8 = os_name(path), resolved;
+  size_t start = 0;
+  if (!utf8.empty() && utf8[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  while (start <= utf8.size()) {
+    size_t slash = utf8.find('/', start);
+    std::string component = utf8.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!component.empty() && component != "." && component != "..")
+      component = resolve_component(resolved, component);
+    resolved += component;
+    if (slash == std::string::npos) break;
+    resolved += '/';
+    start = slash + 1;
+  }
+  return kova_name(resolved);
+}
+
+NameParts split_name(std::string_view path) {
+  NameParts parts;
+  size_t slash = path.rfind('/');
+  std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  parts.directory = std::string(path.substr(0, path.size() - last.size()));
+  size_t dot = last.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || last == "..") {
+    parts.name = std::string(last);
+  } else {
+    parts.name = std::string(last.substr(0, dot));
+    parts.extension = std::string(last.substr(dot));
+  }
+  return parts;
+}
+
+std::string kova_name_of(std::string_view os_name) { return kova_name(os_name); }
+
+void fail_write_after(int n) { faults.writes_until_failure = n > 0 ? n : 0; }
+void fail_next_rename() { faults.is_rename_failing = true; }
+void clear_file_faults() { faults = FileFaults{}; }
+
+}  // namespace platform
