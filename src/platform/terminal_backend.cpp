@@ -122,18 +122,18 @@ void restore_terminal() {
 
 void on_fatal_signal(int signal_number) {
   restore_terminal();
-  std::signal(signal_number, SIG_DFL);
+  signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
 void on_stop_signal(int) {
   restore_terminal();
-  std::signal(SIGTSTP, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
 }
 
 void on_continue_signal(int) {
-  std::signal(SIGTSTP, on_stop_signal);
+  signal(SIGTSTP, on_stop_signal);
   if (!term.stream && !term.curses_on) {
     term.curses_on = true;
     refresh();
@@ -144,9 +144,9 @@ void on_continue_signal(int) {
 
 void install_signal_handlers() {
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-    std::signal(s, on_fatal_signal);
-  std::signal(SIGTSTP, on_stop_signal);
-  std::signal(SIGCONT, on_continue_signal);
+    signal(s, on_fatal_signal);
+  signal(SIGTSTP, on_stop_signal);
+  signal(SIGCONT, on_continue_signal);
   std::atexit(restore_terminal);
 }
 
@@ -194,7 +194,7 @@ namespace backend {
 void start() {
   term.stream = !isatty(STDIN_FILENO);
   if (term.stream) {
-    std::signal(SIGPIPE, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
     return;
   }
   std::setlocale(LC_ALL, "");

@@ -1,0 +1,32 @@
+// cmdline/history.cpp: the command history's fill and shift rules.
+#include "cmdline/history.h"
+
+#include <string>
+
+namespace cmdline {
+
+CommandHistory history;
+
+void history_reset() {
+  const std::string blanks(157, ' ');
+  for (auto& slot : history.slots) slot = blanks;
+  history.fill = 1;
+}
+
+const Text<157>& history_slot(int i) {
+  static const Text<157> blank_line(std::string(157, ' '));
+  const Text<157>& slot = history.slots[i - 1];
+  return slot.empty() ? blank_line : slot;
+}
+
+void history_store(const Text<157>& line) {
+  if (history.fill < history_slots) {
+    history.slots[history.fill - 1] = line;
+    ++history.fill;
+    return;
+  }
+  history.slots[history_slots - 1] = line;
+  for (int i = 1; i < history_slots; ++i) history.slots[i - 1] = history.slots[i];
+}
+
+}  // namespace cmdline

@@ -1,0 +1,24 @@
+// cmdline/history.h: the last 20 command lines, kept for the whole run.
+// Every line is stored, blank lines and repeats included; once full, the oldest
+// drops off and slots 19 and 20 both hold the newest line.
+#pragma once
+#include "platform/text.h"
+
+namespace cmdline {
+
+constexpr int history_slots = 20;
+
+struct CommandHistory {
+  Text<157> slots[history_slots];  // slot i at slots[i - 1]; never filled: blank line
+  int fill = 1;                    // number of the next slot to fill, 1..20
+};
+
+extern CommandHistory history;
+
+// Empties the history (all slots blank, fill 1).
+void history_reset();
+// Slot i (1..20).
+const Text<157>& history_slot(int i);
+void history_store(const Text<157>& line);
+
+}  // namespace cmdline

@@ -1,0 +1,176 @@
+// cmdline/line_editor.cpp: the command-line editor and its key table.
+#include "cmdline/line_editor.h"
+
+#include "cmdline/history.h"
+#include "cmdline/navigation.h"
+#include "datafile/panel.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "shell/state.h"
+
+namespace cmdline {
+namespace {
+
+constexpr int first_row_length = 78;  // positions 1..78 lie on the start row
+
+struct EditorState {
+  Text<157> line;        // always 157 characters
+  int start_row = 1;     // window row of the line's first row
+  int position = 1;      // cursor position 1..157 (158 ends the input)
+  int browse = 1;        // history slot shown by Up/Down, 1..20
+  bool is_insert = true;
+  bool is_done = false;
+};
+
+void place_cursor(const EditorState& editor) {
+  if (editor.position <= first_row_length)
+    platform::goto_xy(editor.position + 2, editor.start_row);
+  else
+    platform::goto_xy(editor.position - first_row_length, editor.start_row + 1);
+}
+
+void display(const EditorState& editor) {
+  platform::goto_xy(3, editor.start_row);
+  platform::write(editor.line.view());
+}
+
+// Deletes the character at position p; a blank enters at the end.
+void delete_at(Text<157>& line, int p) {
+  line.remove(p, 1);
+  line += ' ';
+}
+
+void type_character(EditorState& editor, char character) {
+  if (!editor.is_insert) editor.line.remove(editor.position, 1);
+  editor.line.insert(character, editor.position);
+  editor.line.set_length(line_length);
+  display(editor);
+  if (++editor.position == line_length + 1) editor.is_done = true;
+}
+
+void recall(EditorState& editor, int slot) {
+  editor.browse = slot;
+  editor.line = history_slot(slot);
+  display(editor);
+}
+
+void extended_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
+  switch (code) {
+    case platform::key::down:
+      if (editor.position < first_row_length) {
+        editor.position += 80;
+        navigation.is_step_forward = true;
+      } else {
+        editor.position = 1;
+        if (editor.browse < history_slots) recall(editor, editor.browse + 1);
+      }
+      break;
+    case platform::key::up:
+      if (editor.position > 80) {
+        editor.position -= 80;
+        navigation.is_step_back = true;
+      } else if (editor.position > first_row_length) {
+        // Columns 1 and 2 of the second row have nothing above them.
+        editor.position = 1;
+        navigation.is_step_back = true;
+      } else {
+        editor.position = 1;
+        if (editor.browse > 1) recall(editor, editor.browse - 1);
+      }
+      break;
+    case platform::key::left:
+      if (editor.position > 1)
+        --editor.position;
+      else
+        navigation.is_step_back = true;
+      break;
+    case platform::key::right:
+      if (++editor.position == line_length + 1) editor.is_done = true;
+      break;
+    case platform::key::f1:
+      // The help viewer is reached from here once it exists; the line is not
+      // redisplayed afterwards.
+      break;
+    case platform::key::f4:
+      editor.position = 1;
+      editor.line = initial;
+      display(editor);
+      break;
+    default:
+      break;  // F2, F3, F5-F10, Home, End, page keys, Ins, Del: nothing
+  }
+}
+
+void handle_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
+  switch (code) {
+    case platform::key::escape:
+      editor.is_done = true;
+      navigation.is_escape = true;
+      break;
+    case platform::key::ctrl_p: shell::state.is_printing = !shell::state.is_printing; break;
+    case platform::key::ctrl_v: editor.is_insert = !editor.is_insert; break;
+    case platform::key::ctrl_g:
+      delete_at(editor.line, editor.position);
+      display(editor);
+      break;
+    case platform::key::backspace:
+      if (editor.position > 1) {
+        delete_at(editor.line, editor.position - 1);
+        --editor.position;
+        display(editor);
+      }
+      break;
+    case platform::key::enter: editor.is_done = true; break;
+    case platform::key::extended:
+      datafile::key_wait();
+      extended_key(editor, initial, platform::read_key());
+      break;
+    default:
+      if (code >= 31 && code <= 126) type_character(editor, static_cast<char>(code));
+      break;
+  }
+}
+
+// The start row: the cursor's row, or the row above it after a scroll when the
+// prompt stands on the window's last row, so both rows of the line are visible.
+int choose_start_row() {
+  platform::WindowRect window = platform::current_window();
+  int last_row = window.bottom - window.top + 1;
+  int row = platform::where_y();
+  if (row < last_row) return row;
+  int column = platform::where_x();
+  platform::write_char(10);
+  platform::goto_xy(column, last_row - 1);
+  return last_row - 1;
+}
+
+bool second_row_blank(const Text<157>& line) {
+  for (int p = first_row_length + 1; p <= line_length; ++p)
+    if (line[p] != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+void line_editor(const Text<157>& initial, Text<157>& line) {
+  clear_navigation();
+  EditorState editor;
+  editor.browse = history.fill;
+  editor.line = initial;
+  editor.line.set_length(line_length);
+  editor.start_row = choose_start_row();
+  display(editor);
+  while (!editor.is_done) {
+    place_cursor(editor);
+    datafile::key_wait();
+    handle_key(editor, initial, platform::read_key());
+  }
+  place_cursor(editor);
+  bool on_start_row = editor.position <= first_row_length;
+  if (on_start_row && !second_row_blank(editor.line)) platform::new_line();
+  platform::new_line();
+  line = editor.line;
+  history_store(line);
+}
+
+}  // namespace cmdline

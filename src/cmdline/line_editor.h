@@ -1,0 +1,22 @@
+// cmdline/line_editor.h: the two-row command-line editor.
+//
+// Modes and keys: insert mode (on at each call) or overwrite (Ctrl-V flips);
+// Backspace and Ctrl-G delete, a blank entering at the end; Up/Down move between
+// the two rows, or recall the history from the first row's ends; F4 puts back the
+// initial text; F1 opens the help on the word at the cursor; Ctrl-P flips the print
+// toggle; Enter, Esc, a character typed at position 157 and Right past it end.
+//
+// The line is always 157 characters: 78 from column 3 of the start row, 79 from
+// column 1 of the row below.
+#pragma once
+#include "platform/text.h"
+
+namespace cmdline {
+
+constexpr int line_length = 157;
+
+// Edits line (set to initial first) and stores the result in the history. Leaves
+// the cursor at column 1 of the row after the text of the line.
+void line_editor(const Text<157>& initial, Text<157>& line);
+
+}  // namespace cmdline

@@ -1,0 +1,38 @@
+// platform/printer.cpp: the printer channel as an appended text file.
+#include "platform/printer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+struct PrinterChannel {
+  std::string path;       // where the printed lines go
+  FILE* file = nullptr;   // opened at the first printed line
+};
+PrinterChannel printer;
+
+}  // namespace
+
+void printer_open() {
+  const char* configured = std::getenv("KOVA_PRINTER");
+  if (configured != nullptr && *configured != '\0')
+    printer.path = configured;
+  else
+    printer.path = current_directory() + "/LPT1.PRN";
+}
+
+void printer_write_line(std::string_view bytes) {
+  if (printer.path.empty()) printer_open();
+  if (printer.file == nullptr) printer.file = std::fopen(printer.path.c_str(), "ab");
+  if (printer.file == nullptr) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), printer.file);
+  std::fputc('\n', printer.file);
+  std::fflush(printer.file);
+}
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// platform/printer.h: the printer channel "LPT1".
+// Text is appended, untranslated, to the file named by KOVA_PRINTER, or to LPT1.PRN
+// in the directory where kova was started; the file is opened at the first line.
+#pragma once
+#include <string_view>
+
+namespace platform {
+
+// Remembers where the printer file goes (start-up, before any directory change).
+void printer_open();
+// Appends one line (a line end is added).
+void printer_write_line(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// shell/dispatch.cpp: the dispatch table of the 28 command numbers.
+// The file-system commands and QUIT are resident; every other number is a data
+// command of the module file, absent there until it is built.
+#include "shell/dispatch.h"
+
+#include "cmdline/message.h"
+#include "datafile/current.h"
+#include "records/command_table.h"
+#include "shell/state.h"
+
+namespace shell {
+
+const records::CommandTable* data_commands = nullptr;
+
+namespace {
+
+enum CommandNumber {
+  unknown = 0, ink = 9, paper = 10, quit = 11, dir = 19, rename = 21, md = 22, rd = 23,
+  cd = 24, cls = 25,
+};
+
+void run_data_command(int number) {
+  records::DataCommand command = data_commands ? data_commands->commands[number] : nullptr;
+  if (command == nullptr) {
+    cmdline::message("Command not available....");
+    return;
+  }
+  command();
+}
+
+void run_colour_command(char which) {
+  if (data_commands == nullptr || data_commands->colour_command == nullptr) {
+    cmdline::message("Command not available....");
+    return;
+  }
+  data_commands->colour_command(which);
+}
+
+}  // namespace
+
+void dispatch() {
+  int number = state.command_number;
+  switch (number) {
+    case unknown:
+      if (!(state.command_line == state.blank_line)) cmdline::message("Unknown command....");
+      break;
+    case ink: run_colour_command('T'); break;
+    case paper: run_colour_command('B'); break;
+    case quit: datafile::file_closing(); break;
+    case dir:
+    case rename:
+    case md:
+    case rd:
+    case cd:
+    case cls: cmdline::message("Command not available...."); break;
+    default: run_data_command(number); break;
+  }
+}
+
+}  // namespace shell

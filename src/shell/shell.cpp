@@ -1,0 +1,107 @@
+// shell/shell.cpp: start-up in its fixed order, the command loop and the end.
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <string>
+
+#include "cmdline/history.h"
+#include "cmdline/line_editor.h"
+#include "cmdline/scanner.h"
+#include "datafile/current.h"
+#include "datafile/panel.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/module.h"
+#include "platform/printer.h"
+#include "platform/system.h"
+#include "records/command_table.h"
+#include "shell/dispatch.h"
+#include "shell/opening_screen.h"
+#include "shell/state.h"
+
+namespace shell {
+namespace {
+
+const records::CommandTable* linked_commands = nullptr;
+
+// Loads kova.ovr from the executable's own directory; ends the program when it
+// cannot, with its plain line on the console before any screen set-up.
+void load_data_commands() {
+  if (linked_commands != nullptr) {
+    data_commands = linked_commands;
+    return;
+  }
+  const void* table = nullptr;
+  std::string path = platform::executable_directory() + "/kova.ovr";
+  switch (platform::load_module(path, KOVA_COMMAND_TABLE_SYMBOL, table)) {
+    case platform::ModuleLoad::loaded: break;
+    case platform::ModuleLoad::not_found:
+      std::puts("Overlay file not found.");
+      platform::exit_program(1);
+    case platform::ModuleLoad::no_table:
+      std::puts("Program has no overlays.");
+      platform::exit_program(1);
+    case platform::ModuleLoad::failed: platform::exit_program(1);
+  }
+  data_commands = static_cast<const records::CommandTable*>(table);
+  if (data_commands->version != records::command_table_version) platform::exit_program(1);
+}
+
+void use_command_window() { platform::window(1, 5, platform::screen_columns, 24); }
+
+// The end of input behaves as QUIT.
+void end_of_input() {
+  datafile::file_closing();
+  if (!platform::is_stream()) exit_screen();
+  platform::exit_program(0);
+}
+
+void start_up() {
+  platform::printer_open();
+  load_data_commands();
+  platform::console_start();
+  platform::stream_rows(5, 24);
+  platform::set_end_of_input_handler(end_of_input);
+  state = ShellState{};
+  platform::text_colour(state.ink);
+  platform::text_background(state.paper);
+  cmdline::history_reset();
+  platform::randomize();
+  if (!platform::is_stream()) opening_screen();
+  datafile::panel_setup();
+  datafile::title_line("\x04Vornetic\x04Quarnel ");
+  state.blank_line = std::string(command_line_length, ' ');
+  state.command_line = state.blank_line;
+  state.is_delimited = true;
+  state.is_printing = false;
+  datafile::status_refresh();
+  use_command_window();
+}
+
+// One pass: prompt, line editor, split, lookup, dispatch. False after QUIT.
+bool command_pass() {
+  state.is_error = false;
+  platform::stream_quiet_begin();
+  platform::goto_xy(1, platform::where_y());
+  platform::write(std::string_view("\x04 "));
+  cmdline::line_editor(state.blank_line, state.command_line);
+  platform::stream_quiet_end();
+  cmdline::line_split(state.command_line, state.command_word, state.argument_text);
+  state.command_number = cmdline::command_lookup(state.command_word);
+  dispatch();
+  return !(state.command_word == "QUIT");
+}
+
+}  // namespace
+
+void use_linked_commands(const records::CommandTable* table) { linked_commands = table; }
+
+void run() {
+  start_up();
+  while (command_pass()) {
+  }
+  if (!platform::is_stream()) exit_screen();
+  platform::exit_program(0);
+}
+
+}  // namespace shell

@@ -1,0 +1,104 @@
+// tests/cmdline/scanner_test.cpp: the quote-aware text services, the line split and
+// the command lookup, as tables of cases.
+#include <gtest/gtest.h>
+
+#include "cmdline/scanner.h"
+
+namespace {
+
+TEST(CommandTable, HoldsTwentyNineSlotsOfSeven) {
+  ASSERT_EQ(cmdline::command_table.size(), 203u);
+  EXPECT_EQ(cmdline::command_table.substr(7 * 28, 7), "?      ");
+  EXPECT_EQ(cmdline::command_table.substr(0, 7), "       ");
+}
+
+TEST(InQuotes, OpeningQuoteOutsideClosingInside) {
+  // 'a'x'b' : positions 1..7
+  const std::string_view text = "'a'x'b'";
+  const bool expected[] = {false, true, true, false, false, true, true};
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(cmdline::in_quotes(text, i), expected[i - 1]) << i;
+}
+
+TEST(InQuotes, UnclosedQuoteRunsToTheEnd) {
+  EXPECT_FALSE(cmdline::in_quotes("A='x y", 2));
+  EXPECT_TRUE(cmdline::in_quotes("A='x y", 4));
+  EXPECT_TRUE(cmdline::in_quotes("A='x y", 6));
+  EXPECT_FALSE(cmdline::in_quotes("no quotes", 3));
+}
+
+TEST(CharacterRemoval, KeepsQuotedCharacters) {
+  struct Case {
+    const char* text;
+    char removed;
+    const char* expected;
+  } cases[] = {
+      {"A = 'x y'", ' ', "A='x y'"},
+      {"( A > 1 ) AND ( B = 'a b' )", ' ', "(A>1)AND(B='a b')"},
+      {"a,b,'c,d'", ',', "ab'c,d'"},
+      {"'open x y", ' ', "'open x y"},
+  };
+  for (const Case& c : cases) {
+    Str text = c.text;
+    cmdline::remove_outside_quotes(text, c.removed);
+    EXPECT_EQ(text.view(), c.expected) << c.text;
+  }
+}
+
+TEST(BlankCollapsing, RunsShrinkOutsideQuotes) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"a   b  c", "a b c"},
+      {"  lead", " lead"},
+      {"x 'a   b'   y", "x 'a   b' y"},
+      {"x 'open   run", "x 'open   run"},
+  };
+  for (const Case& c : cases) {
+    Str text = c.text;
+    cmdline::collapse_blanks(text);
+    EXPECT_EQ(text.view(), c.expected) << c.text;
+  }
+}
+
+TEST(LineSplit, WordAndArgumentText) {
+  struct Case {
+    const char* line;
+    const char* word;
+    const char* arguments;
+  } cases[] = {
+      {"use   stoc  ", "USE", "STOC"},
+      {"", "", ""},
+      {"      ", "", ""},
+      {"list for (name='Ab  c') field  name", "LIST", "FOR (NAME='Ab  c') FIELD NAME"},
+      {"list for name='open   Quote", "LIST", "FOR NAME='open   Quote"},
+      {"abcdefghijklmno x", "ABCDEFGHIJ", "X"},
+      {"quit", "QUIT", ""},
+  };
+  for (const Case& c : cases) {
+    Text<10> word;
+    Text<158> arguments;
+    cmdline::line_split(c.line, word, arguments);
+    EXPECT_EQ(word.view(), c.word) << c.line;
+    EXPECT_EQ(arguments.view(), c.arguments) << c.line;
+  }
+}
+
+TEST(CommandLookup, FullWordsAndFourLetterPrefixes) {
+  struct Case {
+    const char* word;
+    int number;
+  } cases[] = {
+      {"USE", 1},     {"LIST", 2},    {"APPEND", 3},  {"APPE", 3},   {"PEND", 3},
+      {"EDIT", 4},    {"GO", 5},      {"SKIP", 6},    {"DISP", 7},   {"DISPLAY", 7},
+      {"DIS", 0},     {"DISPL", 0},   {"CREA", 8},    {"INK", 9},    {"PAPE", 10},
+      {"QUIT", 11},   {"QUI", 0},     {"COPY", 12},   {"SUM", 13},   {"COUN", 14},
+      {"REPL", 15},   {"LACE", 15},   {"MODI", 16},   {"SORT", 17},  {"TOTA", 18},
+      {"DIR", 19},    {"DELE", 20},   {"RENA", 21},   {"MD", 22},    {"RD", 23},
+      {"CD", 24},     {"CLS", 25},    {"PACK", 26},   {"RECA", 27},  {"?", 28},
+      {"", 0},        {"XYZ", 0},     {"ABCDEFGHIJ", 0}, {"quit", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cmdline::command_lookup(c.word), c.number) << c.word;
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// tests/platform/console_test.cpp: the console model: colours, window, cursor, wrap,
+// scroll, direct cells, and the rows that stream mode writes.
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/virtual_console.h"
+
+namespace {
+
+namespace vc = platform::virtual_console;
+
+class Console : public ::testing::Test {
+ protected:
+  void start(bool stream = false) {
+    vc::reset();
+    vc::set_stream(stream);
+    platform::console_start();
+  }
+  void SetUp() override { start(); }
+};
+
+TEST_F(Console, ColoursMakeTheAttribute) {
+  struct Case {
+    int foreground, background;
+    uint8_t attribute;
+  } cases[] = {
+      {7, 0, 0x07}, {14, 1, 0x1E}, {20, 0, 0x84}, {31, 7, 0xFF}, {3, 12, 0x43}, {15, 8, 0x0F},
+  };
+  for (const Case& c : cases) {
+    platform::text_colour(c.foreground);
+    platform::text_background(c.background);
+    EXPECT_EQ(platform::text_attribute(), c.attribute) << c.foreground << "/" << c.background;
+  }
+}
+
+TEST_F(Console, WritingWrapsAtTheWindowEdgeAndScrollsAtItsBottom) {
+  platform::window(11, 5, 20, 7);  // 10 columns, 3 rows
+  platform::write("0123456789AB");
+  EXPECT_EQ(vc::row_bytes(5).substr(10, 10), "0123456789");
+  EXPECT_EQ(platform::where_x(), 3);
+  EXPECT_EQ(platform::where_y(), 2);
+  platform::write_line("");
+  platform::write("last row 9");  // fills the last row: the window scrolls at once
+  EXPECT_EQ(vc::row_bytes(5).substr(10, 10), "AB        ");
+  EXPECT_EQ(vc::row_bytes(6).substr(10, 10), "last row 9");
+  EXPECT_EQ(vc::row_bytes(7).substr(10, 10), "          ");
+  EXPECT_EQ(vc::row_bytes(8), std::string(80, ' '));  // outside the window: untouched
+  EXPECT_EQ(platform::where_y(), 3);
+}
+
+TEST_F(Console, BottomRightCellScrollsTheWholeScreen) {
+  platform::goto_xy(1, 1);
+  platform::write("top");
+  platform::goto_xy(80, 25);
+  platform::write("x");
+  EXPECT_EQ(vc::row_text(24), std::string(79, ' ') + "x");
+  EXPECT_EQ(vc::row_text(1), "");
+}
+
+TEST_F(Console, ControlCharacters) {
+  platform::write("ab\x08X\rY\x07");
+  EXPECT_EQ(vc::row_text(1), "YX");
+  EXPECT_EQ(vc::bell_count(), 1);
+  platform::write("\x04\x18");
+  EXPECT_EQ(vc::row_text(1), "Y♦↑");
+}
+
+TEST_F(Console, GotoOutsideTheWindowKeepsTheCursor) {
+  platform::window(1, 5, 80, 24);
+  platform::goto_xy(4, 3);
+  platform::goto_xy(1, 21);
+  EXPECT_EQ(platform::where_x(), 4);
+  EXPECT_EQ(platform::where_y(), 3);
+}
+
+TEST_F(Console, ClearsUseTheCurrentAttribute) {
+  platform::window(1, 5, 80, 24);
+  platform::text_background(1);
+  platform::clear_window();
+  EXPECT_EQ(platform::read_cell(5, 1).attribute, 0x17);
+  EXPECT_EQ(platform::read_cell(4, 1).attribute, 0x07);
+  platform::goto_xy(5, 2);
+  platform::write("abc");
+  platform::goto_xy(6, 2);
+  platform::text_background(2);
+  platform::clear_to_eol();
+  EXPECT_EQ(vc::row_text(6), "    a");
+  EXPECT_EQ(platform::read_cell(6, 80).attribute, 0x27);
+}
+
+TEST_F(Console, DirectCellsNeverMoveTheCursor) {
+  platform::goto_xy(3, 3);
+  platform::Cell cells[2] = {{'h', 0x1F}, {'i', 0x1F}};
+  platform::copy_cells(25, 79, cells, 2);
+  platform::write_cell(1, 1, {'z', 0x70});
+  EXPECT_EQ(platform::read_cell(25, 80), (platform::Cell{'i', 0x1F}));
+  EXPECT_EQ(platform::read_cell(1, 1).character, 'z');
+  EXPECT_EQ(platform::where_x(), 3);
+  EXPECT_EQ(platform::where_y(), 3);
+}
+
+TEST_F(Console, StreamWritesTheRowsOutputLeaves) {
+  start(true);
+  platform::stream_rows(5, 24);
+  platform::window(1, 5, 80, 24);
+  platform::write_line("first line   ");
+  platform::goto_xy(2, platform::where_y());
+  platform::write_line("message");
+  platform::stream_quiet_begin();
+  platform::write_line("prompt and typed line");
+  platform::stream_quiet_end();
+  platform::write(std::string(85, 'w'));  // a wrap leaves the first row
+  platform::window(1, 1, 80, 25);
+  platform::goto_xy(1, 4);
+  platform::write_line("panel row");  // outside the stream rows
+  EXPECT_EQ(vc::lines(), (std::vector<std::string>{"first line", " message", std::string(80, 'w')}));
+  platform::window(1, 5, 80, 24);
+  platform::clear_window();  // leaves the half-written row
+  EXPECT_EQ(vc::lines().back(), "wwwww");
+}
+
+TEST_F(Console, StreamScrollKeepsTheOrder) {
+  start(true);
+  platform::window(1, 5, 80, 7);
+  for (int i = 1; i <= 5; ++i) platform::write_line("row " + std::to_string(i));
+  platform::write("tail");
+  platform::console_finish();
+  EXPECT_EQ(vc::lines(),
+            (std::vector<std::string>{"row 1", "row 2", "row 3", "row 4", "row 5", "tail"}));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// support/virtual/kova_session.cpp: starting kova on the virtual console.
+#include "support/virtual/kova_session.h"
+
+#include "cmdline/history.h"
+#include "platform/console.h"
+#include "platform/virtual_console.h"
+#include "records/command_table.h"
+#include "shell/shell.h"
+#include "shell/state.h"
+
+namespace support {
+
+void fresh_console(bool stream) {
+  platform::virtual_console::reset();
+  platform::virtual_console::set_stream(stream);
+  platform::console_start();
+  platform::stream_rows(5, 24);
+  shell::state = shell::ShellState{};
+  shell::state.blank_line = std::string(shell::command_line_length, ' ');
+  shell::state.command_line = shell::state.blank_line;
+  cmdline::history_reset();
+  platform::text_colour(7);
+  platform::text_background(0);
+  platform::window(1, 5, platform::screen_columns, 24);
+}
+
+SessionResult run_session(std::string_view keys, bool stream) {
+  platform::virtual_console::reset();
+  platform::virtual_console::set_stream(stream);
+  platform::virtual_console::push_keys(keys);
+  shell::use_linked_commands(&kova_command_table);
+  SessionResult result;
+  try {
+    shell::run();
+  } catch (const platform::virtual_console::Exit& exit) {
+    result.exit_code = exit.code;
+  }
+  result.lines = platform::virtual_console::lines();
+  return result;
+}
+
+std::string line_keys(std::string_view line) { return std::string(line) + "\r"; }
+
+}  // namespace support

@@ -1,0 +1,27 @@
+// support/virtual/kova_session.h: kova on the virtual console, for tests.
+// fresh_console() gives the state right after start-up (command window active, ink 7
+// on paper 0, empty history); run_session() runs the whole program on a key script.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace support {
+
+// A clean virtual console and shell state, as after start-up, without drawing the
+// opening screen or the panel. stream: behave as stream mode.
+void fresh_console(bool stream = false);
+
+struct SessionResult {
+  int exit_code = -1;
+  std::vector<std::string> lines;  // what stream mode wrote
+};
+
+// Runs kova from start-up on the key script (the data commands linked in) until it
+// ends: QUIT, or the script running out (the end of input). stream: as a filter.
+SessionResult run_session(std::string_view keys, bool stream = true);
+
+// Keys for one command line typed and entered.
+std::string line_keys(std::string_view line);
+
+}  // namespace support
