@@ -1,0 +1,408 @@
+// screen/field_editors.cpp: the integer family (integer, word, byte, long integer),
+// the real editor and the string editor. The numeric editors share one key loop
+// over a 0-based cursor; the string editor works in its result with a 1-based one.
+#include "screen/field_editors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cmdline/navigation.h"
+#include "datafile/panel.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/system.h"
+#include "shell/state.h"
+
+namespace screen {
+
+EditorSwitches editor_switches;
+
+namespace {
+
+using cmdline::navigation;
+namespace key = platform::key;
+
+// Second codes the numeric editors also take for Left and Right.
+constexpr uint8_t alternative_left = 107, alternative_right = 109;
+
+struct EditorKey {
+  uint8_t code;
+  bool is_extended;  // code is the second code of an extended key
+};
+
+// The click after every key: a tone of random pitch. On the PC it lasted 25 ms;
+// the terminal has no tone generator, so it takes no time here.
+void click() {
+  platform::sound(platform::random(1000));
+  platform::no_sound();
+}
+
+EditorKey read_editor_key() {
+  datafile::key_wait();
+  uint8_t code = platform::read_key();
+  click();
+  if (code != key::extended) return {code, false};
+  return {platform::read_key(), true};
+}
+
+template <int N>
+Text<N> right_aligned(std::string_view text, int width) {
+  Text<N> aligned;
+  aligned.set_length(std::max(0, width - static_cast<int>(text.size())));
+  aligned += text;
+  return aligned;
+}
+
+// ":" text ":" at (column, row), the colons only when asked for.
+void write_field(int row, int column, std::string_view text, bool with_colons) {
+  platform::goto_xy(column, row);
+  if (with_colons) platform::write(":");
+  platform::write(text);
+  if (with_colons) platform::write(":");
+}
+
+// Leading blanks stripped, then the text cut before its first blank.
+template <int N>
+Text<N> stripped_and_cut(const Text<N>& text) {
+  std::string_view rest = text.view();
+  rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
+  return Text<N>(rest.substr(0, rest.find(' ')));
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+size_t skip_digits(std::string_view s, size_t i) {
+  while (i < s.size() && is_digit(s[i])) ++i;
+  return i;
+}
+
+// A real number: optional sign, digits with an optional fraction (".5" and "5."
+// count too, as a user types them), optional exponent. Anything else reads as 0.
+double real_or_zero(std::string_view s) {
+  size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
+  size_t digits_end = skip_digits(s, i);
+  bool has_digits = digits_end > i;
+  i = digits_end;
+  if (i < s.size() && s[i] == '.') {
+    size_t fraction_end = skip_digits(s, i + 1);
+    has_digits = has_digits || fraction_end > i + 1;
+    i = fraction_end;
+  }
+  if (!has_digits) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    size_t exponent_end = skip_digits(s, j);
+    if (exponent_end == j) return 0;
+    i = exponent_end;
+  }
+  if (i != s.size()) return 0;
+  char buffer[32];
+  if (s.size() >= sizeof buffer) return 0;
+  std::copy(s.begin(), s.end(), buffer);
+  buffer[s.size()] = '\0';
+  return std::strtod(buffer, nullptr);
+}
+
+// A whole number: optional sign and decimal digits; anything else reads as 0.
+// Callers have range-checked the text, so it fits.
+int64_t whole_or_zero(std::string_view s) {
+  size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
+  if (i == s.size() || skip_digits(s, i) != s.size()) return 0;
+  int64_t value = 0;
+  for (size_t j = i; j < s.size(); ++j) value = value * 10 + (s[j] - '0');
+  return s[0] == '-' ? -value : value;
+}
+
+// {================ the numeric key loop ================}
+
+// One attempt at a numeric field. cursor is 0-based within the value cells.
+struct NumericField {
+  int row = 0, column = 0, width = 0;
+  int colon_offset = 0;           // 1 when the colons are shown
+  Text<whole_field_capacity> text;  // the edit text
+  int cursor = 0;
+  bool is_first_key = true;       // no character accepted yet
+  bool accepts_point = false;     // the real editor's "."
+  int point_cell = -1;            // the real editor's decimal-point cell, else -1
+  int point_character = 0;        // 1-based place of "." after the first key, else 0
+};
+
+void draw_value_cells(const NumericField& field) {
+  platform::goto_xy(field.column + field.colon_offset, field.row);
+  platform::write(field.text);
+}
+
+bool is_typable(const NumericField& field, uint8_t code) {
+  return code == '+' || code == '-' || is_digit(static_cast<char>(code)) ||
+         (field.accepts_point && code == '.');
+}
+
+void type_character(NumericField& field, char character) {
+  platform::write_char(static_cast<uint8_t>(character));
+  int place = field.cursor + 1;  // 1-based place in the edit text
+  if (place <= field.text.length()) field.text.remove(place, 1);
+  field.text.insert(character, place);
+  ++field.cursor;
+  if (!field.is_first_key) return;
+  // The first character blanks the rest of the field.
+  field.is_first_key = false;
+  field.text.set_length(field.cursor);
+  field.text.set_length(field.width);
+  if (field.point_character >= 1 && field.point_character <= field.text.length())
+    field.text[field.point_character] = '.';
+  draw_value_cells(field);
+}
+
+void finish(NumericField& field) { field.cursor = field.width; }
+
+void act_on_ordinary(NumericField& field, uint8_t code) {
+  if (code == key::escape) {
+    navigation.is_escape = true;
+    finish(field);
+    return;
+  }
+  // On the decimal-point cell only "." and Enter do something.
+  if (field.cursor == field.point_cell && code != '.' && code != key::enter) return;
+  if (code == key::enter)
+    finish(field);
+  else if (is_typable(field, code))
+    type_character(field, static_cast<char>(code));
+}
+
+void act_on_extended(NumericField& field, uint8_t code) {
+  switch (code) {
+    case key::down:
+      navigation.is_step_forward = true;
+      finish(field);
+      break;
+    case key::left:
+    case alternative_left:
+      if (field.cursor > 0) {
+        --field.cursor;
+      } else {
+        navigation.is_step_back = true;
+        finish(field);
+      }
+      break;
+    case key::right:
+    case alternative_right:
+      if (field.cursor < field.width) ++field.cursor;
+      break;
+    case key::up:
+      navigation.is_step_back = true;
+      finish(field);
+      break;
+    default: {
+      // F1..F10 land on cells 1..10; other codes land where (k - 59) mod 256 fits.
+      int cell = (code - key::f1) & 0xFF;
+      if (cell <= field.width - 1) field.cursor = cell;
+      break;
+    }
+  }
+}
+
+void edit_until_finished(NumericField& field) {
+  while (field.cursor != field.width) {
+    platform::goto_xy(field.column + field.colon_offset + field.cursor, field.row);
+    EditorKey pressed = read_editor_key();
+    if (pressed.is_extended)
+      act_on_extended(field, pressed.code);
+    else
+      act_on_ordinary(field, pressed.code);
+  }
+}
+
+NumericField start_field(std::string_view shown, int row, int column, int width) {
+  NumericField field;
+  field.row = row;
+  field.column = column;
+  field.width = width;
+  field.colon_offset = shell::state.is_delimited ? 1 : 0;
+  field.text = right_aligned<whole_field_capacity>(shown, width);
+  write_field(row, column, field.text, field.colon_offset == 1);
+  return field;
+}
+
+// {================ the integer family ================}
+
+struct IntegerFamily {
+  double lowest, highest;
+  bool restarts_from_rejected;  // else from the value passed in
+};
+
+constexpr IntegerFamily integer_family{-32768, 32767, false};
+constexpr IntegerFamily word_family{0, 65535, false};
+constexpr IntegerFamily byte_family{0, 255, true};
+constexpr IntegerFamily long_family{-2147483648.0, 2147483647.0, true};
+
+Text<whole_field_capacity> decimal(int64_t value) {
+  char digits[24];
+  std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+  return Text<whole_field_capacity>(digits);
+}
+
+int64_t integer_family_editor(const IntegerFamily& family, int64_t value, int row, int column,
+                              int width) {
+  width = std::clamp(width, 1, whole_field_capacity);
+  cmdline::clear_navigation();
+  Text<whole_field_capacity> shown = decimal(value);
+  for (;;) {
+    editor_switches.is_valid = true;
+    NumericField field = start_field(shown, row, column, width);
+    edit_until_finished(field);
+    Text<whole_field_capacity> typed = stripped_and_cut(field.text);
+    double number = real_or_zero(typed);
+    if (number < family.lowest || number > family.highest) {
+      // Rejected: beep and start again; the navigation flags keep what was set.
+      editor_switches.is_valid = false;
+      platform::write_char(key::bell);
+      if (family.restarts_from_rejected) shown = typed;
+      continue;
+    }
+    int64_t result = whole_or_zero(typed);
+    write_field(row, column, right_aligned<whole_field_capacity>(decimal(result), width),
+                shell::state.is_delimited);
+    return result;
+  }
+}
+
+// {================ the real editor ================}
+
+// value in fixed point with decimals places, right-aligned in width, at most 12
+// characters (a longer form keeps its first 12).
+Text<real_field_capacity> fixed_point(double value, int decimals, int width) {
+  char digits[400];
+  if (!std::isfinite(value) || std::fabs(value) >= 1e300) value = 0;
+  std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
+  return right_aligned<real_field_capacity>(digits, width);
+}
+
+}  // namespace
+
+void integer_editor(int16_t value, int row, int column, int width, int16_t& result) {
+  result = static_cast<int16_t>(integer_family_editor(integer_family, value, row, column, width));
+}
+
+void word_editor(uint16_t value, int row, int column, int width, uint16_t& result) {
+  result = static_cast<uint16_t>(integer_family_editor(word_family, value, row, column, width));
+}
+
+void byte_editor(uint8_t value, int row, int column, int width, uint8_t& result) {
+  result = static_cast<uint8_t>(integer_family_editor(byte_family, value, row, column, width));
+}
+
+void long_editor(int32_t value, int row, int column, int width, int32_t& result) {
+  result = static_cast<int32_t>(integer_family_editor(long_family, value, row, column, width));
+}
+
+void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8_t decimals,
+                 double& result) {
+  int cells = std::clamp<int>(width, 1, real_field_capacity);
+  cmdline::clear_navigation();
+  NumericField field = start_field(fixed_point(value, decimals, cells), row, column, cells);
+  field.accepts_point = true;
+  field.point_cell = cells - decimals - 1;
+  field.point_character = cells - decimals;
+  edit_until_finished(field);
+  Text<whole_field_capacity> typed = stripped_and_cut(field.text);
+  int second_point = typed.pos_from(".", typed.pos('.') + 1);
+  if (typed.pos('.') > 0 && second_point > 0) typed.set_length(second_point - 1);
+  double stored = value;
+  // A value the user never typed in is kept exactly: reading back its rounded
+  // display would change stored data nobody touched.
+  if (!field.is_first_key && !typed.empty() && !(typed == "."))
+    stored = real_or_zero(typed);
+  result = stored;
+  write_field(row, column, fixed_point(stored, decimals, cells), shell::state.is_delimited);
+}
+
+// {================ the string editor ================}
+
+namespace {
+
+struct StringField {
+  int row, column, width;
+  int cursor = 1;  // 1-based place in the result
+  bool is_insert = false;
+  bool is_done = false;
+};
+
+void write_right_aligned(const StringField& field, const Str& text) {
+  write_field(field.row, field.column, right_aligned<255>(text, field.width), true);
+}
+
+void step_right(StringField& field) {
+  if (++field.cursor == field.width + 1) field.is_done = true;
+}
+
+void leave(StringField& field) {
+  field.cursor = field.width;
+  field.is_done = true;
+}
+
+void act_on_string_key(StringField& field, EditorKey pressed, Str& text) {
+  if (pressed.is_extended) {
+    switch (pressed.code) {
+      case key::down: navigation.is_step_forward = true; leave(field); break;
+      case key::up: navigation.is_step_back = true; leave(field); break;
+      case key::right: step_right(field); break;
+      case key::left:
+        if (field.cursor > 1) {
+          --field.cursor;
+        } else {
+          navigation.is_step_back = true;
+          leave(field);
+        }
+        break;
+      default: {
+        int place = (pressed.code - 58) & 0xFF;  // F1..F10 give places 1..10
+        if (place >= 1 && place <= field.width) field.cursor = place;
+        break;
+      }
+    }
+    return;
+  }
+  uint8_t code = pressed.code;
+  if (code == key::escape) {
+    navigation.is_escape = true;
+    leave(field);
+  } else if (code == key::ctrl_v) {
+    field.is_insert = !field.is_insert;
+  } else if (code == key::ctrl_g) {
+    text.remove(field.cursor, 1);
+    text += ' ';
+    write_field(field.row, field.column, text, true);
+  } else if (code == key::backspace) {
+    if (field.cursor <= 1) return;
+    text = cat(text.copy(1, field.cursor - 2),
+               text.copy(field.cursor, field.width - field.cursor + 1), ' ');
+    --field.cursor;
+    write_right_aligned(field, text);
+  } else if (code == key::enter) {
+    leave(field);
+  } else if (code >= 31 && code <= 126) {
+    if (!field.is_insert) text.remove(field.cursor, 1);
+    text.insert(static_cast<char>(code), field.cursor);
+    if (text.length() > field.width) text.set_length(field.width);
+    write_right_aligned(field, text);
+    step_right(field);
+  }
+}
+
+}  // namespace
+
+void string_editor(Str value, int row, int column, int width, Str& result) {
+  cmdline::clear_navigation();
+  result = value;
+  write_field(row, column, result, true);
+  StringField field{row, column, std::clamp(width, 1, 255)};
+  while (!field.is_done) {
+    platform::goto_xy(column + field.cursor, row);
+    act_on_string_key(field, read_editor_key(), result);
+  }
+}
+
+}  // namespace screen
