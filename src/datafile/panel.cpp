@@ -54,13 +54,26 @@ void write_value(std::string_view text) {
   platform::write(text);
 }
 
+// The data file name as the file line shows it: a path too long for the line keeps
+// its end (the file's own name), so the line never runs into the position text.
+std::string shown_file_name(size_t room) {
+  std::string_view name = current.data_name.view();
+  if (name.size() <= room) return std::string(name);
+  if (room <= 3) return std::string(name.substr(name.size() - room));
+  return "..." + std::string(name.substr(name.size() - (room - 3)));
+}
+
 void write_file_line() {
+  constexpr size_t line_room = 67;  // columns 1-67: the position text starts at 68
+  std::string records = std::to_string(record_count());
+  std::string length = std::to_string(current.record_length);
+  size_t fixed = 5 + 6 + records.size() + 12 + length.size() + 2;
   write_label("File:");
-  write_value(current.data_name);
+  write_value(shown_file_name(line_room > fixed ? line_room - fixed : 0));
   write_label(std::string_view("\x04Size:"));
-  write_value(std::to_string(record_count()));
+  write_value(records);
   write_label(" records of ");
-  write_value(std::to_string(current.record_length));
+  write_value(length);
   write_label(" B");
   platform::DateTime changed;
   if (!platform::file_modified(current.data_name.str(), changed)) return;

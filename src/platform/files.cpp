@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -187,6 +189,21 @@ bool rename_file(const std::string& from, const std::string& to) {
   return ::rename(os_name(from).c_str(), os_name(to).c_str()) == 0;
 }
 
+bool rename_no_replace(const std::string& from, const std::string& to) {
+  if (faults.is_rename_failing) {
+    faults.is_rename_failing = false;
+    return false;
+  }
+  std::string os_from = os_name(from), os_to = os_name(to);
+  if (renameat2(AT_FDCWD, os_from.c_str(), AT_FDCWD, os_to.c_str(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the no-replace form: check first, then rename.
+  struct stat info;
+  if (lstat(os_to.c_str(), &info) == 0) return false;
+  return ::rename(os_from.c_str(), os_to.c_str()) == 0;
+}
+
 bool remove_file(const std::string& path) { return ::unlink(os_name(path).c_str()) == 0; }
 
 bool file_exists(const std::string& path) {
@@ -202,6 +219,12 @@ bool is_directory(const std::string& path) {
 bool is_regular_file(const std::string& path) {
   struct stat info;
   return stat(os_name(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  if (stat(os_name(a).c_str(), &first) != 0 || stat(os_name(b).c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 std::string current_directory() {
@@ -250,6 +273,12 @@ std::string resolve_existing(const std::string& path) {
     start = slash + 1;
   }
   return kova_name(resolved);
+}
+
+std::string resolve_new(const std::string& path) {
+  NameParts parts = split_name(path);
+  std::string directory = parts.directory.empty() ? std::string() : resolve_existing(parts.directory);
+  return directory + parts.name + parts.extension;
 }
 
 NameParts split_name(std::string_view path) {

@@ -52,11 +52,16 @@ bool lock_file(File& file);
 // Renames (replacing an existing target, as the OS does); false on an error or an
 // injected fault.
 bool rename_file(const std::string& from, const std::string& to);
+// Renames only when no entry has the new name (checked by the OS in the same step
+// where it can); false when one has, on an error or on an injected fault.
+bool rename_no_replace(const std::string& from, const std::string& to);
 bool remove_file(const std::string& path);
 
 bool file_exists(const std::string& path);       // any kind of entry
 bool is_directory(const std::string& path);
 bool is_regular_file(const std::string& path);
+// Do both paths name the same existing file (same device and inode)?
+bool same_file(const std::string& a, const std::string& b);
 
 // The current directory as an absolute path (no trailing "/" except for "/").
 std::string current_directory();
@@ -71,6 +76,9 @@ bool file_modified(const std::string& path, DateTime& when);
 // name when it exists, else the one entry of that directory that matches it ignoring
 // ASCII case. Components that match nothing (or several) are kept as written.
 std::string resolve_existing(const std::string& path);
+// The path for a new entry: its directory resolved as above, its last component
+// kept as written.
+std::string resolve_new(const std::string& path);
 
 // The parts of a path: directory (with its trailing "/", or empty), name (the last
 // component up to its last "."), extension (from the last ".", dot included, or

@@ -1,0 +1,224 @@
+// shell/filesystem_commands.cpp: DIR, RENAME, MD, RD, CD and CLS.
+// Names reach these commands upper-cased, so existing entries are found ignoring
+// case (the platform's name resolution); new entries get the name as typed.
+#include "shell/filesystem_commands.h"
+
+#include <string>
+#include <vector>
+
+#include "cmdline/message.h"
+#include "datafile/current.h"
+#include "datafile/panel.h"
+#include "platform/console.h"
+#include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/system.h"
+#include "shell/state.h"
+
+namespace shell {
+namespace {
+
+constexpr uint8_t escape_key = 27;
+constexpr int directory_page_lines = 18;
+
+std::string argument() { return state.argument_text.str(); }
+
+std::string with_slash(std::string directory) {
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory;
+}
+
+std::string right_aligned(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// Waits for a key and reads it; an extended key is read whole and counts as 0.
+uint8_t read_one_key() {
+  datafile::key_wait();
+  uint8_t key = platform::read_key();
+  if (key == 0) platform::read_key();
+  return key;
+}
+
+// {===== DIR
+
+struct Listing {
+  std::string pattern;  // name part + extension part
+  std::string saved;    // the current directory before the command
+  std::string listed;   // the directory listed, ending in "/"
+};
+
+void directory_heading(const Listing& listing) {
+  platform::clear_window();
+  cmdline::message("Directory of " + listing.listed + " :");
+}
+
+void write_entry(int counter, const platform::DirectoryEntry& entry) {
+  platform::write(right_aligned(std::to_string(counter), 4) + " " + right_aligned(entry.name, 12) +
+                  " " + right_aligned(std::to_string(entry.size), 10) + " bytes");
+  platform::new_line();
+}
+
+// The page prompt after a full page; in stream mode the pages run on.
+void page_break(const Listing& listing) {
+  if (platform::is_stream()) return;
+  platform::write("Press <ESC> for quit or any key for continue...");
+  state.last_key = read_one_key();
+  if (state.last_key != escape_key) state.last_key = ' ';
+  directory_heading(listing);
+}
+
+// Enters the directory part when it names another directory; false (message
+// shown) when it cannot be entered.
+bool enter_directory(std::string directory, Listing& listing) {
+  if (directory.empty() || directory == listing.listed) return true;
+  if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  if (!platform::change_directory(platform::resolve_existing(directory))) {
+    cmdline::message("Can't find directory " + directory + "...");
+    return false;
+  }
+  listing.listed = with_slash(directory);
+  return true;
+}
+
+void list_entries(const Listing& listing) {
+  std::vector<platform::DirectoryEntry> entries, matching;
+  platform::list_directory("", entries);
+  for (const auto& entry : entries)
+    if (platform::matches_pattern(entry.name, listing.pattern)) matching.push_back(entry);
+  int counter = 0;
+  for (size_t i = 0; i < matching.size(); ++i) {
+    write_entry(++counter, matching[i]);
+    bool is_more = i + 1 < matching.size();
+    if (counter % directory_page_lines == 0 && is_more) {
+      page_break(listing);
+      if (state.last_key == escape_key) break;
+    }
+  }
+  if (counter == 0) {
+    cmdline::message("No file...");
+    state.last_key = escape_key;
+  }
+}
+
+void end_of_directory() {
+  if (state.last_key == escape_key || platform::is_stream()) return;
+  platform::write("End of directory...Press <ESC> for continue ...");
+  while (read_one_key() != escape_key) {
+  }
+}
+
+// {===== RENAME
+
+// A name made whole: ".DAT" when it has no extension, the current directory in
+// front of a relative name.
+std::string completed_name(const std::string& typed) {
+  std::string name = typed;
+  if (platform::split_name(name).extension.empty()) name += ".DAT";
+  if (name[0] != '/') name = with_slash(platform::current_directory()) + name;
+  return name;
+}
+
+// Is path the data or structure file in use? By text, and by identity, since the
+// same file has many spellings.
+bool is_file_in_use(const std::string& path) {
+  for (const Str* name : {&datafile::current.data_name, &datafile::current.structure_name}) {
+    if (name->empty()) continue;
+    if (name->view() == path || platform::same_file(name->str(), path)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void dir_command() {
+  std::string typed(state.argument_text.copy(1, 79));
+  platform::NameParts parts = platform::split_name(typed);
+  if (parts.name.empty()) parts.name = "*";
+  if (parts.extension.empty()) parts.extension = ".*";
+  Listing listing;
+  listing.pattern = parts.name + parts.extension;
+  listing.saved = platform::current_directory();
+  listing.listed = with_slash(listing.saved);
+  if (!enter_directory(parts.directory, listing)) return;
+  state.last_key = ' ';
+  directory_heading(listing);
+  list_entries(listing);
+  end_of_directory();
+  if (listing.listed != with_slash(listing.saved)) platform::change_directory(listing.saved);
+}
+
+void rename_command() {
+  std::string text = argument();
+  size_t blank = text.find(' ');
+  if (blank == std::string::npos || blank + 1 == text.size()) {
+    cmdline::message("Sintax error....");
+    return;
+  }
+  std::string old_name = platform::resolve_existing(completed_name(text.substr(0, blank)));
+  std::string new_name = platform::resolve_new(completed_name(text.substr(blank + 1)));
+  if (is_file_in_use(old_name)) {
+    cmdline::message("\a\aCurent file " + old_name + " can't be renamed...");
+    return;
+  }
+  if (is_file_in_use(new_name)) {
+    cmdline::message("Sorry , file " + new_name + " allready exist...");
+    return;
+  }
+  if (!platform::file_exists(old_name)) {
+    cmdline::message("Can't find " + old_name + "...");
+    return;
+  }
+  // Taken also when an entry differs only in case, unless that entry is the old
+  // file itself (a change of case only).
+  std::string existing_new = platform::resolve_existing(new_name);
+  if (platform::file_exists(existing_new) && !platform::same_file(existing_new, old_name)) {
+    cmdline::message("Sorry , file " + new_name + " allready exist...");
+    return;
+  }
+  if (!platform::rename_no_replace(old_name, new_name)) {
+    cmdline::message("Cannot rename file " + old_name + "...");
+    return;
+  }
+  cmdline::message("File " + old_name + " has been renamed to " + new_name + " ...");
+}
+
+void md_command() {
+  std::string name = argument();
+  if (name.empty() || !platform::make_directory(platform::resolve_new(name))) {
+    cmdline::message("Cannot create directory " + name + "...");
+    return;
+  }
+  cmdline::message("New directory created " + name + "...");
+}
+
+void rd_command() {
+  std::string name = argument();
+  std::string path = platform::resolve_existing(name);
+  // Removing the current directory would leave the program in a directory that no
+  // longer exists.
+  if (name.empty() || platform::same_file(path, ".") || !platform::remove_directory(path)) {
+    cmdline::message("Cannot remove directory " + name + "...");
+    return;
+  }
+  cmdline::message("Directory " + name + " has been removed...");
+}
+
+void cd_command() {
+  std::string name = argument();
+  if (name.empty() || !platform::change_directory(platform::resolve_existing(name))) {
+    cmdline::message("Cannot change current directory to " + name + "...");
+    return;
+  }
+  state.argument_text = platform::current_directory();
+  cmdline::message("Current directory: " + state.argument_text.str() + "...");
+  // The hold only lets the message be read before the refresh clears it.
+  if (!platform::is_stream()) platform::delay(1000);
+  datafile::status_refresh();
+}
+
+void cls_command() { platform::clear_window(); }
+
+}  // namespace shell
