@@ -113,6 +113,39 @@ void draw(const backend::Grid& grid) {
 
 // ---- leaving ---------------------------------------------------------------
 
+// SGR colours of a DOS attribute, for the screen left behind after the end.
+std::string sgr_of(uint8_t attribute) {
+  int foreground = dos_to_terminal_colour(attribute & 0x0F);
+  int background = dos_to_terminal_colour((attribute >> 4) & 0x07);
+  std::string sgr = "\033[0;";
+  sgr += std::to_string(foreground > 7 ? 90 + foreground - 8 : 30 + foreground);
+  sgr += ";" + std::to_string(40 + background) + "m";
+  return sgr;
+}
+
+// The DOS screen stayed as the program left it; after the alternate screen is
+// gone, the rows above the cursor are written again on the normal screen.
+void leave_last_screen() {
+  if (term.last_grid == nullptr || term.too_small) return;
+  std::string out = "\033[H\033[2J";
+  for (int row = 1; row < term.cursor_row; ++row) {
+    const Cell* cells = (*term.last_grid)[row - 1];
+    int last = screen_columns;
+    while (last > 0 && cells[last - 1].character == ' ' && (cells[last - 1].attribute & 0x70) == 0)
+      --last;
+    uint8_t attribute = 0xFF;
+    for (int column = 0; column < last; ++column) {
+      if (cells[column].attribute != attribute) {
+        attribute = cells[column].attribute;
+        out += sgr_of(attribute);
+      }
+      append_utf8(out, cp437_to_unicode(cells[column].character));
+    }
+    out += "\033[0m\r\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
 void restore_terminal() {
   if (term.curses_on) {
     term.curses_on = false;
@@ -270,7 +303,9 @@ uint32_t seed() {
 }
 
 void exit_program(int code) {
+  bool was_on = term.curses_on;
   restore_terminal();
+  if (was_on) leave_last_screen();
   std::fflush(stdout);
   std::exit(code);
 }

@@ -1,0 +1,73 @@
+// tests/e2e/terminal_test.cpp: kova in a real terminal (tmux): the opening screen,
+// the panel, a typed command, QUIT and the goodbye box, and a terminal put back
+// after SIGTERM and SIGHUP.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace {
+
+const std::string kova = std::string(KOVA_BUILD_DIR) + "/kova";
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  }
+  support::TempDir dir_;
+};
+
+TEST_F(Terminal, OpeningScreenPanelCommandAndQuit) {
+  support::TmuxSession session(kova, dir_.path());
+  ASSERT_TRUE(session.wait_for("Vornetic presents :")) << session.screen();
+  EXPECT_NE(session.screen().find("▓▓▓▓"), std::string::npos);
+  session.type("x");
+  ASSERT_TRUE(session.wait_for("No file in use")) << session.screen();
+  std::string panel = session.screen();
+  EXPECT_NE(panel.find("♦Vornetic♦Quarnel"), std::string::npos) << panel;
+  EXPECT_NE(panel.find("Current dir : "), std::string::npos) << panel;
+  EXPECT_NE(panel.find(" time "), std::string::npos) << panel;
+  EXPECT_NE(panel.find("F1:Help♦↑:PreviousCmds ♦F4:InitCmd"), std::string::npos) << panel;
+  session.type("hello");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Unknown command....")) << session.screen();
+  session.type("quit");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
+  std::string goodbye = session.screen();
+  EXPECT_NE(goodbye.find("│Thanks and call again !│"), std::string::npos) << goodbye;
+}
+
+TEST_F(Terminal, TheClockRuns) {
+  support::TmuxSession session(kova, dir_.path());
+  ASSERT_TRUE(session.wait_for("Vornetic presents :"));
+  session.type("x");
+  ASSERT_TRUE(session.wait_for("No file in use"));
+  auto clock_of = [](const std::string& screen) { return screen.substr(screen.find(" time") + 5, 10); };
+  std::string first = clock_of(session.screen());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  EXPECT_NE(clock_of(session.screen()), first);
+}
+
+TEST_F(Terminal, SignalsPutTheTerminalBack) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    support::TmuxSession session(
+        kova + "; stty -a | tr ' ' '\\n' | grep -x -e echo -e icanon -e -echo -e -icanon",
+        dir_.path());
+    ASSERT_TRUE(session.wait_for("Vornetic presents :"));
+    std::string kill = "pkill -" + std::to_string(signal_number) + " -P " +
+                       std::to_string(session.pane_pid()) + " -x kova";
+    ASSERT_EQ(std::system(kill.c_str()), 0);
+    ASSERT_TRUE(session.wait_for("EXIT=")) << session.screen();
+    std::string after = session.screen();
+    EXPECT_NE(after.find("\nicanon"), std::string::npos) << after;
+    EXPECT_NE(after.find("\necho"), std::string::npos) << after;
+  }
+}
+
+}  // namespace

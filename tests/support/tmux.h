@@ -1,0 +1,37 @@
+// support/tmux.h: a program in a real terminal, for end-to-end tests.
+// Starts it in a detached tmux session of 80 x 25, types keys into it and reads the
+// screen back; the session is killed when the object goes.
+#pragma once
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace support {
+
+bool tmux_available();
+
+class TmuxSession {
+ public:
+  // Runs `shell_command` (through sh) in `directory`; after it ends the pane shows
+  // "EXIT=<code>" and stays until the session is killed.
+  TmuxSession(const std::string& shell_command, const std::string& directory);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // tmux send-keys arguments: literal text, or key names such as Enter, F1, Up, Escape.
+  void type(std::string_view text);
+  void press(std::string_view key_name);
+  // The visible screen, rows separated by "\n".
+  std::string screen() const;
+  // Waits until the screen contains text; false at the timeout.
+  bool wait_for(std::string_view text,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+  // The pid of the pane's program (the shell running the command).
+  int pane_pid() const;
+
+ private:
+  std::string name_;
+};
+
+}  // namespace support
