@@ -112,6 +112,7 @@ void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
 }
 
 void panel_setup() {
+  clock_memory = ClockMemory{};  // as at program start: nothing drawn yet
   for (auto& row : screen::image)
     for (auto& cell : row) cell = platform::Cell{' ', 0};
   screen::copy_image_to_screen();

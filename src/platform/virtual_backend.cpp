@@ -1,18 +1,26 @@
 // platform/virtual_backend.cpp: the console backend of the tests.
 // Nothing reaches a terminal: the grid is read back through the console model,
 // keys come from a script and the clock stands where the test put it.
+#include <algorithm>
 #include <deque>
 #include <string>
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "platform/terminal_keys.h"
 #include "platform/virtual_console.h"
 
 namespace platform {
 namespace {
 
+struct ScriptedKey {
+  uint8_t code;
+  long arrival_ms;  // virtual time at which the key is pressed
+};
+
 struct VirtualState {
-  std::deque<uint8_t> keys;
+  std::deque<ScriptedKey> keys;
+  long elapsed_ms = 0;  // virtual time: delays and key waits advance it
   bool stream = false;
   std::vector<std::string> lines;
   DateTime clock{1991, 5, 6, 1, 9, 7, 5};
@@ -21,6 +29,7 @@ struct VirtualState {
   std::vector<int> tones;
   long delay_ms = 0;
   int cursor_row = 1, cursor_column = 1;
+  std::string rows_at_end_of_input[screen_rows];  // the screen when the keys ran out
 };
 
 VirtualState state;
@@ -39,20 +48,39 @@ void present(const Grid&, int cursor_row, int cursor_column) {
 
 void emit_row(std::string_view utf8) { state.lines.emplace_back(utf8); }
 
-bool poll_key(int) {
-  if (state.keys.empty()) end_of_input();
-  return true;
+bool poll_key(int timeout_ms) {
+  if (state.keys.empty()) {
+    for (int row = 1; row <= screen_rows; ++row)
+      state.rows_at_end_of_input[row - 1] = virtual_console::row_text(row);
+    end_of_input();
+  }
+  if (state.keys.front().arrival_ms <= state.elapsed_ms) return true;
+  state.elapsed_ms = std::min(state.keys.front().arrival_ms, state.elapsed_ms + timeout_ms);
+  return state.keys.front().arrival_ms <= state.elapsed_ms;
 }
 
 uint8_t take_key() {
-  uint8_t code = state.keys.front();
+  uint8_t code = state.keys.front().code;
   state.keys.pop_front();
   return code;
 }
 
 void bell() { ++state.bells; }
-DateTime now() { return state.clock; }
-void sleep_ms(int milliseconds) { state.delay_ms += milliseconds; }
+// The set clock plus the virtual time gone by (within the day).
+DateTime now() {
+  DateTime time = state.clock;
+  long seconds = time.hour * 3600L + time.minute * 60L + time.second + state.elapsed_ms / 1000;
+  seconds %= 24 * 3600L;
+  time.hour = static_cast<int>(seconds / 3600);
+  time.minute = static_cast<int>(seconds / 60 % 60);
+  time.second = static_cast<int>(seconds % 60);
+  return time;
+}
+
+void sleep_ms(int milliseconds) {
+  state.delay_ms += milliseconds;
+  state.elapsed_ms += milliseconds;
+}
 void tone(int hertz) { state.tones.push_back(hertz); }
 uint32_t seed() { return state.seed; }
 void exit_program(int code) { throw virtual_console::Exit{code}; }
@@ -63,14 +91,26 @@ namespace virtual_console {
 
 void reset() { state = VirtualState{}; }
 
-void push_keys(std::string_view codes) {
-  for (char c : codes) state.keys.push_back(static_cast<uint8_t>(c));
+void push_keys(std::string_view codes) { push_keys_at(0, codes); }
+
+void push_keys_at(long arrival_ms, std::string_view codes) {
+  for (char c : codes) state.keys.push_back({static_cast<uint8_t>(c), arrival_ms});
 }
 
 void push_extended(uint8_t code) {
-  state.keys.push_back(0);
-  state.keys.push_back(code);
+  state.keys.push_back({0, 0});
+  state.keys.push_back({code, 0});
 }
+
+void push_stream_bytes(std::string_view bytes) {
+  StreamDecoder decoder;
+  std::deque<uint8_t> codes;
+  for (char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), codes);
+  decoder.finish(codes);
+  for (uint8_t code : codes) state.keys.push_back({code, 0});
+}
+
+long elapsed_ms() { return state.elapsed_ms; }
 
 int keys_left() { return static_cast<int>(state.keys.size()); }
 
@@ -95,6 +135,8 @@ std::string row_text(int row) {
   while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
   return cp437_to_utf8(bytes);
 }
+
+std::string row_at_end_of_input(int row) { return state.rows_at_end_of_input[row - 1]; }
 
 int cursor_row() {
   flush();

@@ -1,7 +1,8 @@
 // platform/virtual_console.h: the test backend's controls.
 // The grid lives in memory, keys come from a script, the clock and the random seed
-// are set by the test, delays take no time. Running out of keys ends the program
-// as the end of input does; exit_program throws virtual_console::Exit.
+// are set by the test, delays take no time but advance a virtual clock. Running
+// out of keys ends the program as the end of input does; exit_program throws
+// virtual_console::Exit.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +24,12 @@ void reset();
 
 // Appends key codes to the script: ordinary bytes as they are.
 void push_keys(std::string_view codes);
+// Appends the keys that stdin bytes give in stream mode (line feed = Enter).
+void push_stream_bytes(std::string_view bytes);
+// Appends keys that are pressed only when the virtual time reaches arrival_ms.
+// Virtual time advances with delays and with the waits for a key.
+void push_keys_at(long arrival_ms, std::string_view codes);
+long elapsed_ms();
 // Appends an extended key (0 followed by code).
 void push_extended(uint8_t code);
 int keys_left();
@@ -42,6 +49,9 @@ long total_delay_ms();
 // The screen row as CP437 bytes (80 characters) and as UTF-8 without trailing blanks.
 std::string row_bytes(int row);
 std::string row_text(int row);
+// Row text as it stood when the script ran out of keys (before the end of input
+// closed anything).
+std::string row_at_end_of_input(int row);
 // Screen cursor position (1-based screen coordinates).
 int cursor_row();
 int cursor_column();

@@ -27,7 +27,10 @@ void fresh_console(bool stream) {
 SessionResult run_session(std::string_view keys, bool stream) {
   platform::virtual_console::reset();
   platform::virtual_console::set_stream(stream);
-  platform::virtual_console::push_keys(keys);
+  if (stream)
+    platform::virtual_console::push_stream_bytes(keys);
+  else
+    platform::virtual_console::push_keys(keys);
   shell::use_linked_commands(&kova_command_table);
   SessionResult result;
   try {

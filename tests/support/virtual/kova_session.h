@@ -18,7 +18,8 @@ struct SessionResult {
 };
 
 // Runs kova from start-up on the key script (the data commands linked in) until it
-// ends: QUIT, or the script running out (the end of input). stream: as a filter.
+// ends: QUIT, or the script running out (the end of input). stream: as a filter,
+// the keys being stdin's bytes (a line feed is Enter).
 SessionResult run_session(std::string_view keys, bool stream = true);
 
 // Keys for one command line typed and entered.
