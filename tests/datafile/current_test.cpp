@@ -1,0 +1,245 @@
+// datafile/current_test.cpp: the file in use: opening with name resolution and the
+// lock, field lookup and fetch, record read at the end, the mark test over block
+// boundaries, file closing, and the file line and position text of the panel.
+#include <utime.h>
+
+#include <ctime>
+
+#include "data_fixture.h"
+#include "datafile/open_file.h"
+#include "datafile/panel.h"
+#include "platform/files.h"
+
+namespace {
+
+using datafile::current;
+using fixture::Field;
+
+class CurrentFileTest : public fixture::DataTest {
+ protected:
+  // SHOP: NAME S 11, QTY I 2, PRICE R 6: 19 bytes a record.
+  void write_shop(const std::string& data, const std::string& data_file = "shop.dat",
+                  const std::string& structure_file = "Shop.str") {
+    dir.write_file(structure_file, fixture::structure_bytes(fixture::packed(
+                                       {{"NAME", 'S', 11, 0}, {"QTY", 'I', 2, 0}, {"PRICE", 'R', 6, 0}})));
+    dir.write_file(data_file, data);
+  }
+  bool open_typed(const std::string& typed) {
+    datafile::current.data_name = "";
+    Str data_name = datafile::complete_data_name(typed);
+    return datafile::open_current_file(data_name, datafile::companion_name(data_name, ".str"));
+  }
+};
+
+std::string record_of(int i) {
+  std::string r(19, '\0');
+  r[0] = 1;
+  r[1] = static_cast<char>('A' + i);
+  r[11] = static_cast<char>(i);  // QTY, low byte
+  r[18] = static_cast<char>(0x40 + i);
+  return r;
+}
+
+TEST_F(CurrentFileTest, OpensUpperCaseNameAndLoadsTheStructure) {
+  std::string data;
+  for (int i = 0; i < 5; ++i) data += record_of(i);
+  write_shop(data);
+  ASSERT_TRUE(platform::change_directory(dir.path()));
+  ASSERT_TRUE(open_typed("SHOP"));
+  EXPECT_TRUE(datafile::is_file_in_use());
+  EXPECT_EQ(current.data_name, platform::current_directory() + "/shop.dat");
+  EXPECT_EQ(current.structure_name, platform::current_directory() + "/Shop.str");
+  EXPECT_EQ(current.field_count, 3);
+  EXPECT_EQ(current.record_length, 19);
+  EXPECT_EQ(datafile::field(3).offset, 13);
+  EXPECT_EQ(datafile::record_count(), 5);
+  datafile::set_data_position(57);
+  EXPECT_EQ(datafile::current_recno(), 4);  // record 4 starts at byte 57
+  datafile::record_read();
+  EXPECT_EQ(current.bytes_read, 19);
+  EXPECT_EQ(datafile::data_position(), 76);
+  datafile::field_fetch(2);
+  EXPECT_EQ(datafile::decode_number('I', current.value), 3);
+  datafile::field_fetch(1);
+  EXPECT_EQ(datafile::decode_text('S', 11, current.value), "D");
+  EXPECT_FALSE(shell::state.is_error);
+}
+
+TEST_F(CurrentFileTest, PartialLastRecordIsReadShortAndNotCounted) {
+  std::string data;
+  for (int i = 0; i < 52; ++i) data += record_of(i);
+  data += std::string(12, '\x7F');  // 1000 bytes in all
+  write_shop(data);
+  ASSERT_TRUE(open_typed(dir.file("SHOP.DAT")));
+  EXPECT_EQ(datafile::record_count(), 52);
+  datafile::set_data_position(51 * 19);
+  datafile::record_read();
+  EXPECT_EQ(current.bytes_read, 19);
+  datafile::record_read();
+  EXPECT_EQ(current.bytes_read, 12);
+  EXPECT_EQ(current.record[11], 0x7F);
+  EXPECT_EQ(current.record[18], 0x40 + 51);  // beyond the short read: the previous record's
+  EXPECT_TRUE(datafile::at_end_of_file());
+  datafile::record_read();
+  EXPECT_EQ(current.bytes_read, 0);
+  EXPECT_EQ(datafile::data_position(), 1000);
+}
+
+TEST_F(CurrentFileTest, FieldLookupIsExactAndFindsTheFirst) {
+  current.field_count = 0;
+  int position = -1;
+  EXPECT_FALSE(datafile::field_lookup("NAME", position));
+  EXPECT_EQ(position, 0);  // an empty table answers no, position 0
+
+  dir.write_file("x.str", fixture::structure_bytes(fixture::packed(
+                              {{"name", 'S', 5, 0}, {"QTY", 'I', 2, 0}, {"QTY", 'L', 4, 0}})));
+  dir.write_file("x.dat", "");
+  ASSERT_TRUE(open_typed(dir.file("X")));
+  struct Case {
+    const char* name;
+    bool found;
+    int position;
+  } cases[] = {{"QTY", true, 2}, {"name", true, 1}, {"NAME", false, 3}, {"QT", false, 3}, {"QTYX", false, 3}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(datafile::field_lookup(c.name, position), c.found) << c.name;
+    EXPECT_EQ(position, c.position) << c.name;
+  }
+}
+
+TEST_F(CurrentFileTest, FieldFetchLeavesTheRestOfTheValueArea) {
+  write_shop(record_of(2));
+  ASSERT_TRUE(open_typed(dir.file("shop")));
+  current.value[2] = 0x55;
+  datafile::record_read();
+  datafile::field_fetch(2);
+  EXPECT_EQ(current.value[0], 2);
+  EXPECT_EQ(current.value[1], 0);
+  EXPECT_EQ(current.value[2], 0x55);
+}
+
+TEST_F(CurrentFileTest, MarkTestAcrossBlocksOfAThousand) {
+  write_shop("");
+  std::vector<int32_t> marks;
+  for (int i = 1; i <= 2500; ++i) marks.push_back(10 * i);
+  marks.push_back(20);  // a second entry for 20: the first counts
+  dir.write_file("SHOP.mrk", fixture::mark_bytes(marks));
+  ASSERT_TRUE(open_typed(dir.file("SHOP")));
+  ASSERT_FALSE(current.mark_name.empty());
+  struct Case {
+    int32_t recno;
+    bool marked;
+    int32_t position;
+  } cases[] = {
+      {10, true, 1},       {20, true, 2},         {10000, true, 1000}, {10010, true, 1001},
+      {20000, true, 2000}, {20010, true, 2001},   {25000, true, 2500}, {15, false, -1},
+      {25010, false, -1},  {0, false, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(datafile::mark_test(c.recno), c.marked) << c.recno;
+    EXPECT_EQ(current.mark_position, c.position) << c.recno;
+  }
+  // An entry added after the list was opened is seen by the next test.
+  platform::File other;
+  ASSERT_TRUE(platform::open_file(dir.file("SHOP.mrk"), platform::OpenMode::read_write, other));
+  std::string more = fixture::mark_bytes({7});
+  ASSERT_TRUE(platform::write_at(other, 2501 * 4, more.data(), 4));
+  platform::close_file(other);
+  EXPECT_TRUE(datafile::mark_test(7));
+  EXPECT_EQ(current.mark_position, 2502);
+}
+
+TEST_F(CurrentFileTest, MarkTestWithoutOrWithEmptyList) {
+  write_shop("");
+  ASSERT_TRUE(open_typed(dir.file("SHOP")));
+  EXPECT_TRUE(current.mark_name.empty());
+  EXPECT_FALSE(datafile::mark_test(5));
+  EXPECT_EQ(current.mark_position, -1);
+  dir.write_file("shop.mrk", "");
+  ASSERT_TRUE(open_typed(dir.file("SHOP")));
+  EXPECT_FALSE(datafile::mark_test(5));
+  dir.write_file("shop.mrk", fixture::mark_bytes({5, 9}));
+  EXPECT_TRUE(datafile::mark_test(9));
+  EXPECT_EQ(current.mark_position, 2);
+  EXPECT_FALSE(datafile::mark_test(7));
+  EXPECT_EQ(current.mark_position, -1);
+}
+
+TEST_F(CurrentFileTest, LockedFileIsRefused) {
+  write_shop(record_of(0));
+  platform::File other_program;
+  ASSERT_TRUE(platform::open_file(dir.file("shop.dat"), platform::OpenMode::read, other_program));
+  ASSERT_TRUE(platform::lock_file(other_program));
+  EXPECT_FALSE(open_typed(dir.file("SHOP")));
+  EXPECT_TRUE(shell::state.is_error);
+  EXPECT_FALSE(datafile::is_file_in_use());
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], " File " + dir.path() + "/shop.dat is in use by another program....");
+  platform::close_file(other_program);
+
+  // While in use, the file is locked against others in turn.
+  shell::state.is_error = false;
+  ASSERT_TRUE(open_typed(dir.file("SHOP")));
+  ASSERT_TRUE(platform::open_file(dir.file("shop.dat"), platform::OpenMode::read, other_program));
+  EXPECT_FALSE(platform::lock_file(other_program));
+  platform::close_file(other_program);
+}
+
+TEST_F(CurrentFileTest, BadStructureIsRefusedAndNothingIsInUse) {
+  dir.write_file("bad.str", fixture::structure_bytes({{"A", 'I', 4, 0}}));
+  dir.write_file("bad.dat", "");
+  EXPECT_FALSE(open_typed(dir.file("BAD")));
+  EXPECT_TRUE(shell::state.is_error);
+  EXPECT_FALSE(datafile::is_file_in_use());
+  EXPECT_FALSE(current.data_file.is_open());
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], " Invalid structure file " + dir.path() + "/bad.str....");
+}
+
+TEST_F(CurrentFileTest, PanelShowsTheFileTheUpdateAndThePosition) {
+  std::string data;
+  for (int i = 0; i < 52; ++i) data += record_of(i);
+  write_shop(data + std::string(12, ' '));
+  struct tm when = {};
+  when.tm_year = 91;
+  when.tm_mon = 2;
+  when.tm_mday = 5;
+  when.tm_hour = 9;
+  when.tm_min = 7;
+  when.tm_isdst = -1;
+  struct utimbuf stamp = {mktime(&when), mktime(&when)};
+  ASSERT_EQ(utime(dir.file("shop.dat").c_str(), &stamp), 0);
+  ASSERT_TRUE(open_typed(dir.file("SHOP")));
+  using platform::virtual_console::row_text;
+  EXPECT_EQ(row_text(4).substr(0, 67).find("File:" + dir.path() + "/shop.dat\u2666Size:52 records of 19 B"),
+            0u)
+      << row_text(4);
+  EXPECT_EQ(row_text(4).substr(row_text(4).size() - 9), "FilePos:1");
+  EXPECT_NE(row_text(25).find("\u2666Last update for current file:05.03.1991/09:07"), std::string::npos)
+      << row_text(25);
+  datafile::set_data_position(1000);
+  datafile::position_refresh();
+  EXPECT_EQ(row_text(4).substr(row_text(4).size() - 11), "FilePos:EOF");
+
+  datafile::file_closing();
+  EXPECT_FALSE(datafile::is_file_in_use());
+  EXPECT_TRUE(current.structure_name.empty());
+  EXPECT_FALSE(current.data_file.is_open());
+  EXPECT_EQ(row_text(4).find("Current dir : "), 0u) << row_text(4);
+  EXPECT_NE(row_text(4).find(" No file in use"), std::string::npos);
+  EXPECT_EQ(platform::virtual_console::row_bytes(25).substr(1, 78), datafile::key_hint_second());
+}
+
+TEST_F(CurrentFileTest, LongPathIsCutToKeepTheFileLineInItsRow) {
+  std::string deep = std::string(60, 'd');
+  ASSERT_TRUE(platform::make_directory(dir.file(deep)));
+  dir.write_file(deep + "/shop.str", fixture::structure_bytes(fixture::packed({{"A", 'B', 1, 0}})));
+  dir.write_file(deep + "/shop.dat", "abc");
+  ASSERT_TRUE(open_typed(dir.file(deep + "/SHOP")));
+  std::string row = platform::virtual_console::row_bytes(4);
+  EXPECT_EQ(row.substr(0, 8), "File:...");
+  EXPECT_NE(row.find("/shop.dat\x04Size:3 records of 1 B"), std::string::npos) << row;
+  EXPECT_EQ(row.substr(67, 9), "FilePos:1");
+  EXPECT_EQ(platform::virtual_console::row_text(5), "");
+}
+
+}  // namespace
