@@ -6,6 +6,7 @@
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "records/command_table.h"
+#include "shell/filesystem_commands.h"
 #include "shell/state.h"
 
 namespace shell {
@@ -47,12 +48,12 @@ void dispatch() {
     case ink: run_colour_command('T'); break;
     case paper: run_colour_command('B'); break;
     case quit: datafile::file_closing(); break;
-    case dir:
-    case rename:
-    case md:
-    case rd:
-    case cd:
-    case cls: cmdline::message("Command not available...."); break;
+    case dir: dir_command(); break;
+    case rename: rename_command(); break;
+    case md: md_command(); break;
+    case rd: rd_command(); break;
+    case cd: cd_command(); break;
+    case cls: cls_command(); break;
     default: run_data_command(number); break;
   }
 }
