@@ -10,6 +10,7 @@
 
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
+#include "platform/files.h"
 #include "platform/virtual_console.h"
 #include "shell/state.h"
 #include "support/temp_dir.h"
@@ -67,6 +68,7 @@ class DataTest : public ::testing::Test {
  protected:
   void SetUp() override {
     support::fresh_console(true);
+    saved_directory = platform::current_directory();
     datafile::current.data_name = "";
     datafile::current.structure_name = "";
     datafile::current.mark_name = "";
@@ -76,10 +78,12 @@ class DataTest : public ::testing::Test {
     platform::close_file(datafile::current.structure_file);
     platform::close_file(datafile::current.mark_file);
     datafile::current = datafile::CurrentFile{};
+    platform::change_directory(saved_directory);
   }
   const std::vector<std::string>& lines() { return platform::virtual_console::lines(); }
 
   support::TempDir dir;
+  std::string saved_directory;  // tests may change into dir
 };
 
 }  // namespace fixture
