@@ -1,0 +1,435 @@
+// screen/help_pages.cpp: the texts of the help index and of every topic page.
+// Pages are in Romanian, plain ASCII; a line holds at most 49 characters, the
+// width between the frame columns of the help window (a 49th reaches the frame).
+#include "screen/help_pages.h"
+
+#include <iterator>
+
+#include "cmdline/scanner.h"
+#include "screen/windows.h"
+
+namespace screen {
+
+HelpPage help_page;
+
+namespace {
+
+constexpr char topic_table_text[] =
+    "       USE    LIST   APPEendEDIT   GO     SKIP   DISPlayCREAte INK    PAPEr  QUIT   "
+    "COPY   SUM    COUNt  REPLace"
+    "MODIfy SORT   FOR    FIELD  ALL    NEXT   TO     FROM   WITH   PACK  RECAll RENAme "
+    "DELEte APPEnd TOTAl  ";
+
+struct PageText {
+  std::string_view title;
+  const std::string_view* lines;
+  int line_count;
+};
+
+template <size_t N>
+constexpr PageText page(std::string_view title, const std::string_view (&lines)[N]) {
+  return PageText{title, lines, static_cast<int>(N)};
+}
+
+constexpr std::string_view index_lines[] = {
+    " *KOVA permite consultarea fisierelor Pascal",
+    "folosind comenzi cu sintaxa DBase",
+    "*Pozitionati cursorul pe o comanda sau cuvint",
+    "cheie KOVA,apoi apasati F1 pentru Help !",
+    " ** comenzi KOVA :",
+    "-cu sintaxa   DOS:",
+    "COPY   RENAme DELEte MD     CD     RD     ",
+    "-cu sintaxa DBase:",
+    "USE     CREAte  APPEnd  EDIT    MODIfy    ",
+    "QUIT    LIST    DISPlay SUM     COUNt     ",
+    "SORT    TOTAl   COPY    REPLace GO        ",
+    "SKIP    INK     PAPEr   PACK    RECAll    ",
+    " ** cuvinte cheie KOVA folosite in comenzi :",
+    "FOR   FIELD ALL   NEXT  TO    WITH  FROM  ",
+};
+
+constexpr std::string_view use_lines[] = {
+    "a.format USE:-inchide fisierul curent;",
+    "b.format USE {nume} : -inchide fisierul curent;",
+    "                      -deschide fisierul {nume};",
+    "Obs.1: {nume} este un nume legal de fisier;",
+    "Obs.2: extensia implicita este .DAT;",
+    "Obs.3: daca {nume} nu contine o cale, fisierul",
+    "       este cautat in directorul curent;",
+    "Obs.4: daca fisierul de date nu exista, el",
+    "       este creat la cerere (Y/N);",
+    "Obs.5: daca lipseste fisierul de structura",
+    "       {nume.str}, el poate fi creat la cerere;",
+    "Atentie: daca structura nu este creata, USE",
+    "         nu deschide fisierul de date !",
+};
+
+constexpr std::string_view list_lines[] = {
+    "format :",
+    "LIST [FOR {cond}][FIELD {cp1,cp2,..}][{dom}]",
+    "*efect: pentru fiecare inregistrare din {dom}",
+    "care satisface conditia FOR, listeaza",
+    "cimpurile enumerate dupa FIELD;",
+    "Clauzele sint optionale, iar ordinea lor",
+    "nu conteaza;",
+    "Cu {dom} ALL, pointerul de inregistrare",
+    "ajunge la sfirsitul fisierului (EOF).",
+};
+
+constexpr std::string_view append_lines[] = {
+    "format :",
+    "1-APPEnd ",
+    "  adauga in mod ecran o inregistrare",
+    "  la sfirsitul fisierului curent;",
+    "2-APPEnd [FOR {cond}][FIELD {cp1,..}][{dom}] ",
+    "         FROM {nume_fisier_Sursa} ;",
+    "  adauga la sfirsitul fisierului curent",
+    "  inregistrarile fisierului sursa care",
+    "  satisfac conditia {cond} si se afla in",
+    "  domeniul {dom} (daca este dat),",
+    "  eventual numai cimpurile enumerate",
+    "  dupa FIELD.",
+};
+
+constexpr std::string_view edit_lines[] = {
+    "format : EDIT [{nr}] ",
+    "*efect: editeaza in mod ecran inregistrarea",
+    "{nr}; daca {nr} lipseste, se editeaza",
+    "inregistrarea curenta;",
+    "Editarea continua apoi cu inregistrarile",
+    "urmatoare, pina la EOF sau pina cind se",
+    "apasa Esc la iesirea dintr-o inregistrare",
+    "si se raspunde la intrebare.",
+};
+
+constexpr std::string_view go_lines[] = {
+    "format : GO {nr}",
+    "*efect: pozitioneaza pointerul pe",
+    "inregistrarea {nr} a fisierului curent;",
+    "In locul lui {nr} se pot folosi constantele",
+    "TOP si BOTTom, care pozitioneaza pointerul",
+    "la inceputul, respectiv la sfirsitul",
+    "fisierului curent.",
+};
+
+constexpr std::string_view skip_lines[] = {
+    "format : SKIP {nr}",
+    "*efect: muta pointerul fata de inregistrarea",
+    "curenta cu {nr} inregistrari:",
+    "spre inceputul fisierului daca {nr} < 0,",
+    "spre sfirsitul fisierului daca {nr} > 0.",
+};
+
+constexpr std::string_view display_lines[] = {
+    "format :",
+    "DISPlay [FIELD {cp1,cp2,..}]",
+    "*efect:",
+    "afiseaza inregistrarea curenta, eventual",
+    "numai cimpurile enumerate dupa FIELD.",
+};
+
+constexpr std::string_view create_lines[] = {
+    "format :",
+    " CREAte",
+    "*efect:",
+};
+
+constexpr std::string_view ink_lines[] = {
+    "format : INK {nr}",
+    "*efect: stabileste culoarea textului;",
+    "{nr} este un numar intreg intre 0 si 31;",
+    "culorile 16-31 sint culorile 0-15 clipind;",
+    "fereastra de comenzi se sterge in noile",
+    "culori.",
+};
+
+constexpr std::string_view paper_lines[] = {
+    "format : PAPEr {nr}",
+    "*efect: stabileste culoarea fondului;",
+    "{nr} este un numar intreg intre 0 si 7;",
+    "fereastra de comenzi se sterge in noile",
+    "culori.",
+};
+
+constexpr std::string_view quit_lines[] = {
+    "format : QUIT",
+    "*efect: inchide fisierul curent si incheie",
+    "lucrul cu KOVA.",
+};
+
+constexpr std::string_view copy_lines[] = {
+    "format :",
+    "1-COPY TO {nume} [FIELD {cp1,..}][{dom}]",
+    "         [FOR {cond}]",
+    "  copiaza inregistrarile selectate ale",
+    "  fisierului curent in fisierul nou {nume},",
+    "  impreuna cu structura lor, eventual numai",
+    "  cimpurile enumerate dupa FIELD;",
+    "2-COPY {sursa} {destinatie}",
+    "  copiaza un fisier asa cum este.",
+};
+
+constexpr std::string_view sum_lines[] = {
+    "format :",
+    "SUM [FIELD {cp1,..}][{dom}][FOR {cond}]",
+    "*efect: aduna valorile cimpurilor numerice",
+    "din lista (toate cimpurile numerice, daca",
+    "lipseste FIELD) in inregistrarile din {dom}",
+    "care satisfac conditia {cond};",
+    "un cimp nenumeric in lista este refuzat.",
+};
+
+constexpr std::string_view count_lines[] = {
+    "format :",
+    "COUNt [{dom}][FOR {cond}]",
+    "*efect: numara inregistrarile din {dom}",
+    "care satisfac conditia {cond}.",
+};
+
+constexpr std::string_view replace_lines[] = {
+    "format :",
+    "REPLace FIELD {cp1} WITH {val1}",
+    "        [,{cp2} WITH {val2}..]",
+    "        [{dom}][FOR {cond}]",
+    "*efect: in inregistrarile din {dom} care",
+    "satisfac conditia, inlocuieste fiecare cimp",
+    "cu cimpul sau constanta de dupa WITH;",
+    "valorile numerice sint convertite la tipul",
+    "cimpului; o valoare in afara domeniului",
+    "opreste comanda; sirurile sint trunchiate.",
+};
+
+constexpr std::string_view modify_lines[] = {
+    "format : MODIfy STRUcture",
+    "*efect: modifica in mod ecran structura",
+    "fisierului curent; la salvare, datele sint",
+    "rescrise in noua structura (cimpurile se",
+    "potrivesc dupa nume, numerele sint",
+    "convertite, textele trunchiate sau",
+    "completate); fisierele vechi se pastreaza",
+    "ca NUME.BAK si NUME.sbk.",
+};
+
+constexpr std::string_view sort_lines[] = {
+    "format :",
+    "SORT TO {nume} ON {cp1[/D],cp2[/D],..}",
+    "     [{dom}][FOR {cond}]",
+    "*efect: sorteaza inregistrarile selectate",
+    "intr-un fisier nou {nume}, cu structura lor,",
+    "dupa cimpurile date prin ON (/D inseamna",
+    "descrescator); numerele se compara dupa",
+    "valoare, textele dupa codul caracterelor.",
+};
+
+constexpr std::string_view total_lines[] = {
+    "format :",
+    "TOTAl ON {cheie} TO {nume} [FIELD {cp1,..}]",
+    "      [{dom}][FOR {cond}]",
+    "*efect: scrie in fisierul nou {nume} cite o",
+    "inregistrare pentru fiecare sir de",
+    "inregistrari consecutive cu aceeasi cheie;",
+    "cimpurile numerice din lista (toate, daca",
+    "lipseste FIELD) sint insumate, celelalte",
+    "sint luate din prima inregistrare a sirului.",
+};
+
+constexpr std::string_view pack_lines[] = {
+    "format : PACK",
+    "*efect: elimina din fisierul curent",
+    "inregistrarile marcate cu DELEte si",
+    "goleste lista de marcaje.",
+};
+
+constexpr std::string_view recall_lines[] = {
+    "format :",
+    "RECAll [{dom}][FOR {cond}]",
+    "*efect: sterge marcajele puse de DELEte",
+    "inregistrarilor din {dom} care satisfac",
+    "conditia {cond}.",
+};
+
+constexpr std::string_view rename_lines[] = {
+    "format : RENAme {nume_vechi} {nume_nou}",
+    "*efect: schimba numele unui fisier;",
+    "fara extensie se considera .DAT, fara cale",
+    "directorul curent;",
+    "fisierul curent nu poate fi redenumit, iar",
+    "un fisier existent nu este suprascris.",
+};
+
+constexpr std::string_view delete_lines[] = {
+    "format :",
+    "1-DELEte [{dom}][FOR {cond}]",
+    "  marcheaza pentru stergere inregistrarile",
+    "  din {dom} care satisfac conditia {cond};",
+    "  PACK le elimina, RECAll le readuce;",
+    "2-DELEte FILE {nume}",
+    "  sterge fisierul {nume}, dupa confirmare;",
+    "  fisierul curent nu poate fi sters.",
+};
+
+constexpr std::string_view for_lines[] = {
+    " forma: FOR {conditie};",
+    " comanda se executa numai asupra",
+    " inregistrarilor care satisfac",
+    " conditia {conditie};",
+    " operatori: <,>,<=,>=,<>,=,and,or,not,$ ;",
+    " operanzi: nume de cimpuri, constante",
+    " numerice sau constante sir ('abc');",
+    " conditiile compuse trebuie separate",
+    " prin paranteze;",
+    " pentru cimpurile de tip sir exista",
+    " operatorul unar @(sir_caract,incepul,lungime),",
+    " care da subsirul de lungimea data,",
+    " incepind de la pozitia data;",
+    " operatorul $ testeaza daca un subsir",
+    " apare intr-un sir;",
+    " Ex.: daca cimp1 = 'AaBb', atunci",
+    "      @(cimp1,2,2) da 'aB',",
+    " iar expresia",
+    "      @(cimp1,2,2)$'QWaBl'",
+    " are valoarea TRUE.",
+    "  Ex.ganaral:           ",
+    " FOR (not(cimp1$'abcdefg')) ",
+    "  or((cimp2>0)and(@(cimp3,2,3)$'12345'))",
+};
+
+constexpr std::string_view field_lines[] = {
+    " forma: FIELD {cp1,cp2...};",
+    " lista contine nume de cimpuri din",
+    " structura, separate prin ',' sau ';';",
+    " fara FIELD se prelucreaza toate cimpurile",
+    " structurii, altfel numai cimpurile",
+    " enumerate in lista.",
+};
+
+constexpr std::string_view scope_lines[] = {
+    " format: ALL sau NEXT {nr};",
+    " stabilesc domeniul de lucru {dom};",
+    " {dom} este ALL sau NEXT {nr}, unde {nr} e",
+    " un numar intreg intre 1 si FileSize;",
+    " fara {dom} se considera ALL;",
+    " un {nr} mai mare decit fisierul prelucreaza",
+    " inregistrarile de la FilePos pina la EOF;",
+    " cu ALL sau fara {dom} se parcurge intregul",
+    " fisier.",
+};
+
+constexpr std::string_view to_lines[] = {
+    " forma: TO {nume_fisier};  ",
+    " indica fisierul destinatie:",
+    " - la sortarea fisierului curent",
+    "   cu comanda SORT;",
+    " - la copierea inregistrarilor fisierului",
+    "   curent in alt fisier, cu comanda COPY.",
+};
+
+constexpr std::string_view from_lines[] = {
+    " forma: FROM {nume_fisier};",
+    " se foloseste in comanda APPEND pentru a",
+    " adauga la fisierul curent inregistrari",
+    " dintr-un alt fisier, al carui nume",
+    " urmeaza dupa cuvintul FROM.",
+};
+
+constexpr std::string_view with_lines[] = {
+    " forma: WITH {cimp sau constanta}",
+    " se foloseste in sintaxa comenzii REPLACE;",
+    " indica constanta sau cimpul care inlocuieste",
+    " cimpul dat in REPLACE prin FIELD.",
+};
+
+constexpr std::string_view md_lines[] = {
+    "format : MD {director}",
+    "*efect: creeaza directorul {director}.",
+};
+
+constexpr std::string_view cd_lines[] = {
+    "format : CD {director}",
+    "*efect: directorul {director} devine",
+    "directorul curent; noul director este",
+    "afisat pe linia de stare.",
+};
+
+constexpr std::string_view rd_lines[] = {
+    "format : RD {director}",
+    "*efect: sterge directorul {director}.",
+};
+
+// Pages by topic number; topics 20 and 21 share one page, and the index's
+// "APPEnd" (topic 29) gets the APPEND page.
+constexpr PageText topic_pages[31] = {
+    {},                                 // 0: not found (the index)
+    page("USE", use_lines),             // 1
+    page("LIST", list_lines),           // 2
+    page("APPEND", append_lines),       // 3
+    page("EDIT", edit_lines),           // 4
+    page("GO", go_lines),               // 5
+    page("SKIP", skip_lines),           // 6
+    page("DISPLAY", display_lines),     // 7
+    page("CREATE", create_lines),       // 8
+    page("INK", ink_lines),             // 9
+    page("PAPER", paper_lines),         // 10
+    page("QUIT", quit_lines),           // 11
+    page("COPY", copy_lines),           // 12
+    page("SUM", sum_lines),             // 13
+    page("COUNT", count_lines),         // 14
+    page("REPLACE", replace_lines),     // 15
+    page("MODIFY", modify_lines),       // 16
+    page("SORT", sort_lines),           // 17
+    page("FOR", for_lines),             // 18
+    page("FIELD", field_lines),         // 19
+    page("ALL/NEXT", scope_lines),      // 20
+    page("ALL/NEXT", scope_lines),      // 21
+    page("TO", to_lines),               // 22
+    page("FROM", from_lines),           // 23
+    page("WITH", with_lines),           // 24
+    page("PACK", pack_lines),           // 25
+    page("RECALL", recall_lines),       // 26
+    page("RENAME", rename_lines),       // 27
+    page("DELETE", delete_lines),       // 28
+    page("APPEND", append_lines),       // 29
+    page("TOTAL", total_lines),         // 30
+};
+
+struct WordPage {
+  std::string_view word;
+  PageText text;
+};
+
+constexpr WordPage word_pages[] = {
+    {"MD", page("MD", md_lines)},
+    {"CD", page("CD", cd_lines)},
+    {"RD", page("RD", rd_lines)},
+};
+
+void compose(const PageText& text) {
+  help_page.title = text.title;
+  help_page.line_count = static_cast<uint16_t>(text.line_count);
+  for (int i = 1; i <= text.line_count; ++i) window_line(i) = text.lines[i - 1];
+}
+
+}  // namespace
+
+const std::string_view help_topic_table(topic_table_text, sizeof topic_table_text - 1);
+
+int help_topic_lookup(std::string_view word) { return cmdline::table_lookup(help_topic_table, word); }
+
+void compose_index_page() { compose(page("KOVA Help", index_lines)); }
+
+bool compose_topic_page(int topic) {
+  if (topic < 1 || topic >= static_cast<int>(std::size(topic_pages))) return false;
+  compose(topic_pages[topic]);
+  return true;
+}
+
+bool compose_word_page(std::string_view word) {
+  for (const WordPage& entry : word_pages)
+    if (entry.word == word) {
+      compose(entry.text);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace screen
