@@ -54,6 +54,18 @@ TEST_F(Terminal, TheClockRuns) {
   EXPECT_NE(clock_of(session.screen()), first);
 }
 
+TEST_F(Terminal, SmallTerminalGetsANoticeUntilResized) {
+  support::TmuxSession session(kova, dir_.path());
+  ASSERT_TRUE(session.wait_for("Vornetic presents :"));
+  session.type("x");
+  ASSERT_TRUE(session.wait_for("No file in use"));
+  session.resize(60, 20);
+  ASSERT_TRUE(session.wait_for("kova needs a terminal of at least 80 x 25")) << session.screen();
+  session.resize(80, 25);
+  ASSERT_TRUE(session.wait_for("No file in use")) << session.screen();
+  EXPECT_NE(session.screen().find("♦Vornetic♦Quarnel"), std::string::npos);
+}
+
 TEST_F(Terminal, SignalsPutTheTerminalBack) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     support::TmuxSession session(

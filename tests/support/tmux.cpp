@@ -59,6 +59,12 @@ void TmuxSession::press(std::string_view key_name) {
   std::system(("tmux send-keys -t " + name_ + " " + std::string(key_name)).c_str());
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  std::system(("tmux resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " +
+               std::to_string(rows))
+                  .c_str());
+}
+
 std::string TmuxSession::screen() const {
   return output_of("tmux capture-pane -p -t " + name_);
 }

@@ -22,6 +22,8 @@ class TmuxSession {
   // tmux send-keys arguments: literal text, or key names such as Enter, F1, Up, Escape.
   void type(std::string_view text);
   void press(std::string_view key_name);
+  // Resizes the terminal.
+  void resize(int columns, int rows);
   // The visible screen, rows separated by "\n".
   std::string screen() const;
   // Waits until the screen contains text; false at the timeout.
