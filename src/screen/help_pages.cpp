@@ -413,7 +413,9 @@ void compose(const PageText& text) {
 
 const std::string_view help_topic_table(topic_table_text, sizeof topic_table_text - 1);
 
-int help_topic_lookup(std::string_view word) { return cmdline::table_lookup(help_topic_table, word); }
+int help_topic_lookup(std::string_view word) {
+  return cmdline::table_lookup(help_topic_table, word);
+}
 
 void compose_index_page() { compose(page("KOVA Help", index_lines)); }
 

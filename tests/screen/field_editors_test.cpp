@@ -169,13 +169,15 @@ TEST_F(FieldEditors, WithoutDelimitersTheValueStartsAtTheColumn) {
   SetUp();
   shell::state.is_delimited = false;
   double result = 0;
-  ASSERT_TRUE(runs_to_return("1{Enter}", [&] { screen::real_editor(3.14, row, column, 8, 2, result); }));
+  ASSERT_TRUE(
+      runs_to_return("1{Enter}", [&] { screen::real_editor(3.14, row, column, 8, 2, result); }));
   EXPECT_EQ(cells(row, column, 9), "    1.00 ");
   // The string editor always shows its colons.
   SetUp();
   shell::state.is_delimited = false;
   Str text;
-  ASSERT_TRUE(runs_to_return("{Enter}", [&] { screen::string_editor("AB", row, column, 2, text); }));
+  ASSERT_TRUE(
+      runs_to_return("{Enter}", [&] { screen::string_editor("AB", row, column, 2, text); }));
   EXPECT_EQ(cells(row, column, 4), ":AB:");
 }
 
@@ -296,13 +298,16 @@ TEST_F(FieldEditors, StringFieldCursorFollowsTheEdit) {
 
 TEST_F(FieldEditors, SameVariableAsValueAndResult) {
   int16_t number = 42;
-  ASSERT_TRUE(runs_to_return("{Enter}", [&] { screen::integer_editor(number, row, column, 5, number); }));
+  ASSERT_TRUE(
+      runs_to_return("{Enter}", [&] { screen::integer_editor(number, row, column, 5, number); }));
   EXPECT_EQ(number, 42);
   double real = 2.71828;
-  ASSERT_TRUE(runs_to_return("{Enter}", [&] { screen::real_editor(real, row, column, 8, 2, real); }));
+  ASSERT_TRUE(
+      runs_to_return("{Enter}", [&] { screen::real_editor(real, row, column, 8, 2, real); }));
   EXPECT_EQ(real, 2.71828);
   Str text = "ABC";
-  ASSERT_TRUE(runs_to_return("X{Enter}", [&] { screen::string_editor(text, row, column, 3, text); }));
+  ASSERT_TRUE(
+      runs_to_return("X{Enter}", [&] { screen::string_editor(text, row, column, 3, text); }));
   EXPECT_EQ(text.str(), "XBC");
 }
 

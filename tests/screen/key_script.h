@@ -32,7 +32,8 @@ inline void push_script(std::string_view script) {
     else if (name == "Left") vc::push_extended(75);
     else if (name == "Right") vc::push_extended(77);
     else if (name == "Home") vc::push_extended(71);
-    else if (name[0] == 'F') vc::push_extended(static_cast<uint8_t>(58 + std::stoi(name.substr(1))));
+    else if (name[0] == 'F')
+      vc::push_extended(static_cast<uint8_t>(58 + std::stoi(name.substr(1))));
     else if (name[0] == 'x') vc::push_extended(static_cast<uint8_t>(std::stoi(name.substr(1))));
     else throw std::invalid_argument("unknown key " + name);
   }

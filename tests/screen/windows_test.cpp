@@ -1,0 +1,239 @@
+// tests/screen/windows_test.cpp: box recolouring, frames, window drawing with its
+// shadow, the exact restore, and the menu, on the virtual console.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/virtual_console.h"
+#include "screen/key_script.h"
+#include "screen/screen_image.h"
+#include "screen/windows.h"
+#include "shell/state.h"
+#include "support/virtual/kova_session.h"
+
+namespace {
+
+namespace vc = platform::virtual_console;
+using platform::Cell;
+using screen_test::runs_to_return;
+
+using Screen = std::vector<Cell>;
+
+Screen snapshot() {
+  Screen cells;
+  for (int r = 1; r <= platform::screen_rows; ++r)
+    for (int c = 1; c <= platform::screen_columns; ++c) cells.push_back(platform::read_cell(r, c));
+  return cells;
+}
+
+Cell at(const Screen& screen, int r, int c) {
+  return screen[(r - 1) * platform::screen_columns + c - 1];
+}
+
+// The first cell where two screens differ ("" when none). The key wait draws the
+// clock on row 2, columns 71-78, so a wait for a key changes those cells.
+std::string first_difference(const Screen& a, const Screen& b, bool has_waited = false) {
+  for (int r = 1; r <= platform::screen_rows; ++r)
+    for (int c = 1; c <= platform::screen_columns; ++c) {
+      if (has_waited && r == 2 && c >= 71 && c <= 78) continue;
+      if (!(at(a, r, c) == at(b, r, c)))
+        return "row " + std::to_string(r) + " column " + std::to_string(c);
+    }
+  return "";
+}
+
+// Every cell different from its neighbours, so a misplaced copy shows.
+void fill_with_pattern() {
+  for (int r = 1; r <= platform::screen_rows; ++r)
+    for (int c = 1; c <= platform::screen_columns; ++c)
+      platform::write_cell(r, c, Cell{static_cast<uint8_t>('!' + (r * 7 + c) % 90),
+                                      static_cast<uint8_t>((r * 13 + c * 5) % 256)});
+}
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    support::fresh_console();
+    fill_with_pattern();
+    before_ = snapshot();
+  }
+  Screen before_;
+};
+
+TEST_F(Windows, BoxRecolouringKeepsCharactersAndTouchesNothingElse) {
+  screen::box_recolouring(5, 10, 3, 4, 0x1E);
+  Screen after = snapshot();
+  for (int r = 1; r <= platform::screen_rows; ++r)
+    for (int c = 1; c <= platform::screen_columns; ++c) {
+      bool inside = r >= 5 && r <= 7 && c >= 10 && c <= 13;
+      Cell expected = at(before_, r, c);
+      if (inside) expected.attribute = 0x1E;
+      ASSERT_EQ(at(after, r, c), expected) << "row " << r << " column " << c;
+      if (inside) ASSERT_EQ(screen::image_cell(r, c), expected);
+    }
+}
+
+TEST_F(Windows, FrameDrawingCodesAndUntouchedInside) {
+  screen::frame_drawing(4, 10, 6, 3, 0x4F);  // width 6, height 3
+  EXPECT_EQ(screen_test::cells(4, 10, 6), "\xDA\xC4\xC4\xC4\xC4\xBF");
+  EXPECT_EQ(screen_test::cells(5, 10, 1), "\xB3");
+  EXPECT_EQ(screen_test::cells(5, 15, 1), "\xB3");
+  EXPECT_EQ(screen_test::cells(6, 10, 6), "\xC0\xC4\xC4\xC4\xC4\xD9");
+  for (int c = 10; c <= 15; ++c) EXPECT_EQ(platform::read_cell(4, c).attribute, 0x4F);
+  for (int c = 11; c <= 14; ++c) EXPECT_EQ(platform::read_cell(5, c), at(before_, 5, c));
+  EXPECT_EQ(platform::read_cell(7, 10), at(before_, 7, 10));
+}
+
+TEST_F(Windows, WindowColourIsTheNormalColoursReversed) {
+  shell::state.paper = 1;
+  shell::state.ink = 14;
+  EXPECT_EQ(screen::window_colour(), 0x61);  // blue on brown: 14 mod 8 = 6
+  EXPECT_EQ(shell::highlight_colour(), 13);
+  EXPECT_EQ(platform::text_attribute(), 0x1E);  // the current colours are ink on paper again
+  screen::window_preparation();
+  EXPECT_EQ(screen::window_slot(1).content[15][49], (Cell{' ', 0x61}));
+  EXPECT_EQ(screen::window_line(16).str(), std::string(50, ' '));
+}
+
+TEST_F(Windows, DrawShowsContentFrameAndShadowThenRestoresExactly) {
+  struct Case {
+    int top, left, height, width;
+  } cases[] = {{3, 15, 16, 50}, {10, 27, 3, 25}, {1, 1, 16, 59}, {9, 21, 16, 59}};
+  for (const Case& w : cases) {
+    SetUp();
+    screen::window_preparation();
+    screen::window_slot(1).content[1][1] = Cell{'X', 0x2A};
+    screen::window_service(w.top, w.left, w.height, w.width, 1, screen::draw_window);
+    Screen shown = snapshot();
+    int bottom = w.top + w.height - 1, right = w.left + w.width - 1;
+    std::string label = std::to_string(w.top) + "," + std::to_string(w.left);
+    uint8_t colour = screen::window_colour();
+    EXPECT_EQ(at(shown, w.top, w.left), (Cell{218, colour})) << label;
+    EXPECT_EQ(at(shown, bottom, right), (Cell{217, colour})) << label;
+    EXPECT_EQ(at(shown, w.top + 1, w.left + 1), (Cell{'X', 0x2A})) << label;
+    EXPECT_EQ(at(shown, w.top + 1, w.left + 2), (Cell{' ', colour})) << label;
+    for (int r = 1; r <= platform::screen_rows; ++r)
+      for (int c = 1; c <= platform::screen_columns; ++c) {
+        bool in_window = r >= w.top && r <= bottom && c >= w.left && c <= right;
+        bool in_shadow = !in_window && r >= w.top + 1 && r <= bottom + 1 && c >= w.left + 1 &&
+                         c <= right + 1;
+        Cell expected = at(before_, r, c);
+        if (in_shadow) expected.attribute = 7;
+        if (!in_window) ASSERT_EQ(at(shown, r, c), expected) << label << " r" << r << " c" << c;
+      }
+    screen::window_service(w.top, w.left, w.height, w.width, 1, screen::restore_window);
+    EXPECT_EQ(first_difference(snapshot(), before_), "") << label;
+  }
+}
+
+TEST_F(Windows, HelpWindowShadowPlaces) {
+  screen::window_preparation();
+  screen::window_service(3, 15, 16, 50, 1, screen::draw_window);
+  for (int r = 4; r <= 19; ++r) EXPECT_EQ(platform::read_cell(r, 65).attribute, 7) << r;
+  for (int c = 16; c <= 65; ++c) EXPECT_EQ(platform::read_cell(19, c).attribute, 7) << c;
+  EXPECT_EQ(platform::read_cell(3, 65), at(before_, 3, 65));
+  EXPECT_EQ(platform::read_cell(19, 15), at(before_, 19, 15));
+}
+
+TEST_F(Windows, SecondDrawingBeforeARestoreSavesTheFirstWindow) {
+  screen::window_preparation();
+  screen::window_service(5, 10, 5, 20, 1, screen::draw_window);
+  Screen first = snapshot();
+  screen::window_service(5, 10, 5, 20, 1, screen::draw_window);
+  screen::window_service(5, 10, 5, 20, 1, screen::restore_window);
+  EXPECT_EQ(first_difference(snapshot(), first), "");
+}
+
+TEST_F(Windows, OversizedWindowsAndOtherModesDoNothing) {
+  screen::window_preparation();
+  struct Case {
+    int top, left, height, width, slot, mode;
+  } cases[] = {
+      {3, 15, 17, 50, 1, 0},  // 18 rows to save: more than a slot holds
+      {3, 15, 16, 60, 1, 0},  // 61 columns to save
+      {10, 15, 16, 50, 1, 0}, // shadow below row 25
+      {3, 31, 16, 50, 1, 0},  // shadow right of column 80
+      {3, 15, 16, 50, 3, 0},  // no slot 3
+      {3, 15, 16, 50, 1, 3},  // no mode 3
+  };
+  for (const Case& c : cases) {
+    screen::window_service(c.top, c.left, c.height, c.width, c.slot, c.mode);
+    EXPECT_EQ(first_difference(snapshot(), before_), "")
+        << c.top << "," << c.left << "," << c.height << "," << c.width << " slot " << c.slot
+        << " mode " << c.mode;
+  }
+}
+
+// Menus on slot 2 at row 5, column 30, 12 wide; items hold their number.
+class Menu : public Windows {
+ protected:
+  void prepare(int height) {
+    uint8_t colour = screen::window_colour();
+    screen::WindowSlot& slot = screen::window_slot(2);
+    for (int i = 0; i < height; ++i)
+      for (int j = 0; j < 12; ++j)
+        slot.content[i][j] = Cell{static_cast<uint8_t>(j == 2 ? '0' + i : ' '), colour};
+  }
+  bool run(int height, const char* keys) {
+    prepare(height);
+    return runs_to_return(keys,
+                          [&] { screen::window_service(5, 30, height, 12, 2, screen::run_menu); });
+  }
+};
+
+TEST_F(Menu, Choices) {
+  struct Case {
+    int height;
+    const char* keys;
+    int choice;
+  } cases[] = {
+      {3, "{Enter}", 1},
+      {3, "{Up}{Down}{Up}{Enter}", 1},  // one item: Up and Down stay on it
+      {3, "{Esc}", 1},
+      {7, "{Down}{Down}{Esc}", 5},      // Esc picks the last item
+      {7, "{Up}{Enter}", 5},            // Up on the first goes to the last
+      {7, "{Up}{Down}{Enter}", 1},      // Down on the last goes to the first
+      {7, "{Down}{Down}{Enter}", 3},
+      {7, "{F1}{Enter}{Esc}{Down}{Enter}", 2},  // after F1, Enter and Esc are swallowed
+      {7, "ab \x08{Down}{Enter}", 2},   // ordinary keys are ignored
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_TRUE(run(c.height, c.keys)) << c.height << " " << c.keys;
+    EXPECT_EQ(screen::windows.menu_choice, c.choice) << c.height << " " << c.keys;
+    EXPECT_EQ(vc::keys_left(), 0) << c.keys;
+  }
+}
+
+TEST_F(Menu, TheChosenItemBlinksAndTheBarIsGone) {
+  platform::window(1, 5, 80, 24);
+  platform::goto_xy(4, 3);
+  ASSERT_TRUE(run(7, "{Down}{Enter}"));
+  uint8_t colour = screen::window_colour();
+  for (int item = 1; item <= 5; ++item)
+    for (int c = 31; c <= 40; ++c) {
+      uint8_t expected = item == 2 ? colour ^ 0x80 : colour;
+      ASSERT_EQ(platform::read_cell(5 + item, c).attribute, expected) << item << " " << c;
+    }
+  EXPECT_EQ(platform::read_cell(7, 32).character, '2');
+  // The caller's text window and cursor are as they were.
+  EXPECT_EQ(platform::current_window().top, 5);
+  EXPECT_EQ(platform::where_x(), 4);
+  EXPECT_EQ(platform::where_y(), 3);
+  screen::window_service(5, 30, 7, 12, 2, screen::restore_window);
+  EXPECT_EQ(first_difference(snapshot(), before_, true), "");
+}
+
+TEST_F(Menu, BarMovesWithTheKeysAndTheCursorWaitsInTheCorner) {
+  EXPECT_FALSE(run(7, "{Down}{Down}"));
+  for (int item = 1; item <= 5; ++item)
+    EXPECT_EQ(platform::read_cell(5 + item, 31).attribute, item == 3 ? 15 : screen::window_colour())
+        << item;
+  EXPECT_EQ(platform::read_cell(8, 41).attribute, screen::window_colour());  // the frame
+  EXPECT_EQ(vc::cursor_row(), 25);
+  EXPECT_EQ(vc::cursor_column(), 79);
+}
+
+}  // namespace
