@@ -4,9 +4,8 @@
 #include "screen/field_editors.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "cmdline/navigation.h"
 #include "datafile/panel.h"
@@ -99,11 +98,11 @@ double real_or_zero(std::string_view s) {
     i = exponent_end;
   }
   if (i != s.size()) return 0;
-  char buffer[32];
-  if (s.size() >= sizeof buffer) return 0;
-  std::copy(s.begin(), s.end(), buffer);
-  buffer[s.size()] = '\0';
-  return std::strtod(buffer, nullptr);
+  // from_chars, unlike strtod, does not follow the locale's decimal point.
+  if (s[0] == '+') s.remove_prefix(1);
+  double value = 0;
+  std::from_chars(s.data(), s.data() + s.size(), value);
+  return value;
 }
 
 // A whole number: optional sign and decimal digits; anything else reads as 0.
@@ -240,8 +239,8 @@ constexpr IntegerFamily long_family{-2147483648.0, 2147483647.0, true};
 
 Text<whole_field_capacity> decimal(int64_t value) {
   char digits[24];
-  std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-  return Text<whole_field_capacity>(digits);
+  auto written = std::to_chars(digits, digits + sizeof digits, value);
+  return Text<whole_field_capacity>(std::string_view(digits, written.ptr - digits));
 }
 
 int64_t integer_family_editor(const IntegerFamily& family, int64_t value, int row, int column,
@@ -273,11 +272,13 @@ int64_t integer_family_editor(const IntegerFamily& family, int64_t value, int ro
 
 // value in fixed point with decimals places, right-aligned in width, at most 12
 // characters (a longer form keeps its first 12).
+// Written with to_chars, so the point is "." whatever the locale says.
 Text<real_field_capacity> fixed_point(double value, int decimals, int width) {
-  char digits[400];
-  if (!std::isfinite(value) || std::fabs(value) >= 1e300) value = 0;
-  std::snprintf(digits, sizeof digits, "%.*f", decimals, value);
-  return right_aligned<real_field_capacity>(digits, width);
+  char digits[700];  // the largest double with 255 decimals fits
+  if (!std::isfinite(value)) value = 0;
+  auto written =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  return right_aligned<real_field_capacity>(std::string_view(digits, written.ptr - digits), width);
 }
 
 }  // namespace

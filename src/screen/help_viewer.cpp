@@ -247,10 +247,13 @@ Str word_at_cursor(std::string_view line, int position) {
 }
 
 void help_viewer(std::string_view line, int cursor_position) {
+  // The help is a passing window: nothing of it belongs to the stream output.
+  platform::stream_quiet_begin();
   window_preparation();
   platform::window(1, 1, platform::screen_columns, platform::screen_rows);
   show_help(word_at_cursor(line, cursor_position));
   platform::window(1, 5, platform::screen_columns, 24);
+  platform::stream_quiet_end();
 }
 
 }  // namespace screen

@@ -353,6 +353,14 @@ TEST_F(HelpViewer, ForPageScreens) {
   EXPECT_EQ(cells(4, 64, 1), "\xB3");
 }
 
+TEST_F(HelpViewer, NothingOfTheHelpReachesTheStreamOutput) {
+  support::fresh_console(true);
+  ASSERT_TRUE(help("{Esc}", "LIST", 1));
+  ASSERT_TRUE(help("{Down}{Enter}{Esc}", "x", 1));
+  platform::clear_window();  // sends every row written since
+  EXPECT_TRUE(vc::lines().empty()) << vc::lines().front();
+}
+
 TEST_F(HelpViewer, ForPageLeavesTheClockStill) {
   vc::set_clock(platform::DateTime{1991, 5, 6, 1, 11, 22, 33});
   EXPECT_FALSE(help("{Down}", "FOR", 1));
