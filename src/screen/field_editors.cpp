@@ -120,13 +120,13 @@ int64_t whole_or_zero(std::string_view s) {
 // One attempt at a numeric field. cursor is 0-based within the value cells.
 struct NumericField {
   int row = 0, column = 0, width = 0;
-  int colon_offset = 0;           // 1 when the colons are shown
+  int colon_offset = 0;             // 1 when the colons are shown
   Text<whole_field_capacity> text;  // the edit text
   int cursor = 0;
-  bool is_first_key = true;       // no character accepted yet
-  bool accepts_point = false;     // the real editor's "."
-  int point_cell = -1;            // the real editor's decimal-point cell, else -1
-  int point_character = 0;        // 1-based place of "." after the first key, else 0
+  bool is_first_key = true;    // no character accepted yet
+  bool accepts_point = false;  // the real editor's "."
+  int point_cell = -1;         // the real editor's decimal-point cell, else -1
+  int point_character = 0;     // 1-based place of "." after the first key, else 0
 };
 
 void draw_value_cells(const NumericField& field) {
@@ -314,8 +314,7 @@ void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8
   double stored = value;
   // A value the user never typed in is kept exactly: reading back its rounded
   // display would change stored data nobody touched.
-  if (!field.is_first_key && !typed.empty() && !(typed == "."))
-    stored = real_or_zero(typed);
+  if (!field.is_first_key && !typed.empty() && !(typed == ".")) stored = real_or_zero(typed);
   result = stored;
   write_field(row, column, fixed_point(stored, decimals, cells), shell::state.is_delimited);
 }
@@ -347,9 +346,17 @@ void leave(StringField& field) {
 void act_on_string_key(StringField& field, EditorKey pressed, Str& text) {
   if (pressed.is_extended) {
     switch (pressed.code) {
-      case key::down: navigation.is_step_forward = true; leave(field); break;
-      case key::up: navigation.is_step_back = true; leave(field); break;
-      case key::right: step_right(field); break;
+      case key::down:
+        navigation.is_step_forward = true;
+        leave(field);
+        break;
+      case key::up:
+        navigation.is_step_back = true;
+        leave(field);
+        break;
+      case key::right:
+        step_right(field);
+        break;
       case key::left:
         if (field.cursor > 1) {
           --field.cursor;

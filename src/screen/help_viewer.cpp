@@ -17,8 +17,8 @@ namespace {
 namespace key = platform::key;
 
 constexpr int window_top = 3, window_left = 15, window_height = 16, window_width = 50;
-constexpr int text_column = 16;      // page line i goes to row i + 3
-constexpr int screen_lines = 14;     // page lines one screen shows
+constexpr int text_column = 16;   // page line i goes to row i + 3
+constexpr int screen_lines = 14;  // page lines one screen shows
 constexpr int arrow_column = 64;
 constexpr uint8_t arrow_down = 25, arrow_up = 24;
 constexpr uint8_t selection_attribute = 15;  // bright white on black

@@ -153,8 +153,7 @@ void window_preparation() {
   WindowSlot& slot = window_slot(1);
   for (int i = 1; i <= 16; ++i)
     for (int j = 1; j <= 50; ++j)
-      slot.content[i - 1][j - 1] =
-          platform::Cell{static_cast<uint8_t>(window_line(i)[j]), colour};
+      slot.content[i - 1][j - 1] = platform::Cell{static_cast<uint8_t>(window_line(i)[j]), colour};
 }
 
 void window_service(int top, int left, int height, int width, int slot, int mode) {

@@ -10,8 +10,8 @@
 
 namespace screen {
 
-constexpr int slot_rows = 17;          // a window saves height + 1 rows ...
-constexpr int slot_columns = 60;       // ... and width + 1 columns (its shadow)
+constexpr int slot_rows = 17;     // a window saves height + 1 rows ...
+constexpr int slot_columns = 60;  // ... and width + 1 columns (its shadow)
 constexpr int window_text_lines = 25;
 
 // One window slot: what the caller wants shown, and what the window covers.
@@ -21,9 +21,9 @@ struct WindowSlot {
 };
 
 struct Windows {
-  WindowSlot slots[2];                     // slots 1 and 2
-  Text<50> text[window_text_lines];        // window text, lines 1..25 at [i-1]
-  int32_t menu_choice = 0;                 // item chosen in the last menu, 1-based
+  WindowSlot slots[2];               // slots 1 and 2
+  Text<50> text[window_text_lines];  // window text, lines 1..25 at [i-1]
+  int32_t menu_choice = 0;           // item chosen in the last menu, 1-based
 };
 
 extern Windows windows;
