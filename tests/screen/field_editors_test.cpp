@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/virtual_console.h"
 #include "screen/field_editors.h"
-#include "screen/key_script.h"
+#include "screen/screen_test.h"
 #include "shell/state.h"
 #include "support/virtual/kova_session.h"
 
@@ -52,28 +52,19 @@ class FieldEditors : public ::testing::Test {
   }
 };
 
+template <typename Value>
+int64_t run_editor(void (*editor)(Value, int, int, int, Value&), int64_t value, int width) {
+  Value result = 0;
+  editor(static_cast<Value>(value), row, column, width, result);
+  return result;
+}
+
 int64_t run_whole(Kind kind, int64_t value, int width) {
   switch (kind) {
-    case Kind::integer: {
-      int16_t result = 0;
-      screen::integer_editor(static_cast<int16_t>(value), row, column, width, result);
-      return result;
-    }
-    case Kind::word: {
-      uint16_t result = 0;
-      screen::word_editor(static_cast<uint16_t>(value), row, column, width, result);
-      return result;
-    }
-    case Kind::byte: {
-      uint8_t result = 0;
-      screen::byte_editor(static_cast<uint8_t>(value), row, column, width, result);
-      return result;
-    }
-    case Kind::whole_long: {
-      int32_t result = 0;
-      screen::long_editor(static_cast<int32_t>(value), row, column, width, result);
-      return result;
-    }
+    case Kind::integer: return run_editor(screen::integer_editor, value, width);
+    case Kind::word: return run_editor(screen::word_editor, value, width);
+    case Kind::byte: return run_editor(screen::byte_editor, value, width);
+    case Kind::whole_long: return run_editor(screen::long_editor, value, width);
   }
   return 0;
 }

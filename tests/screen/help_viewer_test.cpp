@@ -11,7 +11,7 @@
 #include "platform/virtual_console.h"
 #include "screen/help_pages.h"
 #include "screen/help_viewer.h"
-#include "screen/key_script.h"
+#include "screen/screen_test.h"
 #include "screen/windows.h"
 #include "shell/state.h"
 #include "support/virtual/kova_session.h"
@@ -130,26 +130,9 @@ TEST(HelpPages, EveryTopicHasAPageThatFits) {
 
 // {================ the viewer on the screen ================}
 
-using Screen = std::vector<Cell>;
-
-Screen snapshot() {
-  Screen cells;
-  for (int r = 1; r <= platform::screen_rows; ++r)
-    for (int c = 1; c <= platform::screen_columns; ++c) cells.push_back(platform::read_cell(r, c));
-  return cells;
-}
-
-// The first differing cell, "" when none. The clock cells of row 2 (columns
-// 71-78) are left out: every key wait draws the clock there.
-std::string first_difference(const Screen& a, const Screen& b) {
-  for (int r = 1; r <= platform::screen_rows; ++r)
-    for (int c = 1; c <= platform::screen_columns; ++c) {
-      if (r == 2 && c >= 71 && c <= 78) continue;
-      size_t i = (r - 1) * platform::screen_columns + c - 1;
-      if (!(a[i] == b[i])) return "row " + std::to_string(r) + " column " + std::to_string(c);
-    }
-  return "";
-}
+using screen_test::first_difference;
+using screen_test::Screen;
+using screen_test::snapshot;
 
 // The text on the top frame line between the frame characters.
 std::string title() {
@@ -191,7 +174,7 @@ class HelpViewer : public ::testing::Test {
     return runs_to_return(keys, [&] { screen::help_viewer(line, position); });
   }
   void expect_closed(const std::string& label) {
-    EXPECT_EQ(first_difference(snapshot(), before_), "") << label;
+    EXPECT_EQ(first_difference(snapshot(), before_, true), "") << label;
     EXPECT_EQ(platform::text_attribute(), 0x1E) << label;  // ink on paper
     platform::WindowRect window = platform::current_window();
     EXPECT_EQ(window.top, 5) << label;

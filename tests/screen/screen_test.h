@@ -1,5 +1,6 @@
-// tests/screen/key_script.h: key scripts for the screen tests, and a run that
-// stops where the script ends so a test can look at the screen mid-input.
+// tests/screen/screen_test.h: what the screen tests share: key scripts, a run that
+// stops where the script ends so a test can look at the screen mid-input, and
+// whole-screen snapshots compared cell for cell.
 // Names in braces are keys: {Esc} {Enter} {BS} {^G} {^V} ordinary, and the
 // extended {Up} {Down} {Left} {Right} {Home} {F1}..{F10} {x107} (any code).
 #pragma once
@@ -7,7 +8,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/console.h"
 #include "platform/virtual_console.h"
 
 namespace screen_test {
@@ -55,6 +58,31 @@ bool runs_to_return(std::string_view script, Body body) {
 // Columns first..first+count-1 of a screen row, as CP437 bytes.
 inline std::string cells(int row, int first, int count) {
   return platform::virtual_console::row_bytes(row).substr(first - 1, count);
+}
+
+using Screen = std::vector<platform::Cell>;
+
+inline Screen snapshot() {
+  Screen cells;
+  for (int r = 1; r <= platform::screen_rows; ++r)
+    for (int c = 1; c <= platform::screen_columns; ++c) cells.push_back(platform::read_cell(r, c));
+  return cells;
+}
+
+inline platform::Cell at(const Screen& screen, int r, int c) {
+  return screen[(r - 1) * platform::screen_columns + c - 1];
+}
+
+// The first cell where two screens differ ("" when none). Every key wait draws
+// the clock on row 2, columns 71-78; has_waited leaves those cells out.
+inline std::string first_difference(const Screen& a, const Screen& b, bool has_waited = false) {
+  for (int r = 1; r <= platform::screen_rows; ++r)
+    for (int c = 1; c <= platform::screen_columns; ++c) {
+      if (has_waited && r == 2 && c >= 71 && c <= 78) continue;
+      if (!(at(a, r, c) == at(b, r, c)))
+        return "row " + std::to_string(r) + " column " + std::to_string(c);
+    }
+  return "";
 }
 
 }  // namespace screen_test

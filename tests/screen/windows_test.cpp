@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/virtual_console.h"
-#include "screen/key_script.h"
+#include "screen/screen_test.h"
 #include "screen/screen_image.h"
 #include "screen/windows.h"
 #include "shell/state.h"
@@ -19,30 +19,10 @@ namespace vc = platform::virtual_console;
 using platform::Cell;
 using screen_test::runs_to_return;
 
-using Screen = std::vector<Cell>;
-
-Screen snapshot() {
-  Screen cells;
-  for (int r = 1; r <= platform::screen_rows; ++r)
-    for (int c = 1; c <= platform::screen_columns; ++c) cells.push_back(platform::read_cell(r, c));
-  return cells;
-}
-
-Cell at(const Screen& screen, int r, int c) {
-  return screen[(r - 1) * platform::screen_columns + c - 1];
-}
-
-// The first cell where two screens differ ("" when none). The key wait draws the
-// clock on row 2, columns 71-78, so a wait for a key changes those cells.
-std::string first_difference(const Screen& a, const Screen& b, bool has_waited = false) {
-  for (int r = 1; r <= platform::screen_rows; ++r)
-    for (int c = 1; c <= platform::screen_columns; ++c) {
-      if (has_waited && r == 2 && c >= 71 && c <= 78) continue;
-      if (!(at(a, r, c) == at(b, r, c)))
-        return "row " + std::to_string(r) + " column " + std::to_string(c);
-    }
-  return "";
-}
+using screen_test::at;
+using screen_test::first_difference;
+using screen_test::Screen;
+using screen_test::snapshot;
 
 // Every cell different from its neighbours, so a misplaced copy shows.
 void fill_with_pattern() {
