@@ -135,4 +135,47 @@ Str decode_text(char type, uint8_t size, const uint8_t* bytes) {
   return Str(std::string_view(characters + 1, length));
 }
 
+bool encode_number(char type, double value, uint8_t* bytes) {
+  if (type == 'R') {
+    uint8_t stored[6];
+    if (!real48_encode(value, stored)) return false;
+    for (int i = 0; i < 6; ++i) bytes[i] = stored[i];
+    return true;
+  }
+  if (std::isnan(value)) return false;
+  double whole = std::round(value);
+  switch (type) {
+    case 'B':
+      if (whole < 0 || whole > 255) return false;
+      bytes[0] = static_cast<uint8_t>(whole);
+      return true;
+    case 'I':
+      if (whole < -32768 || whole > 32767) return false;
+      put_u16(bytes, static_cast<uint16_t>(static_cast<int16_t>(whole)));
+      return true;
+    case 'W':
+      if (whole < 0 || whole > 65535) return false;
+      put_u16(bytes, static_cast<uint16_t>(whole));
+      return true;
+    case 'L':
+      if (whole < -2147483648.0 || whole > 2147483647.0) return false;
+      put_i32(bytes, static_cast<int32_t>(whole));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void encode_text(char type, uint8_t size, std::string_view text, uint8_t* bytes) {
+  if (size == 0) return;
+  if (type == 'C') {
+    bytes[0] = text.empty() ? ' ' : static_cast<uint8_t>(text[0]);
+    return;
+  }
+  size_t length = text.size() < size_t{size} - 1 ? text.size() : size_t{size} - 1;
+  bytes[0] = static_cast<uint8_t>(length);
+  for (int i = 1; i < size; ++i)
+    bytes[i] = static_cast<size_t>(i) <= length ? static_cast<uint8_t>(text[i - 1]) : ' ';
+}
+
 }  // namespace datafile

@@ -46,4 +46,13 @@ double decode_number(char type, const uint8_t* bytes);
 // The text stored in a C (one character) or S (length byte, then size-1 bytes) field.
 Str decode_text(char type, uint8_t size, const uint8_t* bytes);
 
+// Stores a number into a numeric field of that type. Integer types take the value
+// rounded to the nearest whole number (halves away from 0). False, and nothing
+// written, when it is outside the type's range (B 0..255, I -32768..32767,
+// W 0..65535, L 32-bit signed, R the 6-byte real's range).
+bool encode_number(char type, double value, uint8_t* bytes);
+// Stores a text into a C or S field of size bytes, cut to fit (S: size-1 characters;
+// the bytes after the text are blanks).
+void encode_text(char type, uint8_t size, std::string_view text, uint8_t* bytes);
+
 }  // namespace datafile

@@ -130,6 +130,42 @@ TEST(FieldTexts, LengthByteThenCharacters) {
   EXPECT_EQ(datafile::decode_text('C', 1, character), "\x82");
 }
 
+TEST(FieldValues, NumbersAreStoredOnlyWithinTheirTypesRange) {
+  struct Case {
+    char type;
+    double value;
+    bool fits;
+    double stored;
+  } cases[] = {
+      {'B', 255, true, 255},       {'B', 256, false, 0},          {'B', -1, false, 0},
+      {'B', 2.5, true, 3},         {'I', -32768, true, -32768},   {'I', -32769, false, 0},
+      {'I', 32767.4, true, 32767}, {'I', -2.5, true, -3},         {'W', 65535, true, 65535},
+      {'W', 65536, false, 0},      {'W', -0.4, true, 0},          {'L', -2147483648.0, true, -2147483648.0},
+      {'L', 2147483648.0, false, 0}, {'R', -2.5, true, -2.5},     {'R', 1e39, false, 0},
+      {'C', 1, false, 0},          {'S', 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t bytes[6] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(datafile::encode_number(c.type, c.value, bytes), c.fits) << c.type << " " << c.value;
+    if (c.fits)
+      EXPECT_EQ(datafile::decode_number(c.type, bytes), c.stored) << c.type << " " << c.value;
+    else
+      EXPECT_EQ(bytes[0], 0xAA) << c.type << " " << c.value << ": written although refused";
+  }
+}
+
+TEST(FieldValues, TextsAreCutToTheirField) {
+  uint8_t s[5];
+  datafile::encode_text('S', 5, "ABCDEF", s);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(s), 5), "\x04" "ABCD");
+  datafile::encode_text('S', 5, "AB", s);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(s), 5), "\x02" "AB  ");
+  EXPECT_EQ(datafile::decode_text('S', 5, s), "AB");
+  uint8_t c[1];
+  datafile::encode_text('C', 1, "xyz", c);
+  EXPECT_EQ(c[0], 'x');
+}
+
 TEST(Descriptor, RoundTripCarriesTheLastTwoBytes) {
   uint8_t bytes[datafile::descriptor_size] = {5, 'P', 'R', 'I', 'C', 'E', '?', '?', '?', '?',
                                               '?', '?', '?', '?', '?', '?', 1, 'R', 6, 11, 0xBE, 0xEF};
