@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "datafile/panel.h"
-#include "platform/console.h"
-#include "shell/state.h"
 
 namespace datafile {
 

@@ -123,7 +123,7 @@ std::string completed_name(const std::string& typed) {
 
 // Is path the data or structure file in use? By text, and by identity, since the
 // same file has many spellings.
-bool is_file_in_use(const std::string& path) {
+bool is_current_file(const std::string& path) {
   for (const Str* name : {&datafile::current.data_name, &datafile::current.structure_name}) {
     if (name->empty()) continue;
     if (name->view() == path || platform::same_file(name->str(), path)) return true;
@@ -159,11 +159,11 @@ void rename_command() {
   }
   std::string old_name = platform::resolve_existing(completed_name(text.substr(0, blank)));
   std::string new_name = platform::resolve_new(completed_name(text.substr(blank + 1)));
-  if (is_file_in_use(old_name)) {
+  if (is_current_file(old_name)) {
     cmdline::message("\a\aCurent file " + old_name + " can't be renamed...");
     return;
   }
-  if (is_file_in_use(new_name)) {
+  if (is_current_file(new_name)) {
     cmdline::message("Sorry , file " + new_name + " allready exist...");
     return;
   }
