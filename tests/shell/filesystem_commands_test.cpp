@@ -13,6 +13,7 @@
 #include "datafile/open_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/virtual_console.h"
 #include "shell/state.h"
 #include "support/temp_dir.h"
@@ -188,6 +189,29 @@ TEST_F(FileSystemCommands, ClsClearsTheCommandWindow) {
   EXPECT_EQ(platform::where_y(), 1);
 }
 
+TEST_F(FileSystemCommands, ThroughTheCommandLoop) {
+  dir.write_file("a.dat", "hi\n");
+  std::string keys;
+  for (const char* line : {"MD NEWDIR", "DIR", "dir *.dat", "CD NEWDIR", "CD ..",
+                           "RD NEWDIR", "CLS", "QUIT"})
+    keys += support::line_keys(line);
+  support::SessionResult result = support::run_session(keys);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.lines, (std::vector<std::string>{
+                              " New directory created NEWDIR...",
+                              " Directory of " + here + "/ :",
+                              "   1            .          0 bytes",
+                              "   2           ..          0 bytes",
+                              "   3       NEWDIR          0 bytes",
+                              "   4        a.dat          3 bytes",
+                              " Directory of " + here + "/ :",
+                              "   1        a.dat          3 bytes",
+                              " Current directory: " + here + "/NEWDIR...",
+                              " Current directory: " + here + "...",
+                              " Directory NEWDIR has been removed...",
+                          }));
+}
+
 // DIR on the screen: pages of 18 entries with their prompts.
 class DirPages : public FileSystemCommands {
  protected:
@@ -198,6 +222,9 @@ class DirPages : public FileSystemCommands {
       dir.write_file(name, "");
     }
     support::fresh_console(false);
+    // A session run before may have left the shell's end-of-input handler, which
+    // would close and redraw before the end; these tests read the screen as DIR left it.
+    platform::set_end_of_input_handler(nullptr);
   }
   // Runs DIR *.DAT; false when it waited for more keys than the script had.
   bool dir_ends() {
