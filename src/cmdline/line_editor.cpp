@@ -6,6 +6,7 @@
 #include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screen/help_viewer.h"
 #include "shell/state.h"
 
 namespace cmdline {
@@ -88,8 +89,8 @@ void extended_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
       if (++editor.position == line_length + 1) editor.is_done = true;
       break;
     case platform::key::f1:
-      // The help viewer is reached from here once it exists; the line is not
-      // redisplayed afterwards.
+      // The help puts the screen back itself; the line is not redisplayed.
+      screen::help_viewer(editor.line.view(), editor.position);
       break;
     case platform::key::f4:
       editor.position = 1;

@@ -230,7 +230,7 @@ void start() {
     signal(SIGPIPE, SIG_IGN);
     return;
   }
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");  // wide characters only: numbers keep their "."
   if (!std::getenv("ESCDELAY")) set_escdelay(25);
   if (initscr() == nullptr) std::exit(1);
   term.curses_on = true;

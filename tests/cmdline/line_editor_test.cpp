@@ -191,3 +191,30 @@ TEST_F(LineEditor, CursorEndsAfterTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineEditorHelp, F1ShowsTheHelpAndLeavesTheLineAsItWas) {
+  // The keys run out while the page is up: the screen then shows the LIST page.
+  support::fresh_console();
+  vc::push_keys("list");
+  vc::push_extended(platform::key::left);
+  vc::push_extended(platform::key::f1);
+  Text<157> line;
+  EXPECT_THROW(cmdline::line_editor(shell::state.blank_line, line), vc::Exit);
+  EXPECT_NE(vc::row_at_end_of_input(5).find("LIST [FOR {cond}]"), std::string::npos);
+
+  support::fresh_console();
+  platform::goto_xy(1, 3);
+  platform::write("\x04 ");
+  vc::push_keys("list");
+  vc::push_extended(platform::key::left);
+  vc::push_extended(platform::key::f1);
+  vc::push_keys("\x1b\r");  // Esc closes the help page; Enter ends the line
+  cmdline::line_editor(shell::state.blank_line, line);
+  EXPECT_EQ(trimmed(line.view()), "list");
+  EXPECT_EQ(vc::row_text(7), "♦ list");
+  for (int row = 8; row <= 20; ++row) EXPECT_EQ(vc::row_text(row), "") << row;
+}
+
+}  // namespace

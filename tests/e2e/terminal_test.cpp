@@ -43,6 +43,24 @@ TEST_F(Terminal, OpeningScreenPanelCommandAndQuit) {
   EXPECT_NE(goodbye.find("│Thanks and call again !│"), std::string::npos) << goodbye;
 }
 
+TEST_F(Terminal, F1OpensTheHelpOnTheWordAtTheCursor) {
+  support::TmuxSession session(kova, dir_.path());
+  ASSERT_TRUE(session.wait_for("Vornetic presents :"));
+  session.type("x");
+  ASSERT_TRUE(session.wait_for("No file in use"));
+  session.type("list");
+  session.press("Left");
+  std::string before = session.screen();
+  session.press("F1");
+  ASSERT_TRUE(session.wait_for("LIST [FOR {cond}][FIELD {cp1,cp2,..}][{dom}]")) << session.screen();
+  EXPECT_NE(session.screen().find(" LIST "), std::string::npos);
+  session.press("Escape");
+  ASSERT_TRUE(session.wait_without("LIST [FOR")) << session.screen();
+  std::string after = session.screen();
+  // The clock may have moved on; everything below the panel's top rows is as before.
+  EXPECT_EQ(after.substr(after.find("Current dir")), before.substr(before.find("Current dir")));
+}
+
 TEST_F(Terminal, TheClockRuns) {
   support::TmuxSession session(kova, dir_.path());
   ASSERT_TRUE(session.wait_for("Vornetic presents :"));

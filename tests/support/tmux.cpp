@@ -78,6 +78,15 @@ bool TmuxSession::wait_for(std::string_view text, std::chrono::milliseconds time
   return false;
 }
 
+bool TmuxSession::wait_without(std::string_view text, std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (screen().find(text) == std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 int TmuxSession::pane_pid() const {
   return std::atoi(output_of("tmux display-message -p -t " + name_ + " '#{pane_pid}'").c_str());
 }

@@ -29,6 +29,9 @@ class TmuxSession {
   // Waits until the screen contains text; false at the timeout.
   bool wait_for(std::string_view text,
                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+  // Waits until the screen no longer contains text; false at the timeout.
+  bool wait_without(std::string_view text,
+                    std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
   // The pid of the pane's program (the shell running the command).
   int pane_pid() const;
 
