@@ -3,6 +3,7 @@
 
 #include "cmdline/history.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/virtual_console.h"
 #include "records/command_table.h"
 #include "shell/shell.h"
@@ -15,6 +16,7 @@ void fresh_console(bool stream) {
   platform::virtual_console::set_stream(stream);
   platform::console_start();
   platform::stream_rows(5, 24);
+  platform::set_end_of_input_handler(nullptr);  // a session before may have left its own
   shell::state = shell::ShellState{};
   shell::state.blank_line = std::string(shell::command_line_length, ' ');
   shell::state.command_line = shell::state.blank_line;
