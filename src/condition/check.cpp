@@ -1,0 +1,326 @@
+// condition/check.cpp: the condition check. One scan of the wrapped FOR text opens
+// and closes groups, records each group's comparison operator and stores the groups
+// that matter in parent order; then the shape is checked and the table finished.
+//
+// Groups inside groups: a closed group without an operator of its own that holds
+// stored groups is stored too, as a member of its parent, so the evaluation can use
+// its result like a comparison's. Groups that merely wrap the whole condition (the
+// only member of their parent, from the top down) are dropped at the end, which
+// leaves a flat condition compiled exactly as comparisons under one parent. Group
+// numbers stay unique: only a group that holds nothing stored gives its number back.
+#include "condition/check.h"
+
+#include <algorithm>
+
+#include "cmdline/clauses.h"
+#include "cmdline/message.h"
+#include "condition/scan.h"
+#include "shell/state.h"
+
+namespace condition {
+
+CompiledCondition compiled;
+
+namespace {
+
+// Room while scanning: wrapping groups are stored until the end drops them.
+constexpr int scan_capacity = 64;
+
+bool is_operator_character(char c) {
+  return c == '$' || c == '*' || c == '<' || c == '=' || c == '>';
+}
+bool is_relational(char c) { return c == '<' || c == '=' || c == '>' || c == '$'; }
+
+void fail(std::string_view text) {
+  cmdline::message(text);
+  shell::state.is_error = true;
+}
+
+// Stable insertion in parent order: after every entry of equal or smaller parent.
+void insert_in_parent_order(GroupEntry* table, int stored, const GroupEntry& entry) {
+  int p = stored;
+  if (stored > 0 && entry.parent_number < table[stored - 1].parent_number) {
+    p = 0;
+    while (table[p].parent_number <= entry.parent_number) ++p;
+    for (int k = stored; k > p; --k) table[k] = table[k - 1];
+  }
+  table[p] = entry;
+}
+
+struct Scan {
+  explicit Scan(Str& wrapped) : text(wrapped) {}
+  Str& text;
+  GroupEntry table[scan_capacity];  // stored groups, in parent order
+  int stored = 0;
+  int16_t parents[scan_capacity];   // every parent number registered so far
+  int parent_count = 0;
+  int members[max_groups + 1] = {};  // stored members of the open group at each depth
+  SubstringTracker substrings;
+
+  bool open(int j);
+  void operator_at(int j);
+  bool close(int j);
+  bool store(GroupEntry& entry);
+  bool register_parent(const GroupEntry& entry);
+};
+
+bool Scan::open(int j) {
+  if (compiled.depth == max_groups) {
+    fail("Too many nested groups in condition (at most 30)....");
+    return false;
+  }
+  ++compiled.group_count;
+  ++compiled.depth;
+  GroupEntry& entry = open_group(compiled.depth);
+  entry = GroupEntry{};
+  entry.group_number = static_cast<int16_t>(compiled.group_count);
+  entry.parent_number = compiled.depth == 1 ? 0 : open_group(compiled.depth - 1).group_number;
+  entry.start = static_cast<uint8_t>(j);
+  members[compiled.depth] = 0;
+  return true;
+}
+
+void Scan::operator_at(int j) {
+  GroupEntry& entry = open_group(compiled.depth);
+  char c = text[j];
+  // A "*" is the multiplication of a term as long as the group has a relation.
+  if (c == '*' && entry.operator_position != 0 &&
+      is_relational(text[entry.start + entry.operator_position]))
+    return;
+  entry.operator_position = static_cast<uint8_t>(j - entry.start);
+  entry.operator_length = 1;
+  char before = text[j - 1];
+  if ((c == '=' && (before == '<' || before == '>')) || (c == '>' && before == '<')) {
+    entry.operator_length = 2;
+    --entry.operator_position;
+  }
+}
+
+bool Scan::close(int j) {
+  // The wrapping group may close only at the very end.
+  if (compiled.depth == 1 && j < text.length()) {
+    fail("Too many \")\" in condition....");
+    return false;
+  }
+  GroupEntry& entry = open_group(compiled.depth);
+  int depth = compiled.depth;
+  if (entry.operator_position == 0 && members[depth] == 0) {  // holds nothing: forget it
+    --compiled.group_count;
+    --compiled.depth;
+    return true;
+  }
+  if (entry.operator_position != 0 && members[depth] > 0) {
+    // A comparison whose operands hold comparisons of their own.
+    fail(cat("Syntax error ...( See ", text.copy(entry.start + 1, j - entry.start - 1), ")"));
+    return false;
+  }
+  entry.inner_length = static_cast<uint8_t>(j - entry.start - 1);
+  entry.connective = "   ";
+  entry.state = ' ';
+  entry.result = false;
+  if (!store(entry)) return false;
+  if (depth > 1) ++members[depth - 1];
+  --compiled.depth;
+  return true;
+}
+
+bool Scan::store(GroupEntry& entry) {
+  if (stored == scan_capacity) {
+    fail("Too many groups in condition (at most 30)....");
+    return false;
+  }
+  if (!register_parent(entry)) return false;
+  insert_in_parent_order(table, stored, entry);
+  ++stored;
+  ++compiled.next_free_slot;
+  return true;
+}
+
+// The first member of a group may be preceded by NOT and by nothing else.
+bool Scan::register_parent(const GroupEntry& entry) {
+  for (int k = 0; k < parent_count; ++k)
+    if (parents[k] == entry.parent_number) return true;
+  parents[parent_count++] = entry.parent_number;
+  if (compiled.depth <= 1) return true;
+  const GroupEntry& enclosing = open_group(compiled.depth - 1);
+  Str before = without_blanks(text.copy(enclosing.start + 1, entry.start - enclosing.start - 1));
+  if (before.empty()) return true;
+  if (before == "NOT") {
+    if (compiled.next_not > max_not_marks) {
+      fail("Too many NOT in condition (at most 10)....");
+      return false;
+    }
+    compiled.nots[compiled.next_not++ - 1] = entry.group_number;
+    return true;
+  }
+  fail(cat("Unknown identifier...(see ", before, ")..."));
+  return false;
+}
+
+bool scan_text(Scan& scan) {
+  Str& text = scan.text;
+  bool is_quoted = false;
+  for (int j = 1; j <= text.length(); ++j) {
+    char c = text[j];
+    if (c == '\'') {
+      is_quoted = !is_quoted;
+      continue;
+    }
+    if (is_quoted || scan.substrings.consumes(c)) continue;
+    if (c == '(') {
+      if (!scan.open(j)) return false;
+    } else if (c == ')') {
+      if (!scan.close(j)) return false;
+    } else if (is_operator_character(c) && compiled.depth > 0) {
+      scan.operator_at(j);
+    }
+  }
+  return true;
+}
+
+bool shape_is_complete(const Scan& scan) {
+  if (compiled.group_count == 0) {
+    fail("FOR requires \"(\"...");
+    return false;
+  }
+  if (!scan.substrings.is_open() && compiled.depth != 0) {
+    fail("\")\" required");
+    return false;
+  }
+  if (scan.substrings.is_open()) {
+    fail("\"@\" requires \")\"");
+    return false;
+  }
+  return true;
+}
+
+// Drops the groups that only wrap everything below them: from the top, while a
+// parent has one member and that member is a plain group nobody negates.
+int wrapping_groups(const Scan& scan) {
+  int dropped = 0;
+  int parent = 0;
+  while (dropped < scan.stored) {
+    const GroupEntry& entry = scan.table[dropped];
+    bool is_alone = dropped + 1 == scan.stored || scan.table[dropped + 1].parent_number != parent;
+    if (entry.parent_number != parent || !is_alone || entry.operator_position != 0 ||
+        is_negated(entry.group_number))
+      break;
+    parent = entry.group_number;
+    ++dropped;
+  }
+  return dropped;
+}
+
+// Fills the group table and lists the stored groups' parents, which the
+// parent order gives ascending: a group's number is below its members', so the
+// evaluation, going from the last listed to the first, meets inner groups first.
+// Copies the stored groups after the dropped ones, as many as the table holds.
+void copy_table(const Scan& scan, int dropped) {
+  int entries = std::min(scan.stored - dropped, max_groups);
+  for (int i = 0; i < entries; ++i) compiled.groups[i] = scan.table[dropped + i];
+  compiled.group_count = entries;
+  compiled.next_free_slot = entries + 1;
+}
+
+bool finish_table(const Scan& scan, int dropped) {
+  copy_table(scan, dropped);
+  int entries = compiled.group_count;
+  if (scan.stored - dropped > max_groups) {
+    fail("Too many groups in condition (at most 30)....");
+    return false;
+  }
+  for (int i = 1; i <= entries; ++i) {
+    if (i > 1 && group(i).parent_number == group(i - 1).parent_number) continue;
+    if (compiled.enclosing_count == max_enclosing_groups) {
+      fail("Too many enclosing groups in condition (at most 10)....");
+      return false;
+    }
+    compiled.enclosing[compiled.enclosing_count++] = group(i).parent_number;
+  }
+  return true;
+}
+
+int end_of(const GroupEntry& entry) { return entry.start + entry.inner_length + 1; }
+
+bool connectives_are_boolean(const Str& text) {
+  for (int i = 1; i < compiled.group_count; ++i) {
+    if (group(i + 1).parent_number != group(i).parent_number) continue;
+    int from = end_of(group(i)) + 1;
+    Str between = without_blanks(Text<20>(text.copy(from, group(i + 1).start - from)));
+    if (between != "AND" && between != "OR" && between != "ANDNOT" && between != "ORNOT") {
+      fail(cat("Boolean relation expected...(See ", between, ")"));
+      return false;
+    }
+    group(i).connective = between;
+  }
+  return true;
+}
+
+// Inside a group of groups, what follows the last member may only be brackets
+// and boolean words.
+bool inner_groups_end_cleanly(const Str& text) {
+  for (int g = 1; g <= compiled.group_count; ++g) {
+    const GroupEntry& outer = group(g);
+    if (outer.operator_position != 0) continue;
+    int last = 0;
+    for (int i = 1; i <= compiled.group_count; ++i)
+      if (group(i).parent_number == outer.group_number) last = i;
+    if (last == 0) continue;
+    int from = end_of(group(last)) + 1;
+    Str rest = without_blanks(text.copy(from, end_of(outer) - from));
+    for (std::string_view word : {"(", ")", "AND", "OR", "NOT"})
+      for (int p = rest.pos(word); p > 0; p = rest.pos(word)) rest.remove(p, static_cast<int>(word.size()));
+    if (!rest.empty()) {
+      fail(cat("Syntax error ...( See ", rest, ")"));
+      return false;
+    }
+  }
+  return true;
+}
+
+void reset_compiled() {
+  for (int k = 0; k < max_enclosing_groups; ++k) compiled.enclosing[k] = -1;
+  for (int k = 0; k < max_not_marks; ++k) compiled.nots[k] = -1;
+  compiled.next_not = 1;
+  compiled.group_count = 0;
+  compiled.enclosing_count = 0;
+  compiled.depth = 0;
+  compiled.next_free_slot = 1;
+  ++compiled.generation;
+}
+
+}  // namespace
+
+bool is_negated(int group_number) {
+  for (int k = 0; k < max_not_marks; ++k)
+    if (compiled.nots[k] == group_number) return true;
+  return false;
+}
+
+void check_condition_text(Str& text) {
+  if (text.empty()) return;
+  reset_compiled();
+  text = cat("(", text, ")");
+  Scan scan(text);
+  bool is_well_formed = scan_text(scan) && shape_is_complete(scan);
+  if (!is_well_formed) {
+    copy_table(scan, 0);  // keeps what was built, within the table
+    return;
+  }
+  if (!finish_table(scan, wrapping_groups(scan))) return;
+  if (!connectives_are_boolean(text)) return;
+  inner_groups_end_cleanly(text);
+}
+
+void condition_check() { check_condition_text(cmdline::clauses.for_text); }
+
+void group_table_insertion() {
+  ++compiled.generation;
+  if (compiled.next_free_slot > max_groups) {
+    fail("Too many groups in condition (at most 30)....");
+    return;
+  }
+  insert_in_parent_order(compiled.groups, compiled.next_free_slot - 1, open_group(compiled.depth));
+}
+
+}  // namespace condition

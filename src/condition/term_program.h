@@ -1,0 +1,88 @@
+// condition/term_program.h: an arithmetic term compiled into steps. The compiler
+// performs the term's text rewriting once and records what each rewrite computes;
+// running the steps gives the value. A failure the text alone decides ends the
+// program: it is shown after the steps before it have run, so every message
+// appears exactly where, and at the record where, the rewriting would show it.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace condition {
+
+enum class StepKind : uint8_t {
+  load,       // a single operand into target
+  compute,    // left operation right into target
+  substring,  // part of a text value into target
+  refresh,    // re-read the record at the data file's position, keeping the position
+};
+
+enum class OperandKind : uint8_t { value, field, number, text };
+
+struct Operand {
+  OperandKind kind = OperandKind::number;
+  uint8_t index = 0;         // value: its index; field: its position 1..50
+  double number = 0;         // number constant, already a 6-byte real
+  uint16_t text_start = 0;   // text constant: where it lies in the pool's texts
+  uint16_t text_length = 0;
+};
+
+struct TermStep {
+  StepKind kind = StepKind::load;
+  char operation = ' ';       // compute: '+', '-', '*' or '/'
+  char type = 'R';            // type of what target receives: 'R' number, 'S' text
+  bool is_refreshed = false;  // re-read the record before each field fetch
+  uint8_t target = 0;         // index of the value written
+  Operand left, right;        // load: left; compute: both; substring: left (the text)
+  uint8_t start = 0;          // substring: first position (0 counts as 1) and length
+  uint8_t length = 0;
+};
+
+constexpr int pool_steps = 1024;
+constexpr int pool_texts = 4096;
+
+// Storage of the steps and text constants of one or more programs.
+struct StepPool {
+  TermStep steps[pool_steps];
+  int step_count = 0;
+  char texts[pool_texts];
+  int text_used = 0;
+  bool is_exhausted = false;  // a program did not fit; it ends in a failure
+  void clear() {
+    step_count = 0;
+    text_used = 0;
+    is_exhausted = false;
+  }
+};
+
+struct TermProgram {
+  int first_step = 0;   // the program's steps in its pool
+  int step_count = 0;
+  int value_count = 0;  // values 0..value_count-1 are used
+  int result = 0;       // value holding the result after a successful run
+  char result_type = 'R';
+  bool has_failure = false;  // shown once the steps have run
+  Str failure;
+};
+
+// The values a run computes: one per slot and operand.
+struct Value {
+  char type = 'R';  // 'R' number, 'S' text
+  double number = 0;
+  Str text;
+};
+constexpr int max_values = 255;
+extern Value values[max_values];
+
+// Compiles a term (blanks outside quotes are ignored). is_refreshed: every field
+// fetch and substring operator re-reads the record first.
+void compile_term(std::string_view term, bool is_refreshed, StepPool& pool, TermProgram& program);
+// Compiles a substring operator "@(text,start,length)" on its own.
+void compile_substring(std::string_view text, bool is_refreshed, StepPool& pool,
+                       TermProgram& program);
+
+// Runs a program; false when it showed a message and set the error flag.
+bool run_program(const StepPool& pool, const TermProgram& program);
+
+}  // namespace condition

@@ -1,0 +1,136 @@
+// condition/term_runner.cpp: runs a compiled term on the record in the record
+// buffer: field fetches and conversions, the four operations with the 6-byte real's
+// rounding after each, substrings, and the messages only values can decide.
+#include <cstring>
+
+#include "cmdline/message.h"
+#include "condition/numbers.h"
+#include "condition/term_program.h"
+#include "datafile/current.h"
+#include "shell/state.h"
+
+namespace condition {
+
+Value values[max_values];
+
+namespace {
+
+bool fail(std::string_view text) {
+  cmdline::message(text);
+  shell::state.is_error = true;
+  return false;
+}
+
+// Reads the current record again; the data file's position ends where it was.
+void refresh_record() {
+  if (!datafile::is_file_in_use()) return;
+  datafile::record_read();
+  datafile::set_data_position(datafile::data_position() - datafile::current.bytes_read);
+}
+
+void fetch(const Operand& operand, bool is_refreshed) {
+  if (is_refreshed) refresh_record();
+  datafile::field_fetch(operand.index);
+}
+
+double number_of(const Operand& operand, bool is_refreshed) {
+  switch (operand.kind) {
+    case OperandKind::value: return values[operand.index].number;
+    case OperandKind::number: return operand.number;
+    case OperandKind::field:
+      fetch(operand, is_refreshed);
+      return datafile::decode_number(datafile::field(operand.index).type, datafile::current.value);
+    case OperandKind::text: return 0;
+  }
+  return 0;
+}
+
+// The text of an operand; a field's is decoded into scratch.
+std::string_view text_of(const StepPool& pool, const Operand& operand, bool is_refreshed,
+                         Str& scratch) {
+  switch (operand.kind) {
+    case OperandKind::value: return values[operand.index].text.view();
+    case OperandKind::text: return std::string_view(pool.texts + operand.text_start, operand.text_length);
+    case OperandKind::field: {
+      fetch(operand, is_refreshed);
+      const datafile::FieldDescriptor& field = datafile::field(operand.index);
+      scratch = datafile::decode_text(field.type, field.size, datafile::current.value);
+      return scratch.view();
+    }
+    case OperandKind::number: return {};
+  }
+  return {};
+}
+
+bool compute_number(const TermStep& step, Value& target) {
+  double left = number_of(step.left, step.is_refreshed);
+  double right = number_of(step.right, step.is_refreshed);
+  double result = 0;
+  switch (step.operation) {
+    case '/':
+      if (right == 0) return fail("Division by zero ....");
+      result = left / right;
+      break;
+    case '*': result = left * right; break;
+    case '-': result = left - right; break;
+    default: result = left + right; break;
+  }
+  if (!round_to_real48(result, target.number)) return fail("Numeric overflow ....");
+  target.type = 'R';
+  return true;
+}
+
+void compute_text(const StepPool& pool, const TermStep& step, Value& target) {
+  Str left_scratch, right_scratch;
+  std::string_view left = text_of(pool, step.left, step.is_refreshed, left_scratch);
+  std::string_view right = text_of(pool, step.right, step.is_refreshed, right_scratch);
+  Str result = left;
+  if (step.operation == '-') {
+    size_t found = right.empty() ? std::string_view::npos : left.find(right);
+    if (found != std::string_view::npos) result.remove(static_cast<int>(found) + 1, static_cast<int>(right.size()));
+  } else {
+    result += right;
+  }
+  target.type = 'S';
+  target.text = result;
+}
+
+void load(const StepPool& pool, const TermStep& step, Value& target) {
+  target.type = step.type;
+  if (step.type == 'R') {
+    target.number = number_of(step.left, step.is_refreshed);
+  } else {
+    Str scratch;
+    target.text = text_of(pool, step.left, step.is_refreshed, scratch);
+  }
+}
+
+}  // namespace
+
+bool run_program(const StepPool& pool, const TermProgram& program) {
+  const TermStep* step = pool.steps + program.first_step;
+  for (const TermStep* end = step + program.step_count; step != end; ++step) {
+    Value& target = values[step->target];
+    switch (step->kind) {
+      case StepKind::load: load(pool, *step, target); break;
+      case StepKind::compute:
+        if (step->type == 'S') {
+          compute_text(pool, *step, target);
+        } else if (!compute_number(*step, target)) {
+          return false;
+        }
+        break;
+      case StepKind::substring: {
+        const Str& source = values[step->left.index].text;
+        target.type = 'S';
+        target.text = source.copy(step->start < 1 ? 1 : step->start, step->length);
+        break;
+      }
+      case StepKind::refresh: refresh_record(); break;
+    }
+  }
+  if (program.has_failure) return fail(program.failure);
+  return true;
+}
+
+}  // namespace condition
