@@ -10,6 +10,8 @@
 #include "cmdline/clauses.h"
 #include "condition/check.h"
 #include "condition/evaluation.h"
+#include "condition/operands.h"
+#include "condition/terms.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
 #include "platform/virtual_console.h"
