@@ -1,0 +1,87 @@
+// condition/file_test.cpp: conditions and terms on a real data file: the mark-list
+// comparison "(*)" by record number, and terms that re-read the current record
+// without moving the file's position, at the end of the file as well.
+#include <string>
+
+#include "condition_fixture.h"
+#include "datafile/data_fixture.h"
+#include "datafile/open_file.h"
+
+namespace {
+
+class FileConditionTest : public fixture::DataTest {
+ protected:
+  // STOCK: NAME S 11, QTY I 2; record k holds NAME "Rk" and QTY k.
+  void open_stock(int records, const std::vector<int32_t>* marks) {
+    dir.write_file("STOCK.str", fixture::structure_bytes(fixture::packed({{"NAME", 'S', 11, 0}, {"QTY", 'I', 2, 0}})));
+    std::string data;
+    for (int k = 1; k <= records; ++k) {
+      std::string record(13, '\0');
+      record[0] = 2;
+      record[1] = 'R';
+      record[2] = static_cast<char>('0' + k);
+      record[11] = static_cast<char>(k);
+      data += record;
+    }
+    dir.write_file("STOCK.DAT", data);
+    if (marks) dir.write_file("STOCK.mrk", fixture::mark_bytes(*marks));
+    Str name(dir.file("STOCK.DAT"));
+    ASSERT_TRUE(datafile::open_current_file(name, datafile::companion_name(name, ".str")));
+    platform::virtual_console::clear_lines();
+  }
+  // Reads every record from the first and evaluates the condition on each.
+  std::string evaluate_all(const char* condition) {
+    cmdline::clauses.for_text = condition;
+    condition::condition_check();
+    std::string results;
+    datafile::set_data_position(0);
+    for (int32_t k = 1; k <= datafile::record_count() && !shell::state.is_error; ++k) {
+      datafile::record_read();
+      condition::condition_evaluation();
+      results += condition::evaluation.is_satisfied ? 'T' : 'F';
+      EXPECT_EQ(condition::evaluation.recno, k);
+    }
+    return results;
+  }
+  std::string last_error() {
+    EXPECT_TRUE(shell::state.is_error);
+    return lines().empty() ? "" : lines().back().substr(1);
+  }
+};
+
+TEST_F(FileConditionTest, MarkListComparisonByRecordNumber) {
+  const std::vector<int32_t> marks = {4, 2};
+  open_stock(5, &marks);
+  EXPECT_EQ(evaluate_all("(*)"), "FTFTF");
+  EXPECT_EQ(evaluate_all("(*)ORNOT(QTY<5)"), "FTFTT");
+  EXPECT_EQ(evaluate_all("NOT(*)"), "TFTFT");
+  EXPECT_FALSE(shell::state.is_error);
+}
+
+TEST_F(FileConditionTest, WithoutMarkListNoRecordIsMarked) {
+  open_stock(3, nullptr);
+  EXPECT_EQ(evaluate_all("(*)"), "FFF");
+}
+
+TEST_F(FileConditionTest, RefreshedTermReadsTheCurrentRecordInPlace) {
+  open_stock(3, nullptr);
+  datafile::set_data_position(13);  // record 2
+  datafile::current.record[11] = 99;  // the buffer holds something else
+  char type = ' ';
+  Str result;
+  condition::term_evaluation("QTY*10+@(NAME,2,1)*0", true, type, result);
+  EXPECT_EQ(last_error(), "Unknown identifier...(See @(NAME,2,1))");
+  shell::state.is_error = false;
+  condition::term_evaluation("QTY*10", true, type, result);
+  EXPECT_EQ(result, "         20");
+  EXPECT_EQ(datafile::data_position(), 13);
+  condition::term_evaluation("@(NAME,1,2)+'!'", true, type, result);
+  EXPECT_EQ(result, "R2!");
+  // At the end of the file nothing is read and the position stays.
+  datafile::set_data_position(39);
+  condition::term_evaluation("QTY*10", true, type, result);
+  EXPECT_EQ(datafile::data_position(), 39);
+  EXPECT_FALSE(shell::state.is_error);
+}
+
+}  // namespace
