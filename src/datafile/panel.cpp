@@ -180,6 +180,9 @@ void status_refresh() {
 }
 
 void position_refresh() {
+  // The command window is not cleared, so the cursor goes back where the output
+  // stands: the next prompt must not land on rows already written.
+  int column = platform::where_x(), row = platform::where_y();
   use_whole_screen();
   platform::goto_xy(68, 4);
   platform::clear_to_eol();
@@ -187,6 +190,7 @@ void position_refresh() {
   write_value(at_end_of_file() ? std::string("EOF") : std::to_string(current_recno()));
   platform::text_colour(shell::state.ink);
   use_command_window();
+  platform::goto_xy(column, row);
 }
 
 std::string two_digit(int n) {

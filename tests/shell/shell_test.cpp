@@ -70,7 +70,7 @@ TEST(Session, StreamModeMessagesAndQuit) {
       {"QUI\nqUiT x\nLIST\n", {" Unknown command...."}},
       {"\n   \nQUIT\n", {}},
       {"hello\n", {" Unknown command...."}},  // the end of input ends as QUIT does
-      {"USE\nquit\n", {" Command not available...."}},
+      {"PACK\nquit\n", {" Command not available...."}},
   };
   for (const Case& c : cases) {
     support::SessionResult result = support::run_session(c.input);

@@ -1,0 +1,110 @@
+// records/aggregate_commands.cpp: COUNT and SUM over a scope and a FOR condition.
+// Whole-number fields are summed exactly in 64 bits; reals in double precision,
+// shown like a listed real.
+#include <cstdint>
+#include <string>
+
+#include "cmdline/clauses.h"
+#include "datafile/panel.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/list_layout.h"
+#include "records/numbers.h"
+#include "records/record_walk.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+constexpr int total_name_width = 15;
+
+// The selection, scope and condition of COUNT and SUM; false when the command stops.
+bool prepare_aggregate(unsigned clauses, RecordRange& range) {
+  if (!require_file_in_use()) return false;
+  if (!extract_clauses(clauses)) return false;
+  if ((clauses & field_clause) && !field_list_selection()) return false;
+  if (!scope_range(range)) return false;
+  return prepare_condition();
+}
+
+// Calls add for every qualifying record of the range, then moves the position as
+// the walk left it.
+template <typename Add>
+void walk_qualifying(const RecordRange& range, Add add) {
+  RecordWalk walk = start_walk(range);
+  int32_t recno = 0;
+  while (next_record(walk, recno)) {
+    if (record_qualifies())
+      add();
+    else if (shell::state.is_error)
+      break;
+  }
+  finish_walk(walk);
+  datafile::position_refresh();
+}
+
+struct Total {
+  int field = 0;  // field-table position
+  int64_t whole = 0;
+  double real = 0;
+};
+
+// The numeric fields to total: the listed ones (a text field among them is
+// refused), or all numeric fields without a list.
+int totals_of_selection(Total totals[]) {
+  bool is_listed = !cmdline::clauses.field_text.empty();
+  int count = 0;
+  for (int i = 1; i <= datafile::current.field_count; ++i) {
+    if (!selection.is_selected[i]) continue;
+    const datafile::FieldDescriptor& field = datafile::field(i);
+    if (!datafile::is_numeric_type(field.type)) {
+      if (!is_listed) continue;
+      fail(cat("Not a numeric field..( see ", field.name.view(), "..."));
+      return -1;
+    }
+    totals[count++].field = i;
+  }
+  if (count == 0) fail("No numeric field to sum....");
+  return count;
+}
+
+std::string total_row(const Total& total) {
+  const datafile::FieldDescriptor& field = datafile::field(total.field);
+  std::string row(field.name.view());
+  if (row.size() < total_name_width) row.append(total_name_width - row.size(), ' ');
+  std::string value = field.type == 'R' ? total_text(total.real) : std::to_string(total.whole);
+  if (value.size() < 20) row.append(20 - value.size(), ' ');
+  return row + value;
+}
+
+}  // namespace
+
+void count_command() {
+  RecordRange range;
+  if (!prepare_aggregate(scope_clause | for_clause, range)) return;
+  int64_t counted = 0;
+  walk_qualifying(range, [&] { ++counted; });
+  if (!shell::state.is_error) write_row(std::to_string(counted) + " records.");
+}
+
+void sum_command() {
+  RecordRange range;
+  if (!prepare_aggregate(scope_clause | field_clause | for_clause, range)) return;
+  Total totals[datafile::max_fields];
+  int count = totals_of_selection(totals);
+  if (count <= 0) return;
+  walk_qualifying(range, [&] {
+    for (int t = 0; t < count; ++t) {
+      const datafile::FieldDescriptor& field = datafile::field(totals[t].field);
+      double value = datafile::decode_number(field.type, datafile::current.record + field.offset);
+      if (field.type == 'R')
+        totals[t].real += value;
+      else
+        totals[t].whole += static_cast<int64_t>(value);
+    }
+  });
+  if (shell::state.is_error) return;
+  for (int t = 0; t < count; ++t) write_row(total_row(totals[t]));
+}
+
+}  // namespace records

@@ -1,0 +1,19 @@
+// records/commands.h: the data commands of the module, as the command table of
+// kova.ovr lists them. Each takes its input from the shell state and the clause
+// variables and reports through the message routine and the error flag.
+#pragma once
+
+namespace records {
+
+void use_command();
+void create_command();
+void go_command();
+void skip_command();
+void display_command();
+void list_command();
+void count_command();
+void sum_command();
+void print_command();               // "?"
+void colour_command(char which);    // 'T' INK, 'B' PAPER
+
+}  // namespace records

@@ -1,0 +1,120 @@
+// records/conventions.cpp: the shared steps of the data commands.
+// The clause order is fixed for all of them: the scope first (its message ends
+// the command), then FIELD and FOR, then the leftover text is judged.
+#include "records/conventions.h"
+
+#include "cmdline/clauses.h"
+#include "cmdline/message.h"
+#include "condition/check.h"
+#include "condition/evaluation.h"
+#include "shell/state.h"
+
+namespace records {
+
+FieldSelection selection;
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool refuse_clause(std::string_view word) {
+  fail(cat("Sintax does not require \"", word, "\"..."));
+  return false;
+}
+
+bool is_separator(char c) { return c == ' ' || c == ',' || c == ';'; }
+
+}  // namespace
+
+void fail(std::string_view text) {
+  cmdline::message(text);
+  shell::state.is_error = true;
+}
+
+bool require_file_in_use() {
+  if (datafile::is_file_in_use()) return true;
+  fail("No file in use....");
+  return false;
+}
+
+bool argument_file_name(std::string_view& name) {
+  name = trimmed(shell::state.argument_text.view());
+  if (name.find(' ') == std::string_view::npos) return true;
+  fail(cat("Invalid file name..( see ", name, "..."));
+  return false;
+}
+
+bool extract_clauses(unsigned accepted) {
+  cmdline::Clauses& clauses = cmdline::clauses;
+  cmdline::scope_extraction();
+  if (shell::state.is_error) return false;
+  cmdline::field_for_extraction();
+  if (!clauses.scope_text.empty() && !(accepted & scope_clause))
+    return refuse_clause(clauses.scope_text == "ALL" ? "ALL" : "NEXT");
+  if (!clauses.field_text.empty() && !(accepted & field_clause)) return refuse_clause("FIELD");
+  if (!clauses.for_text.empty() && !(accepted & for_clause)) return refuse_clause("FOR");
+  std::string_view rest = trimmed(shell::state.argument_text.view());
+  if (!rest.empty()) {
+    fail(cat("Sintax error..( see ", rest, "..."));
+    return false;
+  }
+  return true;
+}
+
+bool field_list_selection() {
+  const Str& list = cmdline::clauses.field_text;
+  bool select_all = list.empty();
+  for (int i = 1; i <= datafile::max_fields; ++i) selection.is_selected[i] = select_all;
+  int at = 1;  // next character of the list to consume
+  while (at <= list.length()) {
+    if (is_separator(list[at])) ++at;  // one separator before each name
+    if (at > list.length()) break;
+    // A name is at least one character, then everything up to the next separator.
+    int end = at + 1;
+    while (end <= list.length() && !is_separator(list[end])) ++end;
+    std::string_view name = list.copy(at, end - at);
+    int position = 0;
+    if (!datafile::field_lookup(name, position)) {
+      fail(cat("Invalid field name..( see ", name, "..."));
+      return false;
+    }
+    selection.is_selected[position] = true;
+    at = end;
+  }
+  return true;
+}
+
+bool scope_range(RecordRange& range) {
+  const cmdline::Clauses& clauses = cmdline::clauses;
+  int64_t records = datafile::record_count();
+  range.first = 0;
+  range.count = records;
+  if (clauses.scope_text.empty() || clauses.scope_text == "ALL") return true;
+  if (clauses.next_count < 1) {
+    fail(cat("NEXT requires a number above 0..( see ", clauses.scope_text, "..."));
+    return false;
+  }
+  range.first = datafile::current_recno() - 1;
+  if (range.first > records) range.first = records;
+  int64_t left = records - range.first;
+  range.count = clauses.next_count < left ? clauses.next_count : left;
+  return true;
+}
+
+bool prepare_condition() {
+  if (cmdline::clauses.for_text.empty()) return true;
+  condition::condition_check();
+  return !shell::state.is_error;
+}
+
+bool record_qualifies() {
+  if (cmdline::clauses.for_text.empty()) return true;
+  condition::condition_evaluation();
+  return !shell::state.is_error && condition::evaluation.is_satisfied;
+}
+
+}  // namespace records

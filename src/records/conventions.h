@@ -1,0 +1,65 @@
+// records/conventions.h: the steps every data command shares: the failure report,
+// the file-in-use test, cutting the clauses out of the argument text and judging
+// what is left, the FIELD-list selection, the scope as a range of records, and the
+// FOR condition compiled once and tested per record.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "datafile/current.h"
+
+namespace records {
+
+// Shows text through the message routine and sets the error flag.
+void fail(std::string_view text);
+
+// True when a data file is in use; otherwise "No file in use....".
+bool require_file_in_use();
+
+// The argument text as one file name (blanks around it dropped). Empty when there
+// is none; a text with a blank inside shows "Invalid file name..( see TEXT..." and
+// gives false.
+bool argument_file_name(std::string_view& name);
+
+// The clauses a command takes.
+enum ClauseSet : unsigned {
+  scope_clause = 1,
+  field_clause = 2,
+  for_clause = 4,
+};
+
+// Cuts the scope, then the FIELD and FOR clauses out of shell::state.argument_text
+// into cmdline::clauses. A clause the command does not take is refused with
+// `Sintax does not require "WORD"...`, text no clause claimed with
+// "Sintax error..( see TEXT...". False when the command must stop.
+bool extract_clauses(unsigned accepted);
+
+// Selected-field flags, one per field-table position (1-based).
+struct FieldSelection {
+  bool is_selected[datafile::max_fields + 1] = {};
+};
+extern FieldSelection selection;
+
+// Marks the fields of cmdline::clauses.field_text (all fields when it is empty).
+// Names are separated by "," or ";"; an unknown one shows "Invalid field name..( see
+// NAME..." and ends the selection with the error flag set.
+bool field_list_selection();
+
+// The records a scope covers, as 0-based indexes [first, first + count).
+struct RecordRange {
+  int64_t first = 0;
+  int64_t count = 0;
+};
+
+// The scope of cmdline::clauses: ALL or none = every record from the first; NEXT n
+// = n records from the current one, up to the end of the file. NEXT with a count
+// below 1 is refused.
+bool scope_range(RecordRange& range);
+
+// Compiles the FOR text once (nothing to do without one). False on a failure.
+bool prepare_condition();
+// Does the record in the record buffer satisfy the FOR condition? On a failure
+// (message shown, error flag set) the answer is false and the caller stops.
+bool record_qualifies();
+
+}  // namespace records

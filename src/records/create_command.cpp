@@ -1,0 +1,68 @@
+// records/create_command.cpp: CREATE name, a new data file with a structure
+// entered in the form. Existing files of that name are replaced only after a Y/N
+// question each, and only once the structure is saved; until then the file in use
+// stays in use.
+#include <string>
+
+#include "datafile/current.h"
+#include "datafile/open_file.h"
+#include "datafile/panel.h"
+#include "platform/files.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/new_files.h"
+#include "records/question.h"
+#include "records/structure_form.h"
+
+namespace records {
+namespace {
+
+bool is_in_use_here(const Str& name) {
+  const Str& in_use = datafile::current.data_name;
+  return !in_use.empty() && (in_use == name || platform::same_file(in_use.str(), name.str()));
+}
+
+// Another program holding the data file's lock keeps it from being replaced.
+bool is_locked_elsewhere(const Str& data_name) {
+  if (is_in_use_here(data_name)) return false;
+  platform::File probe;
+  if (!platform::open_file(data_name.str(), platform::OpenMode::read, probe)) return false;
+  bool is_locked = !platform::lock_file(probe);
+  platform::close_file(probe);
+  if (is_locked) fail(cat("File ", data_name, " is in use by another program...."));
+  return is_locked;
+}
+
+bool may_replace(const Str& name, std::string_view what) {
+  if (!platform::file_exists(name.str())) return true;
+  return ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
+}
+
+// The panel and the window as they were before the form, the file in use kept.
+void restore_screen() {
+  datafile::status_refresh();
+  if (datafile::is_file_in_use()) datafile::position_refresh();
+}
+
+}  // namespace
+
+void create_command() {
+  std::string_view typed;
+  if (!argument_file_name(typed)) return;
+  if (typed.empty()) {
+    fail("File name expected....");
+    return;
+  }
+  Str data_name = datafile::complete_data_name(typed);
+  Str structure_name = datafile::companion_name(data_name, ".str");
+  if (!require_directory_of(data_name) || is_locked_elsewhere(data_name)) return;
+  if (!may_replace(data_name, "File ") || !may_replace(structure_name, "Structure file ")) return;
+  datafile::StructureTable table;
+  bool is_saved = structure_form(structure_name, table);
+  restore_screen();
+  if (!is_saved) return;
+  if (!write_new_files(data_name, structure_name, table)) return;
+  datafile::open_current_file(data_name, structure_name);
+}
+
+}  // namespace records

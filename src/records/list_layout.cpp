@@ -1,0 +1,107 @@
+// records/list_layout.cpp: columns, rows and their output.
+#include "records/list_layout.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "platform/printer.h"
+#include "records/conventions.h"
+#include "records/numbers.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+constexpr int recno_width = 7;
+
+// The widest value a type can show.
+int value_width(const datafile::FieldDescriptor& field) {
+  switch (field.type) {
+    case 'B': return 3;
+    case 'C': return 1;
+    case 'I': return 6;
+    case 'W': return 5;
+    case 'L': return 11;
+    case 'R': return 14;
+    case 'S': return field.size > 0 ? field.size - 1 : 0;
+    default: return 0;
+  }
+}
+
+// The console acts on these bytes instead of showing them, so a stored one would
+// ring the bell or break the row: they are shown as a middle dot.
+bool is_console_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+constexpr char shown_control = '\xFA';
+
+void append_padded(std::string& row, std::string_view text, int width, bool is_right_aligned) {
+  int pad = std::max(0, width - static_cast<int>(text.size()));
+  if (is_right_aligned) row.append(pad, ' ');
+  row.append(text);
+  if (!is_right_aligned) row.append(pad, ' ');
+}
+
+}  // namespace
+
+ListLayout list_layout() {
+  ListLayout layout;
+  for (int i = 1; i <= datafile::current.field_count; ++i) {
+    if (!selection.is_selected[i]) continue;
+    const datafile::FieldDescriptor& field = datafile::field(i);
+    ListColumn& column = layout.columns[layout.count++];
+    column.field = i;
+    column.width = std::max(field.name.length(), value_width(field));
+    column.is_number = datafile::is_numeric_type(field.type);
+  }
+  return layout;
+}
+
+std::string header_row(const ListLayout& layout) {
+  std::string row(recno_width + 1, ' ');
+  for (int c = 0; c < layout.count; ++c) {
+    const ListColumn& column = layout.columns[c];
+    row += ' ';
+    append_padded(row, datafile::field(column.field).name.view(), column.width, column.is_number);
+  }
+  return row;
+}
+
+std::string record_row(const ListLayout& layout, int32_t recno, bool is_marked) {
+  std::string row;
+  append_padded(row, std::to_string(recno), recno_width, true);
+  row += is_marked ? '*' : ' ';
+  for (int c = 0; c < layout.count; ++c) {
+    const ListColumn& column = layout.columns[c];
+    row += ' ';
+    append_padded(row, value_text(datafile::field(column.field), datafile::current.record),
+                  column.width, column.is_number);
+  }
+  return row;
+}
+
+std::string value_text(const datafile::FieldDescriptor& field, const uint8_t* record) {
+  const uint8_t* bytes = record + field.offset;
+  if (field.type == 'R') return real_text(datafile::decode_number('R', bytes));
+  if (datafile::is_numeric_type(field.type)) {
+    return std::to_string(static_cast<int64_t>(datafile::decode_number(field.type, bytes)));
+  }
+  std::string text = datafile::decode_text(field.type, field.size, bytes).str();
+  make_showable(text);
+  return text;
+}
+
+void make_showable(std::string& text) {
+  for (char& c : text)
+    if (is_console_control(static_cast<uint8_t>(c))) c = shown_control;
+}
+
+void write_row(std::string_view row, bool is_printed) {
+  // Trailing blanks would only wrap a full-width row into an extra empty one.
+  size_t end = row.find_last_not_of(' ');
+  row = end == std::string_view::npos ? std::string_view{} : row.substr(0, end + 1);
+  platform::write(row);
+  // A row that filled the window's last column has already moved to the next row.
+  if (row.empty() || platform::where_x() != 1) platform::new_line();
+  if (is_printed && shell::state.is_printing) platform::printer_write_line(row);
+}
+
+}  // namespace records

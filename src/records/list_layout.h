@@ -1,0 +1,45 @@
+// records/list_layout.h: the layout LIST and DISPLAY share, and the way every
+// listed row reaches the screen and the printer.
+// A row is the record number in 7 columns, "*" for a marked record, then each
+// selected field in a column as wide as its name or its widest value (B 3, C 1,
+// I 6, W 5, L 11, R 14, S its size - 1): numbers right-aligned, texts left-aligned.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datafile/current.h"
+
+namespace records {
+
+struct ListColumn {
+  int field = 0;  // field-table position, 1-based
+  int width = 0;
+  bool is_number = false;
+};
+
+struct ListLayout {
+  ListColumn columns[datafile::max_fields];
+  int count = 0;
+};
+
+// The columns of the selected fields (records::selection), in structure order.
+ListLayout list_layout();
+
+// The header row of field names and the row of the record in the record buffer.
+std::string header_row(const ListLayout& layout);
+std::string record_row(const ListLayout& layout, int32_t recno, bool is_marked);
+
+// A field's value as listed, from a record's bytes: numbers in the shortest form
+// that reads back to the stored value, texts as stored.
+std::string value_text(const datafile::FieldDescriptor& field, const uint8_t* record);
+
+// Replaces the bytes the console would act on instead of showing them (bell,
+// backspace, line feed, carriage return) by a middle dot.
+void make_showable(std::string& text);
+
+// Writes row in the command window (trailing blanks dropped), and to the printer
+// while the print toggle is on unless is_printed is false (a repeated page header).
+void write_row(std::string_view row, bool is_printed = true);
+
+}  // namespace records

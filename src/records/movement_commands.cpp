@@ -1,0 +1,67 @@
+// records/movement_commands.cpp: GO and SKIP, the two commands that only move.
+// GO takes a record number, TOP or BOTTOM (from BOTT on); a number outside the file
+// keeps the position. SKIP moves relative to the current record and stops at the
+// first record or at the end of the file.
+#include <string_view>
+
+#include "datafile/panel.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/numbers.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+std::string_view argument() {
+  std::string_view text = shell::state.argument_text.view();
+  size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+// BOTT, BOTTO or BOTTOM: the four letters that must be typed and any more of the word.
+bool is_bottom(std::string_view word) {
+  return word.size() >= 4 && std::string_view("BOTTOM").substr(0, word.size()) == word;
+}
+
+bool read_count(std::string_view text, int32_t& value) {
+  if (read_whole_number(text, value)) return true;
+  fail(cat("Numeric data expected...(see ", text, ")..."));
+  return false;
+}
+
+// Record index 0..count (count: the end of the file) to the data file's position.
+void move_to(int64_t index) {
+  if (index >= datafile::record_count())
+    datafile::set_data_position(datafile::data_size());
+  else
+    datafile::set_data_position(index * datafile::current.record_length);
+  datafile::position_refresh();
+}
+
+}  // namespace
+
+void go_command() {
+  if (!require_file_in_use()) return;
+  std::string_view target = argument();
+  int64_t records = datafile::record_count();
+  if (target == "TOP") return move_to(0);
+  if (is_bottom(target)) return move_to(records > 0 ? records - 1 : 0);
+  int32_t recno = 0;
+  if (!read_count(target, recno)) return;
+  if (recno < 1 || recno > records) {
+    fail("Record out of range....");
+    return;
+  }
+  move_to(recno - 1);
+}
+
+void skip_command() {
+  if (!require_file_in_use()) return;
+  int32_t step = 1;
+  if (!argument().empty() && !read_count(argument(), step)) return;
+  int64_t index = datafile::current_recno() - 1 + int64_t{step};
+  move_to(index < 0 ? 0 : index);
+}
+
+}  // namespace records

@@ -1,0 +1,72 @@
+// records/record_walk.cpp: block reads of a scope, and the mark set of a listing.
+#include "records/record_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace records {
+namespace {
+
+constexpr int64_t block_bytes = 64 * 1024;
+uint8_t block[block_bytes];
+
+std::vector<int32_t> marks;  // sorted record numbers of the mark list
+
+bool fill_block(RecordWalk& walk) {
+  const int64_t length = datafile::current.record_length;
+  int64_t end = walk.range.first + walk.range.count;
+  int64_t wanted = std::min(block_bytes / length, end - walk.next);
+  int64_t got = platform::read_at(datafile::current.data_file, walk.next * length, block,
+                                  wanted * length);
+  walk.block_first = walk.next;
+  walk.block_records = got > 0 ? got / length : 0;
+  return walk.block_records > 0;
+}
+
+}  // namespace
+
+RecordWalk start_walk(const RecordRange& range) {
+  RecordWalk walk;
+  walk.range = range;
+  walk.next = range.first;
+  return walk;
+}
+
+bool next_record(RecordWalk& walk, int32_t& recno) {
+  datafile::CurrentFile& current = datafile::current;
+  if (current.record_length == 0 || walk.next >= walk.range.first + walk.range.count) return false;
+  if (walk.next >= walk.block_first + walk.block_records && !fill_block(walk)) return false;
+  const int64_t length = current.record_length;
+  std::memcpy(current.record, block + (walk.next - walk.block_first) * length, length);
+  current.bytes_read = static_cast<uint16_t>(length);
+  ++walk.next;
+  datafile::set_data_position(walk.next * length);
+  recno = static_cast<int32_t>(walk.next);
+  return true;
+}
+
+void finish_walk(const RecordWalk& walk) {
+  if (walk.next >= datafile::record_count()) datafile::set_data_position(datafile::data_size());
+}
+
+void load_marks() {
+  marks.clear();
+  datafile::CurrentFile& current = datafile::current;
+  if (current.mark_name.empty() || !current.mark_file.is_open()) return;
+  uint8_t entries[4 * 1024];
+  for (int64_t at = 0;;) {
+    int64_t got = platform::read_at(current.mark_file, at, entries, sizeof entries);
+    int64_t whole = got > 0 ? got / 4 * 4 : 0;  // a partial last entry is no entry
+    if (whole == 0) break;
+    for (int64_t i = 0; i < whole; i += 4) marks.push_back(datafile::get_i32(entries + i));
+    at += whole;
+  }
+  std::sort(marks.begin(), marks.end());
+}
+
+bool is_marked(int32_t recno) { return std::binary_search(marks.begin(), marks.end(), recno); }
+
+}  // namespace records

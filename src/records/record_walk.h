@@ -1,0 +1,34 @@
+// records/record_walk.h: reading the records of a scope in blocks.
+// Each record lands in the record buffer with the data file positioned right after
+// it, exactly as a record read leaves them, but the file is read a block of
+// records at a time, so a million-record listing costs a few hundred reads.
+#pragma once
+#include <cstdint>
+
+#include "records/conventions.h"
+
+namespace records {
+
+struct RecordWalk {
+  RecordRange range;
+  int64_t next = 0;           // 0-based index of the next record to hand out
+  int64_t block_first = 0;    // index of the first record in the block buffer
+  int64_t block_records = 0;  // whole records in the block buffer
+};
+
+RecordWalk start_walk(const RecordRange& range);
+
+// Loads the next record of the range; false when the range is done (or the file
+// ends early). On true, recno is the record's 1-based number.
+bool next_record(RecordWalk& walk, int32_t& recno);
+
+// After a walk that covered the range to the end of the file, the position is at
+// the end of the file (past a partial last record too), so the panel shows "EOF".
+void finish_walk(const RecordWalk& walk);
+
+// The marked records, read once per command: the "*" column of a listing asks for
+// every record, and one read of the mark list per record would be quadratic.
+void load_marks();
+bool is_marked(int32_t recno);
+
+}  // namespace records

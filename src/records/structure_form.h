@@ -1,0 +1,24 @@
+// records/structure_form.h: the screen form in which a structure is entered or
+// changed (CREATE, USE of a new file, and MODIFY STRUCTURE).
+// One row per field: name, type letter, size (asked for S only; the other types fix
+// it) and the offset, computed back to back. The form refuses what the structure
+// file cannot hold: a bad name or type, a duplicate name, more than 50 fields, an
+// offset over 255, a record over 1000 bytes.
+//
+// Modes of a row: the name cell, then the type cell, then (S only) the size cell.
+// Enter, Down and a filled cell go on; Up and Left out of a cell go back. An empty
+// name on the row after the last field saves; emptied on a field's row it deletes
+// that field. Esc in any cell cancels the whole form.
+#pragma once
+#include <string_view>
+
+#include "datafile/open_file.h"
+
+namespace records {
+
+// Runs the form in the command window on a copy of table, titled with the
+// structure file's name. True when the user saved: table then holds the fields
+// with their offsets. False on Esc: table is unchanged.
+bool structure_form(std::string_view structure_name, datafile::StructureTable& table);
+
+}  // namespace records

@@ -1,0 +1,60 @@
+// records/use_command.cpp: USE, which closes the file in use and opens another.
+// A missing data file or structure file is created only when the user asks for
+// it, and nothing is created before the structure is saved: answering N, Esc in
+// the structure form or a failure leaves no new file and no file in use.
+#include <string>
+
+#include "datafile/open_file.h"
+#include "datafile/panel.h"
+#include "platform/files.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/new_files.h"
+#include "records/question.h"
+#include "records/structure_form.h"
+
+namespace records {
+namespace {
+
+// The structure of a data file that has none yet, entered in the form. False when
+// the user does not want one or leaves the form with Esc.
+bool new_structure(const Str& structure_name, datafile::StructureTable& table) {
+  if (!ask_yes_no(cat("Structure file ", structure_name, " not found. Create it ? (Y/N)")))
+    return false;
+  bool is_saved = structure_form(structure_name, table);
+  datafile::status_refresh();  // the form's rows go; no file is in use yet
+  return is_saved;
+}
+
+// Reads an existing structure file; false (message shown) when it cannot be used.
+bool usable_structure(const Str& structure_name, datafile::StructureTable& table) {
+  datafile::StructureRead read = datafile::read_structure(structure_name, table);
+  if (read == datafile::StructureRead::missing) fail(cat("Cannot open file ", structure_name, "...."));
+  return read == datafile::StructureRead::ok;
+}
+
+}  // namespace
+
+void use_command() {
+  datafile::file_closing();
+  std::string_view typed;
+  if (!argument_file_name(typed) || typed.empty()) return;
+  Str data_name = datafile::complete_data_name(typed);
+  Str structure_name = datafile::companion_name(data_name, ".str");
+  if (!require_directory_of(data_name)) return;
+  bool has_data = platform::file_exists(data_name.str());
+  bool has_structure = platform::file_exists(structure_name.str());
+  if (!has_data && !ask_yes_no(cat("File ", data_name, " not found. Create it ? (Y/N)"))) return;
+  datafile::StructureTable table;
+  if (!has_structure) {
+    if (!new_structure(structure_name, table)) return;
+  } else if (!has_data && !usable_structure(structure_name, table)) {
+    return;  // a data file is made only for a structure that can be used
+  }
+  if (!write_new_files(has_data ? "" : data_name.view(), has_structure ? "" : structure_name.view(),
+                       table))
+    return;
+  datafile::open_current_file(data_name, structure_name);
+}
+
+}  // namespace records
