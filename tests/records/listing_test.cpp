@@ -1,0 +1,182 @@
+// records/listing_test.cpp: LIST, DISPLAY, COUNT, SUM, "?", GO and SKIP in stream
+// mode on the all-types file the Pascal program writes: every type as listed, the
+// FIELD lists, FOR conditions, the scopes and their end positions, the totals, the
+// terms, the moves and their bounds, and the messages of these commands.
+#include <string>
+#include <vector>
+
+#include "records/records_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using records_fixture::AllTypesTest;
+
+struct Case {
+  const char* input;  // after USE ALLTYPES
+  Lines lines;
+};
+
+class Listing : public AllTypesTest {
+ public:
+  void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(run(c.input), c.lines) << c.input;
+  }
+};
+
+const std::string header = "         CODE LETTER  DELTA COUNT       TOTAL          PRICE NAME";
+const Lines all_rows = {
+    "      1     0 A      -32768 65535 -2147483648              0",
+    "      2   255 z       32767     0  2147483647              1 ABC",
+    "      3     7 é          -1     1          -1           -2.5 HELLO WORL",
+    "      4     1        -12345 40000  -123456789           3.14 étΘ",
+    "      5     2 #           0 12345           0    10000000000  lead",
+    "      6     3 q         100     2           5         -0.001 x",
+    // The Pascal writer cut the last bit of 123456.789: the listing shows the value
+    // stored, in the fewest digits that give those bytes back.
+    "      7     4 r        -100     3           6 123456.7889999 yz",
+};
+
+Lines with_header(const Lines& rows, const std::string& head = header) {
+  Lines lines = {head};
+  lines.insert(lines.end(), rows.begin(), rows.end());
+  return lines;
+}
+
+TEST_F(Listing, ListShowsEveryTypeThenStandsAtTheEnd) {
+  Lines expected = with_header(all_rows);
+  expected.push_back(" End of file....");  // DISPLAY after LIST: no current record
+  EXPECT_EQ(run("LIST\nDISPLAY\n"), expected);
+  // The scope is the whole file from record 1, wherever the position was.
+  EXPECT_EQ(run("GO 5\nLIST ALL\n"), with_header(all_rows));
+}
+
+TEST_F(Listing, DisplayShowsTheCurrentRecordAndDoesNotMove) {
+  EXPECT_EQ(run("GO 3\nDISPLAY\nDISPLAY FIELD NAME;CODE\n? CODE\n"),
+            (Lines{header, all_rows[2], "         CODE NAME", "      3     7 HELLO WORL",
+                   "          7"}));
+}
+
+TEST_F(Listing, FieldListsSelectInStructureOrder) {
+  check({
+      {"LIST FIELD NAME,CODE NEXT 2\n",
+       {"         CODE NAME", "      1     0", "      2   255 ABC"}},
+      {"LIST NEXT 1 FIELD CODE ; DELTA\n", {"         CODE  DELTA", "      1     0 -32768"}},
+      {"LIST FIELD PRICE,PRICE NEXT 1\n", {"                  PRICE", "      1               0"}},
+      {"LIST FIELD CODE,XX\n", {" Invalid field name..( see XX..."}},
+  });
+  // A lower-case name in quotes reaches the lookup as typed, and no field has it.
+  EXPECT_EQ(run("LIST FIELD 'code'\n"), Lines{" Invalid field name..( see 'code'..."});
+}
+
+TEST_F(Listing, ForConditionsSelectRecords) {
+  check({
+      {"LIST FOR (DELTA<0) FIELD DELTA\n",
+       {"          DELTA", "      1  -32768", "      3      -1", "      4  -12345", "      7    -100"}},
+      {"LIST FIELD NAME FOR (NAME$'HELLO WORLD')\n", {"         NAME", "      3  HELLO WORL"}},
+      {"COUNT FOR (COUNT>=40000)OR(CODE=255)\n", {"3 records."}},
+      {"LIST FOR (LETTER='q') AND (PRICE<0) FIELD CODE\n", {"         CODE", "      6     3"}},
+      {"COUNT FOR (TOTAL=0)\n", {"1 records."}},
+  });
+  // The engine's messages end the command at the first record.
+  EXPECT_EQ(run("LIST FOR (XYZ=1)\nCOUNT FOR (NAME>1)\n"),
+            (Lines{header, " Unknown identifier...(see XYZ)..",
+                   " Types of operands missmatch...(see NAME,1)..."}));
+  EXPECT_EQ(run("COUNT FOR NAME\n"), Lines{" FOR requires \"(\"..."});
+}
+
+TEST_F(Listing, ScopesAndWhereTheyLeaveThePosition) {
+  check({
+      // NEXT 3 on the second-to-last record lists two and stops at the end.
+      {"GO 6\nLIST NEXT 3 FIELD CODE\nDISPLAY FIELD CODE\n",
+       {"         CODE", "      6     3", "      7     4", " End of file...."}},
+      // NEXT n leaves the position after the last record it read.
+      {"GO 2\nLIST NEXT 2 FIELD CODE\nDISPLAY FIELD CODE\n",
+       {"         CODE", "      2   255", "      3     7", "         CODE", "      4     1"}},
+      {"GO 6\nCOUNT NEXT 5\n", {"2 records."}},
+      {"GO BOTT\nSKIP\nLIST NEXT 2 FIELD CODE\n", {"         CODE"}},
+  });
+}
+
+TEST_F(Listing, TotalsOfNumericFields) {
+  check({
+      {"SUM\n",
+       {"CODE                            272", "DELTA                        -12347",
+        "COUNT                        117886", "TOTAL                    -123456780",
+        "PRICE                 10000123458.4"}},
+      {"SUM FIELD PRICE FOR (PRICE>0)\n", {"PRICE                 10000123460.9"}},
+      {"GO 2\nSUM FIELD DELTA,CODE NEXT 2\n",
+       {"CODE                            262", "DELTA                         32766"}},
+      {"SUM FIELD CODE,NAME\n", {" Not a numeric field..( see NAME..."}},
+  });
+}
+
+TEST_F(Listing, TermsOnTheCurrentRecordAndConstants) {
+  check({
+      {"? 1+2\n? 10/4\n? 'ab'+'C'\n", {"          3", "     2.5000", "abC"}},
+      {"GO 2\n? NAME\n? CODE*2\n? @(NAME,2,2)\n", {"ABC", "        510", "BC"}},
+      {"GO 3\n? PRICE\n", {"    -2.5000"}},
+      // At the end of the file there is no record: fields are empty and zero.
+      {"GO BOTT\nSKIP\n? NAME+'!'\n? CODE+1\n", {"!", "          1"}},
+      {"? 5/0\n", {" Division by zero ...."}},
+  });
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "? 6*7\n"), Lines{"         42"});
+}
+
+TEST_F(Listing, GoAndSkipStayWithinTheFile) {
+  const char* const show = "DISPLAY FIELD CODE\n";
+  struct Move {
+    std::string moves;
+    Lines lines;  // what the moves say, then the record DISPLAY shows
+  } moves[] = {
+      {"GO 4\n", {"      4     1"}},
+      {"GO $5\n", {"      5     2"}},
+      {"GO 0\n", {" Record out of range....", "      1     0"}},
+      {"GO 3\nGO 8\n", {" Record out of range....", "      3     7"}},
+      {"GO -1\n", {" Record out of range....", "      1     0"}},
+      {"GO BOTT\n", {"      7     4"}},
+      {"GO BOTTOM\n", {"      7     4"}},
+      {"GO BOT\n", {" Numeric data expected...(see BOT)...", "      1     0"}},
+      {"GO 5\nGO TOP\n", {"      1     0"}},
+      {"GO 4\nSKIP\n", {"      5     2"}},
+      {"GO 4\nSKIP -2\n", {"      2   255"}},
+      {"GO 4\nSKIP -99\n", {"      1     0"}},
+      {"GO 4\nSKIP 3\n", {"      7     4"}},
+      {"GO BOTT\nSKIP\nSKIP -1\n", {"      7     4"}},
+      {"SKIP X\n", {" Numeric data expected...(see X)...", "      1     0"}},
+  };
+  for (const Move& m : moves) {
+    Lines expected = m.lines;
+    expected.insert(expected.end() - 1, "         CODE");
+    EXPECT_EQ(run(m.moves + show), expected) << m.moves;
+  }
+  EXPECT_EQ(run("GO 4\nSKIP 4\n" + std::string(show)), Lines{" End of file...."});
+}
+
+TEST_F(Listing, RefusedClausesAndLeftoverText) {
+  check({
+      {"LIST NEXT X\n", {" Not Numeric Field Following 'NEXT'..."}},
+      {"LIST NEXT 0\n", {" NEXT requires a number above 0..( see NEXT 0..."}},
+      {"LIST NEXT\n", {" Sintax error..( see NEXT..."}},
+      {"LIST CODE\n", {" Sintax error..( see CODE..."}},
+      {"DISPLAY ALL\n", {" Sintax does not require \"ALL\"..."}},
+      {"DISPLAY FOR (CODE=1)\n", {" Sintax does not require \"FOR\"..."}},
+      {"COUNT FIELD CODE\n", {" Sintax does not require \"FIELD\"..."}},
+  });
+}
+
+TEST(DataCommands, NeedAFileInUse) {
+  support::TempDir dir;
+  for (const char* line : {"LIST", "DISPLAY", "GO 1", "SKIP", "COUNT", "SUM"}) {
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), std::string(line) + "\n"),
+              Lines{" No file in use...."})
+        << line;
+  }
+}
+
+TEST_F(Listing, UseAloneClosesTheFile) {
+  EXPECT_EQ(run("USE\nLIST\n"), Lines{" No file in use...."});
+  EXPECT_FALSE(datafile::is_file_in_use());
+}
+
+}  // namespace

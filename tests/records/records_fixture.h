@@ -1,0 +1,78 @@
+// records/records_fixture.h: what the data-command tests share: kova run in
+// stream mode in a directory of its own, and the all-types data file written by
+// the Pascal program of the data-core tests (once per test program).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafile/alltypes_pascal.h"
+#include "datafile/current.h"
+#include "platform/files.h"
+#include "support/pascal.h"
+#include "support/temp_dir.h"
+#include "support/virtual/kova_session.h"
+
+namespace records_fixture {
+
+// Runs kova from start-up to the end of input, in directory, with input as its
+// stdin (stream mode) or as the keys of the virtual console; the process's own
+// current directory is put back afterwards.
+inline support::SessionResult session_in(const std::string& directory, std::string_view input,
+                                         bool stream = true) {
+  std::string saved = platform::current_directory();
+  platform::change_directory(directory);
+  support::SessionResult result = support::run_session(input, stream);
+  platform::change_directory(saved);
+  return result;
+}
+
+inline std::vector<std::string> stream_lines(const std::string& directory, std::string_view input) {
+  return session_in(directory, input).lines;
+}
+
+// The bytes of alltypes.dat and alltypes.str as the Pascal writer made them; empty
+// when fpc is missing (the caller skips) or failed (reason says why).
+struct AllTypes {
+  std::string data, structure, reason;
+};
+inline const AllTypes& alltypes_files() {
+  static const AllTypes files = [] {
+    AllTypes made;
+    if (!support::fpc_available()) {
+      made.reason = support::fpc_missing_reason();
+      return made;
+    }
+    support::TempDir dir;
+    support::PascalRun writer = support::run_pascal(
+        std::string("program w;") + alltypes::pascal_types + alltypes::pascal_writer, dir.path());
+    if (!writer.ok()) {
+      made.reason = writer.describe();
+      return made;
+    }
+    made.data = dir.read_file("alltypes.dat");
+    made.structure = dir.read_file("alltypes.str");
+    return made;
+  }();
+  return files;
+}
+
+// A test directory holding a copy of the all-types files; skips without fpc.
+class AllTypesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const AllTypes& files = alltypes_files();
+    if (!support::fpc_available()) GTEST_SKIP() << files.reason;
+    ASSERT_FALSE(files.data.empty()) << files.reason;
+    ASSERT_TRUE(dir.write_file("alltypes.dat", files.data));
+    ASSERT_TRUE(dir.write_file("alltypes.str", files.structure));
+  }
+  std::vector<std::string> run(std::string_view input) {
+    return stream_lines(dir.path(), std::string("USE ALLTYPES\n") + std::string(input));
+  }
+  support::TempDir dir;
+};
+
+}  // namespace records_fixture
