@@ -62,7 +62,11 @@ void list_command() {
       continue;
     }
     if (rows_on_page == rows_per_page && !platform::is_stream()) {
-      if (!next_page(header)) break;
+      if (!next_page(header)) {
+        // The record read for the next page was not listed: it stays the current one.
+        datafile::set_data_position(datafile::data_position() - datafile::current.record_length);
+        break;
+      }
       rows_on_page = 0;
     }
     write_row(record_row(layout, recno, is_marked(recno)));

@@ -1,0 +1,99 @@
+// records/output_test.cpp: where the rows of the data commands go besides the
+// stream: the pages of a listing on the screen (the prompt, Esc, the header again),
+// the printer while the print toggle is on, and the colours INK and PAPER set.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "datafile/descriptor.h"
+#include "platform/console.h"
+#include "platform/virtual_console.h"
+#include "records/records_fixture.h"
+#include "shell/state.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace vc = platform::virtual_console;
+
+const std::string page_prompt = "Press <ESC> for quit or any key for continue...";
+
+// N.DAT: one L field N, records 1..count holding their own numbers.
+class Output : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    datafile::FieldDescriptor n;
+    n.name = "N";
+    n.type = 'L';
+    n.size = 4;
+    uint8_t descriptor[datafile::descriptor_size];
+    datafile::encode_descriptor(n, descriptor);
+    ASSERT_TRUE(dir.write_file("N.str", std::string(reinterpret_cast<char*>(descriptor), sizeof descriptor)));
+    std::string data;
+    for (int32_t i = 1; i <= 40; ++i) {
+      uint8_t bytes[4];
+      datafile::put_i32(bytes, i);
+      data.append(reinterpret_cast<char*>(bytes), 4);
+    }
+    ASSERT_TRUE(dir.write_file("N.DAT", data));
+  }
+  // Runs kova on the screen (the first key ends the opening screen).
+  void keys(const std::string& script) { records_fixture::session_in(dir.path(), "x" + script, false); }
+  std::string screen_row(int window_row) { return vc::row_at_end_of_input(4 + window_row); }
+  // A listed row: the number in 7 columns, the mark column, N right-aligned in 11.
+  static std::string row_of(int n) {
+    std::string number = std::to_string(n);
+    return std::string(7 - number.size(), ' ') + number + "  " + std::string(11 - number.size(), ' ') +
+           number;
+  }
+  const std::string header = std::string(19, ' ') + "N";
+
+  support::TempDir dir;
+};
+
+TEST_F(Output, ListingPagesWaitForAKeyOnTheScreen) {
+  // The header, 18 rows and the prompt fill the window (the command line scrolls off).
+  keys("USE N\rLIST\r");
+  EXPECT_EQ(screen_row(1), header);
+  EXPECT_EQ(screen_row(2), row_of(1));
+  EXPECT_EQ(screen_row(19), row_of(18));
+  EXPECT_EQ(screen_row(20), page_prompt);
+  // Any key: the next page under its header.
+  keys("USE N\rLIST\r ");
+  EXPECT_EQ(screen_row(1), header);
+  EXPECT_EQ(screen_row(2), row_of(19));
+  EXPECT_EQ(screen_row(19), row_of(36));
+  // Esc ends the listing where it stands: record 19, not listed, is the current one.
+  keys("USE N\rLIST\r\x1b");
+  EXPECT_EQ(screen_row(20), "");
+  std::string file_line = vc::row_at_end_of_input(4);
+  EXPECT_EQ(file_line.substr(file_line.find("FilePos:")), "FilePos:19");
+}
+
+TEST_F(Output, PrintToggleSendsTheRowsToThePrinter) {
+  std::string printer = dir.file("printer.txt");
+  setenv("KOVA_PRINTER", printer.c_str(), 1);
+  // Ctrl-P on the command line switches printing on for LIST, COUNT, SUM and "?",
+  // then off again for the last COUNT; the page prompts are not printed.
+  records_fixture::session_in(dir.path(),
+                              "USE N\n\x10LIST FOR (N>17) NEXT 20\nCOUNT\nSUM\nGO 40\n? N*2\n\x10"
+                              "COUNT\n");
+  unsetenv("KOVA_PRINTER");
+  EXPECT_EQ(dir.read_file("printer.txt"), header + "\n" + row_of(18) + "\n" + row_of(19) + "\n" +
+                                              row_of(20) + "\n40 records.\nN" + std::string(31, ' ') +
+                                              "820\n         80\n");
+}
+
+TEST_F(Output, InkAndPaperColourTheWindow) {
+  keys("INK 14\rPAPER 1\rINK 32\rPAPER 8\rINK\r");
+  EXPECT_EQ(shell::state.ink, 14);
+  EXPECT_EQ(shell::state.paper, 1);
+  // The window was cleared in yellow on blue; the refusals came after it.
+  EXPECT_EQ(platform::read_cell(24, 80).attribute, 0x1E);
+  for (int row : {6, 8, 10}) EXPECT_EQ(vc::row_at_end_of_input(row), " Invalid colour number....");
+  keys("INK 20\r");
+  EXPECT_EQ(shell::state.ink, 20);  // 16-31: the colour mod 16, blinking
+  EXPECT_EQ(platform::read_cell(24, 80).attribute, 0x84);
+}
+
+}  // namespace
