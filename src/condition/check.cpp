@@ -36,16 +36,7 @@ void fail(std::string_view text) {
   shell::state.is_error = true;
 }
 
-// Stable insertion in parent order: after every entry of equal or smaller parent.
-void insert_in_parent_order(GroupEntry* table, int stored, const GroupEntry& entry) {
-  int p = stored;
-  if (stored > 0 && entry.parent_number < table[stored - 1].parent_number) {
-    p = 0;
-    while (table[p].parent_number <= entry.parent_number) ++p;
-    for (int k = stored; k > p; --k) table[k] = table[k - 1];
-  }
-  table[p] = entry;
-}
+int16_t parent_of(const GroupEntry& entry) { return entry.parent_number; }
 
 struct Scan {
   explicit Scan(Str& wrapped) : text(wrapped) {}
@@ -130,7 +121,7 @@ bool Scan::store(GroupEntry& entry) {
     return false;
   }
   if (!register_parent(entry)) return false;
-  insert_in_parent_order(table, stored, entry);
+  insert_in_parent_order(table, stored, entry, parent_of);
   ++stored;
   ++compiled.next_free_slot;
   return true;
@@ -320,7 +311,7 @@ void group_table_insertion() {
     fail("Too many groups in condition (at most 30)....");
     return;
   }
-  insert_in_parent_order(compiled.groups, compiled.next_free_slot - 1, open_group(compiled.depth));
+  insert_in_parent_order(compiled.groups, compiled.next_free_slot - 1, open_group(compiled.depth), parent_of);
 }
 
 }  // namespace condition

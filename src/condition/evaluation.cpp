@@ -182,8 +182,8 @@ bool run_comparison(const ComparisonPlan& plan, const StepPool& pool) {
   if (!run_side(plan.left, pool, 1) || !run_side(plan.right, pool, 2)) return false;
   const OperandRegister& left = operands.left;
   const OperandRegister& right = operands.right;
-  bool is_text = datafile::is_text_type(left.type);
-  if (is_text != datafile::is_text_type(right.type))
+  bool is_text = plan.left.is_text;  // the classes of the type letters the sides get
+  if (is_text != plan.right.is_text)
     return fail(cat("Types of operands missmatch...(see ", shown(plan, true), ",", shown(plan, false), ")..."));
   if (is_text) return compare_texts(plan.relation, left.text, right.text);
   // No number contains another: "$" between numbers is a mistake, not a "no".
@@ -204,7 +204,7 @@ bool evaluate_entry(int i, const Str& text) {
 
 void renew_cache(const Str& text) {
   const datafile::CurrentFile& file = datafile::current;
-  bool is_file_in_use = datafile::is_file_in_use();
+  bool is_file_in_use = !file.data_name.empty();  // as datafile::is_file_in_use() tells
   if (cache.is_valid && cache.generation == compiled.generation &&
       cache.field_count == file.field_count && cache.record_length == file.record_length &&
       cache.is_file_in_use == is_file_in_use && cache.text_length == text.length())
@@ -269,7 +269,7 @@ void forget_evaluation_cache() { cache.is_valid = false; }
 
 void evaluate_condition_text(Str& text) {
   evaluation.is_satisfied = true;
-  if (text == "()") text = "";
+  if (text.length() == 2 && text[1] == '(' && text[2] == ')') text = "";
   if (text.empty()) return;
   renew_cache(text);
   reset_entries();

@@ -24,17 +24,6 @@ bool fail(std::string_view text) {
   return false;
 }
 
-void fill_from_field(const SidePlan& plan, OperandRegister& target) {
-  datafile::field_fetch(plan.field);
-  target.type = plan.type;
-  if (datafile::is_numeric_type(plan.type)) {
-    target.number = datafile::decode_number(plan.type, datafile::current.value);
-  } else {
-    target.text = datafile::decode_text(plan.type, datafile::field(plan.field).size,
-                                        datafile::current.value);
-  }
-}
-
 }  // namespace
 
 void plan_operand(std::string_view text, StepPool& pool, SidePlan& plan) {
@@ -63,18 +52,20 @@ void plan_operand(std::string_view text, StepPool& pool, SidePlan& plan) {
     plan.kind = SideKind::failure;
     plan.text = cat("Unknown identifier...(see ", text, ")..");
   }
+  plan.is_text = datafile::is_text_type(plan.type);
 }
 
 void plan_side(std::string_view text, StepPool& pool, SidePlan& plan) {
-  if (!has_arithmetic(text)) {
+  if (has_arithmetic(text)) {
+    plan = SidePlan{};
+    plan.kind = SideKind::program;
+    plan.is_term = true;
+    compile_term(text, false, pool, plan.program);
+    plan.type = plan.program.result_type;
+    plan.is_text = plan.type == 'S';
+  } else {
     plan_operand(text, pool, plan);
-    return;
   }
-  plan = SidePlan{};
-  plan.kind = SideKind::program;
-  plan.is_term = true;
-  compile_term(text, false, pool, plan.program);
-  plan.type = plan.program.result_type;
 }
 
 void store_in_value_area(const Value& value, char type) {
@@ -87,29 +78,15 @@ void store_in_value_area(const Value& value, char type) {
   }
 }
 
-bool run_side(const SidePlan& plan, const StepPool& pool, int side) {
-  OperandRegister& target = operand_register(side);
-  switch (plan.kind) {
-    case SideKind::field: fill_from_field(plan, target); return true;
-    case SideKind::number:
-      target.type = 'R';
-      target.number = plan.number;
-      return true;
-    case SideKind::text:
-      target.type = 'S';
-      target.text = plan.text;
-      return true;
-    case SideKind::failure: return fail(plan.text);
-    case SideKind::program: {
-      if (!run_program(pool, plan.program)) return false;
-      const Value& value = values[plan.program.result];
-      target.type = plan.type;
-      if (plan.type == 'R') target.number = value.number;
-      else target.text = value.text;
-      if (plan.is_term) store_in_value_area(value, plan.type);
-      return true;
-    }
-  }
+bool fail_side(const SidePlan& plan) { return fail(plan.text); }
+
+bool run_program_side(const SidePlan& plan, const StepPool& pool, OperandRegister& target) {
+  if (!run_program(pool, plan.program)) return false;
+  const Value& value = values[plan.program.result];
+  target.type = plan.type;
+  if (plan.type == 'R') target.number = value.number;
+  else target.text = value.text;
+  if (plan.is_term) store_in_value_area(value, plan.type);
   return true;
 }
 

@@ -38,29 +38,8 @@ bool SubstringTracker::consumes(char c) {
 }
 
 int find_operators(std::string_view text, char character, uint8_t* positions, int capacity) {
-  bool is_quoted = false;
-  bool is_in_substring = false;
-  int bracket_depth = 0;
-  int found = 0;
-  for (size_t j = 0; j < text.size(); ++j) {
-    char c = text[j];
-    if (c == '\'') {
-      is_quoted = !is_quoted;
-      continue;
-    }
-    if (is_quoted) continue;
-    if (c == '@') is_in_substring = true;
-    if (is_in_substring) {
-      if (c == '(') ++bracket_depth;
-      if (c == ')' && --bracket_depth == 0) is_in_substring = false;
-      continue;
-    }
-    if (c == character) {
-      if (found < capacity) positions[found] = static_cast<uint8_t>(j + 1);
-      ++found;
-    }
-  }
-  return found;
+  auto at = [text](int j) { return text[j - 1]; };
+  return scan_operators(at, 1, static_cast<int>(text.size()), character, positions, capacity);
 }
 
 bool operator_scan(std::string_view text, char character) {

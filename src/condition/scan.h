@@ -41,9 +41,51 @@ extern OperatorPositions operator_positions;
 // (entries beyond those found keep older values; at most 30 are kept).
 bool operator_scan(std::string_view text, char character);
 
-// Counts the occurrences operator_scan would find, writing their positions (1-based)
-// to positions (capacity entries at most); no list is touched.
+// The operator scan over any row of characters: at(j) is the character at position
+// j (first..last). Counts the occurrences outside quotes and substring operators
+// and writes their positions to positions (capacity entries at most).
+template <typename At>
+int scan_operators(At at, int first, int last, char character, uint8_t* positions, int capacity) {
+  bool is_quoted = false, is_in_substring = false;
+  int bracket_depth = 0, found = 0;
+  for (int j = first; j <= last; ++j) {
+    char c = at(j);
+    if (c == '\'') {
+      is_quoted = !is_quoted;
+      continue;
+    }
+    if (is_quoted) continue;
+    if (c == '@') is_in_substring = true;
+    if (is_in_substring) {
+      if (c == '(') ++bracket_depth;
+      if (c == ')' && --bracket_depth == 0) is_in_substring = false;
+      continue;
+    }
+    if (c == character) {
+      if (found < capacity) positions[found] = static_cast<uint8_t>(j);
+      ++found;
+    }
+  }
+  return found;
+}
+
+// Counts the occurrences operator_scan would find in text, writing their positions
+// (1-based) to positions (capacity entries at most); no list is touched.
 int find_operators(std::string_view text, char character, uint8_t* positions, int capacity);
+
+// Stores entry in table (stored entries, ordered by parent) after every entry whose
+// parent is not greater: the group table and the term's sub-expression table both
+// keep this order. parent_of gives an entry's parent number.
+template <typename Entry, typename ParentOf>
+void insert_in_parent_order(Entry* table, int stored, const Entry& entry, ParentOf parent_of) {
+  int p = stored;
+  if (stored > 0 && parent_of(entry) < parent_of(table[stored - 1])) {
+    p = 0;
+    while (parent_of(table[p]) <= parent_of(entry)) ++p;
+    for (int k = stored; k > p; --k) table[k] = table[k - 1];
+  }
+  table[p] = entry;
+}
 
 // Does text hold "+", "-", "*" or "/" outside quotes and substring operators?
 bool has_arithmetic(std::string_view text);

@@ -154,14 +154,7 @@ bool TermCompiler::parse() {
       if (depth == 0 || (depth == 1 && j < length)) return emit.failure("Too many \")\"");
       SubExpression s = open[--depth];
       s.inner_length = static_cast<uint8_t>(j - s.start);
-      int p = table_count;
-      if (p > 0 && s.parent < table[p - 1].parent) {
-        p = 0;
-        while (table[p].parent <= s.parent) ++p;
-        for (int k = table_count; k > p; --k) table[k] = table[k - 1];
-      }
-      table[p] = s;
-      ++table_count;
+      insert_in_parent_order(table, table_count++, s, [](const SubExpression& e) { return e.parent; });
     }
   }
   if (depth > 0) return emit.failure("\")\" required ...");
@@ -220,26 +213,10 @@ bool TermCompiler::new_slot(int value, char type, int& slot) {
 }
 
 // Positions of operation in the range outside quotes and substring operators, as
-// the operator scan finds them; slot references hold none.
+// the operator scan finds them; a slot reference reads as no character.
 int TermCompiler::find(char operation, int first, int last, uint8_t* found) const {
-  bool quoted = false, in_substring = false;
-  int depth = 0, count = 0;
-  for (int j = first; j <= last; ++j) {
-    uint16_t c = cells[j];
-    if (c == '\'') {
-      quoted = !quoted;
-      continue;
-    }
-    if (quoted) continue;
-    if (c == '@') in_substring = true;
-    if (in_substring) {
-      if (c == '(') ++depth;
-      if (c == ')' && --depth == 0) in_substring = false;
-      continue;
-    }
-    if (c == static_cast<uint8_t>(operation)) found[count++] = static_cast<uint8_t>(j);
-  }
-  return count;
+  auto at = [this](int j) { return cells[j] < slot_cell ? static_cast<char>(cells[j]) : '\0'; };
+  return scan_operators(at, first, last, operation, found, 256);
 }
 
 bool TermCompiler::reduce(const SubExpression& s) {

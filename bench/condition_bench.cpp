@@ -1,0 +1,176 @@
+// bench/condition_bench.cpp: the condition engine against hand-written loops.
+// A million records in memory; for each condition, the engine (record copied into
+// the record buffer, then the condition evaluation) and a loop that decodes the
+// same fields with the same codecs and compares them directly. Both count the
+// records that qualify, and the counts must agree. The summary prints ns per
+// record for both and their ratio (the medians with --benchmark_repetitions=N).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cmdline/clauses.h"
+#include "condition/check.h"
+#include "condition/evaluation.h"
+#include "datafile/current.h"
+#include "datafile/descriptor.h"
+#include "shell/state.h"
+
+namespace {
+
+constexpr int record_count = 1'000'000;
+
+// QTY: I at 0, PRICE: R at 2, NAME: S 21 at 8, CODE: L at 29; 33 bytes a record.
+constexpr int qty_at = 0, price_at = 2, name_at = 8, name_size = 21, code_at = 29;
+constexpr int record_length = 33;
+
+struct Records {
+  std::vector<uint8_t> bytes;
+  Records() : bytes(static_cast<size_t>(record_count) * record_length) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    const char* syllables[] = {"AB", "CD", "EF", "GH", "XY", "ZA", "BA", "QU"};
+    for (int k = 0; k < record_count; ++k) {
+      uint8_t* r = record(k);
+      datafile::put_u16(r + qty_at, static_cast<uint16_t>(next() % 1000));
+      datafile::real48_encode(static_cast<double>(next() % 100000) / 100.0, r + price_at);
+      std::string name;
+      for (int s = 0; s < 4; ++s) name += syllables[next() % 8];
+      r[name_at] = static_cast<uint8_t>(name.size());
+      std::memcpy(r + name_at + 1, name.data(), name.size());
+      datafile::put_i32(r + code_at, static_cast<int32_t>(next() % 1000000));
+    }
+  }
+  uint8_t* record(int k) { return bytes.data() + static_cast<size_t>(k) * record_length; }
+};
+
+Records& records() {
+  static Records all;
+  return all;
+}
+
+void use_structure() {
+  datafile::current = datafile::CurrentFile{};
+  datafile::current.data_name = "/memory/BENCH.DAT";
+  struct Spec {
+    const char* name;
+    char type;
+    int size, offset;
+  };
+  const Spec specs[] = {{"QTY", 'I', 2, qty_at}, {"PRICE", 'R', 6, price_at},
+                        {"NAME", 'S', name_size, name_at}, {"CODE", 'L', 4, code_at}};
+  for (const Spec& s : specs) {
+    datafile::FieldDescriptor& f = datafile::current.fields[datafile::current.field_count++];
+    f.name = s.name;
+    f.type = s.type;
+    f.size = static_cast<uint8_t>(s.size);
+    f.offset = static_cast<uint8_t>(s.offset);
+  }
+  datafile::current.record_length = record_length;
+}
+
+struct Condition {
+  const char* name;
+  const char* text;
+  bool (*qualifies)(const uint8_t* record);  // the same test written by hand
+};
+
+const Condition conditions[] = {
+    {"one_number", "(QTY>500)",
+     [](const uint8_t* r) { return datafile::get_i16(r + qty_at) > 500; }},
+    {"two_numbers", "(QTY>500)AND(PRICE<250.5)",
+     [](const uint8_t* r) {
+       return datafile::get_i16(r + qty_at) > 500 && datafile::real48_decode(r + price_at) < 250.5;
+     }},
+    {"string_contains", "('ABCD'$NAME)",
+     [](const uint8_t* r) {
+       Str name = datafile::decode_text('S', name_size, r + name_at);
+       return name.view().find("ABCD") != std::string_view::npos;
+     }},
+    {"term", "(PRICE*2+QTY>1000)",
+     [](const uint8_t* r) {
+       return datafile::real48_decode(r + price_at) * 2 + datafile::get_i16(r + qty_at) > 1000;
+     }},
+};
+
+int64_t hand_count(const Condition& c) {
+  Records& all = records();
+  int64_t count = 0;
+  for (int k = 0; k < record_count; ++k) count += c.qualifies(all.record(k));
+  return count;
+}
+
+void engine(benchmark::State& state, const Condition* c) {
+  use_structure();
+  shell::state.is_error = false;
+  cmdline::clauses.for_text = c->text;
+  condition::condition_check();
+  int64_t expected = hand_count(*c);
+  Records& all = records();
+  for (auto _ : state) {
+    int64_t count = 0;
+    for (int k = 0; k < record_count; ++k) {
+      std::memcpy(datafile::current.record, all.record(k), record_length);
+      condition::condition_evaluation();
+      count += condition::evaluation.is_satisfied;
+    }
+    if (shell::state.is_error || count != expected) {
+      state.SkipWithError("the engine and the hand-written loop disagree");
+      break;
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * record_count);
+}
+
+void hand_written(benchmark::State& state, const Condition* c) {
+  for (auto _ : state) benchmark::DoNotOptimize(hand_count(*c));
+  state.SetItemsProcessed(state.iterations() * record_count);
+}
+
+// Prints the runs as usual, then engine / hand-written ratios per condition.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With repetitions, the median stands for the name.
+    for (const Run& run : runs) {
+      bool is_median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !is_median) continue;
+      std::string name = run.run_name.function_name;
+      if (is_median) medians[name] = true;
+      else if (medians[name]) continue;
+      ns[name] = run.GetAdjustedRealTime() * 1e6 / record_count;  // the unit is ms
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-16s %14s %14s %8s\n", "condition", "engine ns/rec", "hand ns/rec", "ratio");
+    for (const Condition& c : conditions) {
+      double e = ns["engine/" + std::string(c.name)], h = ns["hand/" + std::string(c.name)];
+      if (e > 0 && h > 0) std::printf("%-16s %14.2f %14.2f %8.1f\n", c.name, e, h, e / h);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ns;
+  std::map<std::string, bool> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  records();
+  for (const Condition& c : conditions) {
+    benchmark::RegisterBenchmark(("engine/" + std::string(c.name)).c_str(), engine, &c)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("hand/" + std::string(c.name)).c_str(), hand_written, &c)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
