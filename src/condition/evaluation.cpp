@@ -120,11 +120,12 @@ bool plan_comparison(const GroupEntry& entry, const Str& text, StepPool& pool, C
   plan.kind = Kind::compare;
   plan.left_text = without_blanks(left);
   plan.right_text = without_blanks(rest.substr(relation_text.size()));
-  int used = pool.step_count;
+  int used_steps = pool.step_count, used_texts = pool.text_used;
   plan_side(plan.left_text.view(), pool, plan.left);
   plan_side(plan.right_text.view(), pool, plan.right);
   if (!pool.is_exhausted) return true;
-  pool.step_count = used;  // leave the room to comparisons that fit
+  pool.step_count = used_steps;  // leave the room to comparisons that fit
+  pool.text_used = used_texts;
   pool.is_exhausted = false;
   return false;
 }
