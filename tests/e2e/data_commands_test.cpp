@@ -1,0 +1,104 @@
+// tests/e2e/data_commands_test.cpp: the data commands of the real kova and its
+// module file on the example data set that `make run` opens: a stream-mode
+// session, the checkers on the same files, and a first session in a terminal
+// (tmux) as a new user has it: USE, LIST with its pages, a FOR, QUIT.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace {
+
+const std::string build_dir = KOVA_BUILD_DIR;
+
+// A directory holding the example files, made by the generator as `make run` does.
+class ExampleData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    support::RunOptions options;
+    options.directory = dir.path();
+    support::RunResult made = support::run_program(build_dir + "/make_examples", options);
+    ASSERT_EQ(made.exit_code, 0) << made.describe();
+  }
+  support::RunResult kova(const std::string& input) {
+    support::RunOptions options;
+    options.directory = dir.path();
+    options.stdin_bytes = input;
+    return support::run_program(build_dir + "/kova", options);
+  }
+  support::TempDir dir;
+};
+
+TEST_F(ExampleData, StreamSessionOnTheStockFile) {
+  support::RunResult result = kova(
+      "use stoc\n"
+      "list field code,name,qty,minqty for (qty<minqty)\n"
+      "count for (class='D')\n"
+      "sum field qty,price\n"
+      "go 14\n"
+      "? name\n"
+      "? qty*price\n"
+      "use nom\n"
+      "display field article,supplier\n"
+      "quit\n");
+  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  EXPECT_EQ(result.stdout_bytes,
+            "          CODE NAME                         QTY MINQTY\n"
+            "      7    120 Fuse 16 A                     12     25\n"
+            "     13    216 Ball valve 3/4\"                8     15\n"
+            "     28    406 Enamel black 0.75l             2      6\n"
+            "     37    515 Bolts M8x50                    5     10\n"
+            "     40    530 Cable ties 200 mm              0     10\n"
+            "8 records.\n"
+            "QTY                            3390\n"
+            "PRICE                       1512.29\n"
+            "Mixer tap, kitchen\n"
+            "       1134\n"
+            "         ARTICLE                                  SUPPLIER\n"
+            "      1  Copper cable 3x1.5 mm2, 100 m roll       Electro Nord SRL\n");
+}
+
+TEST_F(ExampleData, TheCheckersAcceptTheExampleFiles) {
+  for (const char* checker : {"/stocdup", "/nomdup"}) {
+    support::RunOptions options;
+    options.directory = dir.path();
+    support::RunResult result = support::run_program(build_dir + checker, options);
+    EXPECT_EQ(result.exit_code, 0) << checker << ": " << result.describe();
+    EXPECT_EQ(result.stdout_bytes.find("dubios"), std::string::npos) << checker;
+    EXPECT_EQ(result.stdout_bytes.find("ZERO"), std::string::npos) << checker;
+  }
+}
+
+TEST_F(ExampleData, FirstSessionInATerminal) {
+  if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  support::TmuxSession session(build_dir + "/kova", dir.path());
+  ASSERT_TRUE(session.wait_for("Vornetic presents :")) << session.screen();
+  session.type("x");
+  ASSERT_TRUE(session.wait_for("No file in use")) << session.screen();
+  session.type("use stoc");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("STOC.DAT♦Size:40 records of 62 B")) << session.screen();
+  EXPECT_NE(session.screen().find("FilePos:1"), std::string::npos) << session.screen();
+  // 40 records: a first page of 18, then the prompt.
+  session.type("list field code,name,qty");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Press <ESC> for quit or any key for continue...")) << session.screen();
+  EXPECT_NE(session.screen().find("     18    302 Screwdriver set"), std::string::npos) << session.screen();
+  session.press("Escape");
+  ASSERT_TRUE(session.wait_for("FilePos:19")) << session.screen();
+  session.type("list for (store=3) and (price>100) field name,price");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Wall paint white 15l")) << session.screen();
+  std::string screen = session.screen();
+  EXPECT_NE(screen.find("     14  Mixer tap, kitchen              189"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("     21  Cordless drill 18V              449"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("FilePos:EOF"), std::string::npos) << screen;
+  session.type("quit");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
+}
+
+}  // namespace
