@@ -71,8 +71,9 @@ std::string fixed_form(const Digits& d) {
 std::string scientific_form(const Digits& d) {
   std::string out = d.is_negative ? "-" : "";
   out += d.digits[0];
-  if (d.digits.size() > 1) out += "." + d.digits.substr(1);
-  return out + "E" + std::to_string(d.exponent);
+  if (d.digits.size() > 1) out.append(".").append(d.digits, 1);
+  out.append("E").append(std::to_string(d.exponent));
+  return out;
 }
 
 std::string shown_form(const Digits& d) {

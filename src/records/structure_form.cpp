@@ -84,9 +84,9 @@ void draw_row(const Form& form, int field) {
   name.resize(name_width, ' ');
   write_at(name_column, row, ":" + name + ":");
   write_at(type_column, row, std::string(":") + f.type + ":");
-  bool has_colons = shell::state.is_delimited;
-  write_at(size_column, row, (has_colons ? ":" : "") + right_aligned(std::to_string(f.size), size_width) +
-                                 (has_colons ? ":" : ""));
+  std::string size = right_aligned(std::to_string(f.size), size_width);
+  if (shell::state.is_delimited) size = ":" + size + ":";
+  write_at(size_column, row, size);
   write_at(offset_column, row, right_aligned(std::to_string(f.offset), offset_width));
 }
 
