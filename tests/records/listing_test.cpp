@@ -57,6 +57,17 @@ TEST_F(Listing, DisplayShowsTheCurrentRecordAndDoesNotMove) {
                    "          7"}));
 }
 
+TEST_F(Listing, MarkedRecordsCarryAStar) {
+  // The mark list holds record numbers 5 and 2 (in no order) and one partial entry.
+  ASSERT_TRUE(dir.write_file("alltypes.mrk", std::string("\x05\0\0\0\x02\0\0\0\x07", 9)));
+  check({
+      {"LIST FIELD CODE NEXT 5\n",
+       {"         CODE", "      1     0", "      2*  255", "      3     7", "      4     1", "      5*    2"}},
+      {"COUNT FOR (*)\n", {"2 records."}},
+      {"GO 5\nDISPLAY FIELD NAME\n", {"         NAME", "      5*  lead"}},
+  });
+}
+
 TEST_F(Listing, FieldListsSelectInStructureOrder) {
   check({
       {"LIST FIELD NAME,CODE NEXT 2\n",
