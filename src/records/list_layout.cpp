@@ -2,6 +2,7 @@
 #include "records/list_layout.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "platform/console.h"
 #include "platform/printer.h"
@@ -65,28 +66,39 @@ std::string header_row(const ListLayout& layout) {
   return row;
 }
 
-std::string record_row(const ListLayout& layout, int32_t recno, bool is_marked) {
-  std::string row;
-  append_padded(row, std::to_string(recno), recno_width, true);
+const std::string& record_row(const ListLayout& layout, int32_t recno, bool is_marked) {
+  // One row buffer for the whole listing: a million rows allocate nothing.
+  static std::string row;
+  row.clear();
+  char digits[24];
+  auto written = std::to_chars(digits, digits + sizeof digits, recno);
+  append_padded(row, std::string_view(digits, written.ptr - digits), recno_width, true);
   row += is_marked ? '*' : ' ';
   for (int c = 0; c < layout.count; ++c) {
     const ListColumn& column = layout.columns[c];
     row += ' ';
-    append_padded(row, value_text(datafile::field(column.field), datafile::current.record),
-                  column.width, column.is_number);
+    append_value(row, datafile::field(column.field), datafile::current.record, column);
   }
   return row;
 }
 
-std::string value_text(const datafile::FieldDescriptor& field, const uint8_t* record) {
+void append_value(std::string& row, const datafile::FieldDescriptor& field, const uint8_t* record,
+                  const ListColumn& column) {
   const uint8_t* bytes = record + field.offset;
-  if (field.type == 'R') return real_text(datafile::decode_number('R', bytes));
-  if (datafile::is_numeric_type(field.type)) {
-    return std::to_string(static_cast<int64_t>(datafile::decode_number(field.type, bytes)));
+  if (field.type == 'R') {
+    append_padded(row, real_text(datafile::decode_number('R', bytes)), column.width, true);
+  } else if (datafile::is_numeric_type(field.type)) {
+    char digits[24];
+    auto written = std::to_chars(digits, digits + sizeof digits,
+                                 static_cast<int64_t>(datafile::decode_number(field.type, bytes)));
+    append_padded(row, std::string_view(digits, written.ptr - digits), column.width, true);
+  } else {
+    size_t start = row.size();
+    Str text = datafile::decode_text(field.type, field.size, bytes);
+    append_padded(row, text.view(), column.width, false);
+    for (size_t i = start; i < row.size(); ++i)
+      if (is_console_control(static_cast<uint8_t>(row[i]))) row[i] = shown_control;
   }
-  std::string text = datafile::decode_text(field.type, field.size, bytes).str();
-  make_showable(text);
-  return text;
 }
 
 void make_showable(std::string& text) {

@@ -26,13 +26,15 @@ struct ListLayout {
 // The columns of the selected fields (records::selection), in structure order.
 ListLayout list_layout();
 
-// The header row of field names and the row of the record in the record buffer.
+// The header row of field names, and the row of the record in the record buffer
+// (valid until the next call).
 std::string header_row(const ListLayout& layout);
-std::string record_row(const ListLayout& layout, int32_t recno, bool is_marked);
+const std::string& record_row(const ListLayout& layout, int32_t recno, bool is_marked);
 
-// A field's value as listed, from a record's bytes: numbers in the shortest form
-// that reads back to the stored value, texts as stored.
-std::string value_text(const datafile::FieldDescriptor& field, const uint8_t* record);
+// Appends a field's value from a record's bytes, padded to its column: numbers in
+// the shortest form that reads back to the stored value, texts as stored.
+void append_value(std::string& row, const datafile::FieldDescriptor& field, const uint8_t* record,
+                  const ListColumn& column);
 
 // Replaces the bytes the console would act on instead of showing them (bell,
 // backspace, line feed, carriage return) by a middle dot.

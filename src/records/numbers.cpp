@@ -117,14 +117,16 @@ std::string real_text(double value) {
   Digits d;
   if (datafile::real48_encode(value, stored)) {
     // 40 significant bits never need more than 13 decimal digits; 17 is the bound.
-    for (int precision = 1; precision <= 17; ++precision) {
-      d = scientific_digits(value, precision);
+    int precision = 1;
+    for (; precision < 17; ++precision) {
+      char buffer[64];
+      auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                   std::chars_format::scientific, precision - 1);
       double back = 0;
-      std::string plain = (d.is_negative ? "-" : "") + d.digits + "e" +
-                          std::to_string(d.exponent - static_cast<int>(d.digits.size()) + 1);
-      std::from_chars(plain.data(), plain.data() + plain.size(), back);
+      std::from_chars(buffer, written.ptr, back);
       if (same_real48(back, stored)) break;
     }
+    d = scientific_digits(value, precision);
   } else {
     char buffer[64];
     auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
