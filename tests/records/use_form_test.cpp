@@ -68,6 +68,7 @@ TEST_F(UseForm, NewFileIsCreatedWhenItsStructureIsSaved) {
 TEST_F(UseForm, NothingIsCreatedWithoutASavedStructure) {
   for (const std::string& script : std::vector<std::string>{
            "USE NEWF\rN",                      // no data file wanted
+           "USE NEWF\r" + escape,              // Esc answers N
            "USE NEWF\rYN",                     // no structure wanted
            "USE NEWF\rYYITEM\rS20\r" + escape, // Esc in the form
            "USE NEWF\rYYITEM\rS20\r",          // the input ends in the form
@@ -172,9 +173,20 @@ TEST_F(UseForm, CreateAsksBeforeReplacingAndKeepsTheFileInUseUntilSaved) {
 }
 
 TEST_F(UseForm, CreateNeedsANameAndADirectory) {
-  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "CREATE\nCREATE NODIR/X\nUSE NODIR/X\n"),
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "CREATE\nCREATE NODIR/X\nUSE NODIR/X\nUSE A B\n"),
             (Lines{" File name expected....", " Can't find directory " + dir.file("NODIR") + "...",
-                   " Can't find directory " + dir.file("NODIR") + "..."}));
+                   " Can't find directory " + dir.file("NODIR") + "...", " Invalid file name..( see A B..."}));
+}
+
+TEST_F(UseForm, CreateLeavesAFileAnotherProgramUses) {
+  ASSERT_TRUE(dir.write_file("KEEP.DAT", "xy"));
+  platform::File other;  // another open file holding the lock, as another kova would
+  ASSERT_TRUE(platform::open_file(dir.file("KEEP.DAT"), platform::OpenMode::read, other));
+  ASSERT_TRUE(platform::lock_file(other));
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "CREATE KEEP\nY"),
+            Lines{" File " + dir.file("KEEP.DAT") + " is in use by another program...."});
+  platform::close_file(other);
+  EXPECT_EQ(dir.read_file("KEEP.DAT"), "xy");
 }
 
 }  // namespace
