@@ -84,6 +84,22 @@ TEST_F(Output, PrintToggleSendsTheRowsToThePrinter) {
                                               "820\n         80\n");
 }
 
+TEST_F(Output, StoredControlBytesAreShownNotObeyed) {
+  // A text holding a bell, a line feed and a carriage return would ring and break
+  // the row if written as it is; each shows as a middle dot.
+  datafile::FieldDescriptor t;
+  t.name = "T";
+  t.type = 'S';
+  t.size = 8;
+  uint8_t descriptor[datafile::descriptor_size];
+  datafile::encode_descriptor(t, descriptor);
+  ASSERT_TRUE(dir.write_file("T.str", std::string(reinterpret_cast<char*>(descriptor), sizeof descriptor)));
+  ASSERT_TRUE(dir.write_file("T.DAT", std::string("\x06" "A\x07" "B\nC\r\0", 8)));
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE T\nLIST\nGO 1\n? T\n"),
+            (Lines{"         T", "      1  A·B·C·", "A·B·C·"}));
+  EXPECT_EQ(vc::bell_count(), 0);
+}
+
 TEST_F(Output, InkAndPaperColourTheWindow) {
   keys("INK 14\rPAPER 1\rINK 32\rPAPER 8\rINK\r");
   EXPECT_EQ(shell::state.ink, 14);
