@@ -4,7 +4,6 @@
 // current record in the same layout and leaves the position where it was.
 #include <string>
 
-#include "cmdline/clauses.h"
 #include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"

@@ -3,6 +3,7 @@
 // saved structure creates anything), the refusals of the form on its message row,
 // moving back and deleting in the form, pages of fields, and the refusal of an
 // existing structure that is not valid.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,35 @@ TEST_F(UseForm, CreateAsksBeforeReplacingAndKeepsTheFileInUseUntilSaved) {
   EXPECT_EQ(dir.read_file("KEEP.DAT"), "");
   EXPECT_EQ(structure_of("KEEP.str"), (std::vector<Field>{{"NAME", 'S', 10, 0}}));
   EXPECT_NE(file_line().find("/KEEP.DAT\u2666Size:0 records of 10 B"), std::string::npos) << file_line();
+}
+
+TEST_F(UseForm, FailedWritesLeaveNothingHalfMade) {
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  const std::string form = "ITEM\nS20\n\n";
+  platform::fail_write_after(1);  // the structure's descriptors
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NEWF\nYY" + form).back(),
+            " Cannot create file " + dir.file("NEWF.str") + "....");
+  EXPECT_TRUE(entries().empty());
+  platform::fail_next_rename();  // the data file's, the first of the two
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NEWF\nYY" + form).back(),
+            " Cannot create file " + dir.file("NEWF.DAT") + "....");
+  EXPECT_TRUE(entries().empty());
+  // Replacing existing files: until the renames they stay as they were.
+  std::string structure = std::string("\x01K\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01W\x02\0\0\0", 22);
+  ASSERT_TRUE(dir.write_file("KEEP.DAT", "xy"));
+  ASSERT_TRUE(dir.write_file("KEEP.str", structure));
+  platform::fail_write_after(1);
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "CREATE KEEP\nYY" + form).back(),
+            " Cannot create file " + dir.file("KEEP.str") + "....");
+  platform::clear_file_faults();
+  EXPECT_EQ(dir.read_file("KEEP.DAT"), "xy");
+  EXPECT_EQ(dir.read_file("KEEP.str"), structure);
+  EXPECT_EQ(entries().size(), 2u);
 }
 
 TEST_F(UseForm, CreateNeedsANameAndADirectory) {
