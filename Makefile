@@ -40,7 +40,7 @@ test: build
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
-	@for b in $(BUILD)-bench/bench_*; do [ -x $$b ] && $$b; done
+	@for b in $(BUILD)-bench/bench_*; do if [ -x $$b ]; then echo "== $$b"; $$b; fi; done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench

@@ -51,7 +51,9 @@ TEST_F(Windows, BoxRecolouringKeepsCharactersAndTouchesNothingElse) {
       Cell expected = at(before_, r, c);
       if (inside) expected.attribute = 0x1E;
       ASSERT_EQ(at(after, r, c), expected) << "row " << r << " column " << c;
-      if (inside) ASSERT_EQ(screen::image_cell(r, c), expected);
+      if (inside) {
+        ASSERT_EQ(screen::image_cell(r, c), expected);
+      }
     }
 }
 
@@ -101,7 +103,9 @@ TEST_F(Windows, DrawShowsContentFrameAndShadowThenRestoresExactly) {
                          c <= right + 1;
         Cell expected = at(before_, r, c);
         if (in_shadow) expected.attribute = 7;
-        if (!in_window) ASSERT_EQ(at(shown, r, c), expected) << label << " r" << r << " c" << c;
+        if (!in_window) {
+          ASSERT_EQ(at(shown, r, c), expected) << label << " r" << r << " c" << c;
+        }
       }
     screen::window_service(w.top, w.left, w.height, w.width, 1, screen::restore_window);
     EXPECT_EQ(first_difference(snapshot(), before_), "") << label;
