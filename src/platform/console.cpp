@@ -4,6 +4,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/backend.h"
@@ -45,10 +46,17 @@ void emit_row(int row) {
   console.dirty[row - 1] = false;
   int last = screen_columns;
   while (last > 0 && cell_at(row, last).character == ' ') --last;
-  std::string line;
-  for (int column = 1; column <= last; ++column)
-    append_utf8(line, cp437_to_unicode(cell_at(row, column).character));
-  backend::emit_row(line);
+  char line[screen_columns * 4];
+  size_t length = 0;
+  for (int column = 1; column <= last; ++column) {
+    uint8_t character = cell_at(row, column).character;
+    if (character >= 32 && character < 127) {  // ASCII shows as itself
+      line[length++] = static_cast<char>(character);
+      continue;
+    }
+    for (char byte : cp437_glyph_utf8(character)) line[length++] = byte;
+  }
+  backend::emit_row(std::string_view(line, length));
 }
 
 void emit_window_rows() {
@@ -57,9 +65,16 @@ void emit_window_rows() {
 
 void scroll_window_up() {
   const WindowRect& w = console.window;
-  for (int row = w.top; row < w.bottom; ++row) {
-    std::copy(&cell_at(row + 1, w.left), &cell_at(row + 1, w.right) + 1, &cell_at(row, w.left));
-    console.dirty[row - 1] = console.dirty[row];
+  if (w.left == 1 && w.right == screen_columns) {
+    // Full-width rows lie back to back: one move shifts them all.
+    std::memmove(&cell_at(w.top, 1), &cell_at(w.top + 1, 1),
+                 sizeof(Cell) * screen_columns * (w.bottom - w.top));
+    std::memmove(&console.dirty[w.top - 1], &console.dirty[w.top], w.bottom - w.top);
+  } else {
+    for (int row = w.top; row < w.bottom; ++row) {
+      std::copy(&cell_at(row + 1, w.left), &cell_at(row + 1, w.right) + 1, &cell_at(row, w.left));
+      console.dirty[row - 1] = console.dirty[row];
+    }
   }
   for (int column = w.left; column <= w.right; ++column)
     cell_at(w.bottom, column) = Cell{' ', console.attribute};
@@ -72,6 +87,31 @@ void line_feed() {
     scroll_window_up();
   else
     ++console.cursor_row;
+}
+
+bool is_control(uint8_t character) {
+  return character == 7 || character == 8 || character == 10 || character == 13;
+}
+
+// Writes a run of glyphs that fits on the cursor's row, then wraps if it filled it.
+size_t put_glyph_run(std::string_view bytes) {
+  size_t room = static_cast<size_t>(console.window.right - console.cursor_column + 1);
+  size_t run = 0;
+  Cell* cells = &cell_at(console.cursor_row, console.cursor_column);
+  while (run < room && run < bytes.size() && !is_control(static_cast<uint8_t>(bytes[run]))) {
+    cells[run] = Cell{static_cast<uint8_t>(bytes[run]), console.attribute};
+    ++run;
+  }
+  if (run == 0) return 0;
+  if (console.quiet_depth == 0 && console.cursor_row >= console.stream_first &&
+      console.cursor_row <= console.stream_last)
+    console.dirty[console.cursor_row - 1] = true;
+  console.cursor_column += static_cast<int>(run);
+  if (console.cursor_column > console.window.right) {
+    console.cursor_column = console.window.left;
+    line_feed();
+  }
+  return run;
 }
 
 void put_glyph(uint8_t character) {
@@ -166,7 +206,14 @@ void write_char(uint8_t character) {
 }
 
 void write(std::string_view bytes) {
-  for (char c : bytes) write_char(static_cast<uint8_t>(c));
+  while (!bytes.empty()) {
+    size_t done = put_glyph_run(bytes);
+    if (done == 0) {
+      write_char(static_cast<uint8_t>(bytes[0]));
+      done = 1;
+    }
+    bytes.remove_prefix(done);
+  }
 }
 
 void new_line() {

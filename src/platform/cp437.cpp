@@ -43,7 +43,41 @@ const std::unordered_map<char32_t, uint8_t>& reverse_table() {
   return reverse;
 }
 
+// The UTF-8 form of every glyph, for output that turns whole rows into text.
+struct GlyphTexts {
+  char bytes[256][4] = {};
+  uint8_t length[256] = {};
+};
+
+constexpr GlyphTexts make_glyph_texts() {
+  GlyphTexts built;
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t cp = table[byte];
+    char* out = built.bytes[byte];
+    if (cp < 0x80) {
+      out[0] = static_cast<char>(cp);
+      built.length[byte] = 1;
+    } else if (cp < 0x800) {
+      out[0] = static_cast<char>(0xC0 | (cp >> 6));
+      out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      built.length[byte] = 2;
+    } else {
+      out[0] = static_cast<char>(0xE0 | (cp >> 12));
+      out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      built.length[byte] = 3;
+    }
+  }
+  return built;
+}
+
+constexpr GlyphTexts glyph_texts = make_glyph_texts();
+
 }  // namespace
+
+std::string_view cp437_glyph_utf8(uint8_t byte) {
+  return std::string_view(glyph_texts.bytes[byte], glyph_texts.length[byte]);
+}
 
 char32_t cp437_to_unicode(uint8_t byte) { return table[byte]; }
 
@@ -74,7 +108,7 @@ void append_utf8(std::string& out, char32_t cp) {
 std::string cp437_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) append_utf8(out, table[static_cast<uint8_t>(c)]);
+  for (char c : bytes) out.append(cp437_glyph_utf8(static_cast<uint8_t>(c)));
   return out;
 }
 

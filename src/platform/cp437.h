@@ -14,6 +14,9 @@ char32_t cp437_to_unicode(uint8_t byte);
 // CP437 byte for a code point; 0 when the code point has no CP437 form.
 uint8_t unicode_to_cp437(char32_t code_point);
 
+// The UTF-8 bytes of a CP437 byte's glyph (from a table built once).
+std::string_view cp437_glyph_utf8(uint8_t byte);
+
 // Appends the UTF-8 form of one code point.
 void append_utf8(std::string& out, char32_t code_point);
 
