@@ -23,11 +23,7 @@ constexpr int record_count = 1'000'000;
 const std::string kova = std::string(KOVA_BUILD_DIR) + "/kova";
 
 // The stock structure of the examples: 62 bytes a record.
-struct FieldSpec {
-  const char* name;
-  char type;
-  int size;
-};
+using datafile::FieldSpec;
 const FieldSpec fields[] = {
     {"CLASS", 'C', 1}, {"CODE", 'W', 2},   {"NAME", 'S', 21},   {"STORE", 'W', 2},
     {"UNIT", 'S', 5},  {"QTY", 'L', 4},    {"PRICE", 'R', 6},   {"MINQTY", 'I', 2},
@@ -48,20 +44,7 @@ DataSet make_data_set() {
   char pattern[] = "/tmp/kova-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return set;
   set.directory = pattern;
-  std::string structure;
-  int offset = 0;
-  for (const FieldSpec& f : fields) {
-    datafile::FieldDescriptor d;
-    d.name = f.name;
-    d.type = f.type;
-    d.size = static_cast<uint8_t>(f.size);
-    d.offset = static_cast<uint8_t>(offset);
-    offset += f.size;
-    uint8_t bytes[datafile::descriptor_size];
-    datafile::encode_descriptor(d, bytes);
-    structure.append(reinterpret_cast<char*>(bytes), sizeof bytes);
-  }
-  std::ofstream(set.directory / "BIG.str", std::ios::binary) << structure;
+  std::ofstream(set.directory / "BIG.str", std::ios::binary) << datafile::structure_file_bytes(fields);
 
   std::ofstream data(set.directory / "BIG.DAT", std::ios::binary);
   std::ofstream csv(set.directory / "big.csv");

@@ -14,29 +14,7 @@
 
 namespace {
 
-struct FieldSpec {
-  const char* name;
-  char type;
-  int size;
-};
-
-// The structure file's bytes, offsets back to back.
-std::string structure_bytes(const std::vector<FieldSpec>& fields) {
-  std::string bytes;
-  int offset = 0;
-  for (const FieldSpec& spec : fields) {
-    datafile::FieldDescriptor descriptor;
-    descriptor.name = spec.name;
-    descriptor.type = spec.type;
-    descriptor.size = static_cast<uint8_t>(spec.size);
-    descriptor.offset = static_cast<uint8_t>(offset);
-    uint8_t encoded[datafile::descriptor_size];
-    datafile::encode_descriptor(descriptor, encoded);
-    bytes.append(reinterpret_cast<const char*>(encoded), sizeof encoded);
-    offset += spec.size;
-  }
-  return bytes;
-}
+using datafile::FieldSpec;
 
 // One record built field by field in structure order.
 class RecordBuilder {
@@ -48,7 +26,8 @@ class RecordBuilder {
   RecordBuilder& number(double value) {
     const FieldSpec& spec = next();
     if (!datafile::encode_number(spec.type, value, at())) {
-      std::fprintf(stderr, "make_examples: %g does not fit field %s\n", value, spec.name);
+      std::fprintf(stderr, "make_examples: %g does not fit field %.*s\n", value,
+                   static_cast<int>(spec.name.size()), spec.name.data());
       ok_ = false;
     }
     offset_ += spec.size;
@@ -192,7 +171,7 @@ bool make_stoc() {
     if (!r.ok()) return false;
     data += r.done();
   }
-  return write_file("STOC.str", structure_bytes(stoc_fields)) && write_file("STOC.DAT", data);
+  return write_file("STOC.str", datafile::structure_file_bytes(stoc_fields)) && write_file("STOC.DAT", data);
 }
 
 bool make_nom() {
@@ -204,7 +183,7 @@ bool make_nom() {
     if (!r.ok()) return false;
     data += r.done();
   }
-  return write_file("NOM.str", structure_bytes(nom_fields)) && write_file("NOM.DAT", data);
+  return write_file("NOM.str", datafile::structure_file_bytes(nom_fields)) && write_file("NOM.DAT", data);
 }
 
 }  // namespace

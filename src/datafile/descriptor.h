@@ -3,6 +3,8 @@
 // Multi-byte numbers are little-endian; the real is the 6-byte Pascal real.
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/text.h"
@@ -22,6 +24,15 @@ struct FieldDescriptor {
 };
 
 void decode_descriptor(const uint8_t* bytes, FieldDescriptor& descriptor);
+// A field as a new structure lists it.
+struct FieldSpec {
+  std::string_view name;
+  char type;
+  int size;
+};
+// The bytes of a structure file holding these fields, offsets back to back (for
+// the programs that write example, benchmark and test data).
+std::string structure_file_bytes(std::span<const FieldSpec> fields);
 void encode_descriptor(const FieldDescriptor& descriptor, uint8_t* bytes);
 
 // The size the type letter fixes (S: 0, the descriptor decides; unknown: -1).

@@ -126,25 +126,10 @@ TEST_F(PascalRoundTrip, KovaReadsWhatPascalWrote) {
 }
 
 TEST_F(PascalRoundTrip, PascalReadsWhatKovaWrote) {
-  const struct {
-    const char* name;
-    char type;
-    uint8_t size;
-  } fields[] = {{"CODE", 'B', 1}, {"LETTER", 'C', 1}, {"DELTA", 'I', 2}, {"COUNT", 'W', 2},
-                {"TOTAL", 'L', 4}, {"PRICE", 'R', 6}, {"NAME", 'S', 11}};
-  std::string structure;
-  uint8_t offset = 0;
-  for (const auto& f : fields) {
-    datafile::FieldDescriptor d;
-    d.name = f.name;
-    d.type = f.type;
-    d.size = f.size;
-    d.offset = offset;
-    offset = static_cast<uint8_t>(offset + f.size);
-    uint8_t bytes[datafile::descriptor_size];
-    datafile::encode_descriptor(d, bytes);
-    structure.append(reinterpret_cast<char*>(bytes), sizeof bytes);
-  }
+  const datafile::FieldSpec fields[] = {{"CODE", 'B', 1},  {"LETTER", 'C', 1}, {"DELTA", 'I', 2},
+                                        {"COUNT", 'W', 2}, {"TOTAL", 'L', 4},  {"PRICE", 'R', 6},
+                                        {"NAME", 'S', 11}};
+  std::string structure = datafile::structure_file_bytes(fields);
   const Row rows[] = {
       {9, 'K', -2, 65535, -2147483648LL, 3.14, "kova"},
       {200, '\xe9', -32768, 1, 2147483647, -2.5, "0123456789"},
@@ -172,12 +157,12 @@ TEST_F(PascalRoundTrip, PascalReadsWhatKovaWrote) {
   ASSERT_TRUE(reader.ok()) << reader.describe();
   std::istringstream printed(reader.run.stdout_bytes);
   std::string line;
-  offset = 0;
+  int offset = 0;
   for (const auto& f : fields) {
     ASSERT_TRUE(std::getline(printed, line));
     EXPECT_EQ(line, std::string(f.name) + " " + f.type + " " + std::to_string(f.size) + " " +
                         std::to_string(offset));
-    offset = static_cast<uint8_t>(offset + f.size);
+    offset += f.size;
   }
   for (const Row& row : rows) {
     std::string label = "record of CODE " + std::to_string(row.code);
