@@ -5,7 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <stdio.h>  // renameat2, RENAME_NOREPLACE
+#include <stdio.h>   // renameat2, RENAME_NOREPLACE
+#include <stdlib.h>  // mkostemp
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +205,38 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
 }
 
 bool remove_file(const std::string& path) { return ::unlink(os_name(path).c_str()) == 0; }
+
+bool link_file(const std::string& existing, const std::string& new_name) {
+  return ::link(os_name(existing).c_str(), os_name(new_name).c_str()) == 0;
+}
+
+bool create_temporary_beside(const std::string& path, File& file, std::string& temporary) {
+  close_file(file);
+  NameParts parts = split_name(path);
+  std::string pattern = os_name(parts.directory + "." + parts.name + parts.extension + ".XXXXXX");
+  int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+  if (descriptor < 0) return false;
+  file.descriptor = descriptor;
+  file.position = 0;
+  temporary = kova_name(pattern);
+  return true;
+}
+
+bool copy_permissions(const std::string& path, File& file) {
+  struct stat info;
+  if (!file.is_open() || stat(os_name(path).c_str(), &info) != 0) return false;
+  return fchmod(file.descriptor, info.st_mode & 07777) == 0;
+}
+
+bool flush_directory_of(const std::string& path) {
+  std::string directory = split_name(path).directory;
+  int descriptor = ::open(directory.empty() ? "." : os_name(directory).c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool is_flushed = fsync(descriptor) == 0;
+  ::close(descriptor);
+  return is_flushed;
+}
 
 bool file_exists(const std::string& path) {
   struct stat info;

@@ -56,6 +56,18 @@ bool rename_file(const std::string& from, const std::string& to);
 // where it can); false when one has, on an error or on an injected fault.
 bool rename_no_replace(const std::string& from, const std::string& to);
 bool remove_file(const std::string& path);
+// A second name for an existing file (a hard link); false when the new name exists,
+// on an error, or where the file system has no links.
+bool link_file(const std::string& existing, const std::string& new_name);
+
+// Creates and opens (reading and writing) a new empty file in the directory of
+// path, under a name no entry has: "." + path's last component + "." + six
+// characters. Its name is left in temporary. False when the OS refuses.
+bool create_temporary_beside(const std::string& path, File& file, std::string& temporary);
+// Gives file the permission bits of the existing file at path.
+bool copy_permissions(const std::string& path, File& file);
+// Flushes the directory that holds path, so that a rename in it is on the disk.
+bool flush_directory_of(const std::string& path);
 
 bool file_exists(const std::string& path);       // any kind of entry
 bool is_directory(const std::string& path);
