@@ -41,6 +41,13 @@ bool require_file_in_use() {
   return false;
 }
 
+bool require_writable_file() {
+  if (!require_file_in_use()) return false;
+  if (!datafile::current.is_read_only) return true;
+  fail(cat("File ", datafile::current.data_name, " is read-only...."));
+  return false;
+}
+
 bool argument_file_name(std::string_view& name) {
   name = trimmed(shell::state.argument_text.view());
   if (name.find(' ') == std::string_view::npos) return true;

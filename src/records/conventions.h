@@ -15,6 +15,10 @@ void fail(std::string_view text);
 
 // True when a data file is in use; otherwise "No file in use....".
 bool require_file_in_use();
+// True when a file is in use and can be written; a file opened for reading only
+// shows "File NAME is read-only....". Every command that changes the file in use,
+// its records or its mark list asks this first.
+bool require_writable_file();
 
 // The argument text as one file name (blanks around it dropped). Empty when there
 // is none; a text with a blank inside shows "Invalid file name..( see TEXT..." and
