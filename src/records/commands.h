@@ -15,5 +15,7 @@ void count_command();
 void sum_command();
 void print_command();               // "?"
 void colour_command(char which);    // 'T' INK, 'B' PAPER
+void append_command();              // also APPEND ... FROM name
+void edit_command();
 
 }  // namespace records

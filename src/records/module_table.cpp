@@ -10,6 +10,8 @@ constexpr records::CommandTable built_table() {
   records::CommandTable table{records::command_table_version, {}, records::colour_command};
   table.commands[1] = records::use_command;
   table.commands[2] = records::list_command;
+  table.commands[3] = records::append_command;
+  table.commands[4] = records::edit_command;
   table.commands[5] = records::go_command;
   table.commands[6] = records::skip_command;
   table.commands[7] = records::display_command;

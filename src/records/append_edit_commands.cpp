@@ -1,0 +1,173 @@
+// records/append_edit_commands.cpp: APPEND and EDIT, the commands of the record form.
+// APPEND alone adds one record entered in the form; APPEND with FROM hands over to
+// the record transfer. EDIT runs the form on a record and the ones after it,
+// writing each saved record back at its place. A record reaches the file whole or
+// not at all: a failed write is undone (cut off, or the old bytes put back).
+#include <cstring>
+#include <string>
+
+#include "datafile/current.h"
+#include "datafile/panel.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/numbers.h"
+#include "records/record_form.h"
+#include "records/record_transfer.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+using datafile::current;
+
+uint8_t edited[datafile::max_record_length];
+uint8_t original[datafile::max_record_length];
+
+std::string_view trimmed_argument() {
+  std::string_view text = shell::state.argument_text.view();
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The data file's name without its directory, for the form's title.
+std::string short_name() {
+  platform::NameParts parts = platform::split_name(current.data_name.view());
+  return parts.name + parts.extension;
+}
+
+// A line in the command window for a record written, in stream mode only: there
+// the form itself is not shown, and a script's output tells what was stored.
+void report_written(std::string_view text) {
+  if (!platform::is_stream()) return;
+  {
+    platform::stream_quiet_begin();
+    platform::clear_window();
+    platform::stream_quiet_end();
+  }
+  platform::goto_xy(2, 1);
+  platform::write(text);
+  platform::new_line();
+}
+
+void clear_form() {
+  platform::stream_quiet_begin();
+  platform::clear_window();
+  platform::stream_quiet_end();
+}
+
+// Records lie at multiples of the record length; one appended after a partial last
+// record would straddle that boundary and every record after it would be misread.
+bool require_whole_records() {
+  if (datafile::data_size() % current.record_length == 0) return true;
+  fail(cat("File ", current.data_name, " ends in a partial record...."));
+  return false;
+}
+
+// False when the record could not be written; the file is then as it was.
+bool append_record(const uint8_t* record) {
+  int64_t end = datafile::data_size();
+  if (platform::write_at(current.data_file, end, record, current.record_length) &&
+      platform::flush_file(current.data_file))
+    return true;
+  platform::truncate_file(current.data_file, end);
+  return false;
+}
+
+bool write_back(int32_t recno) {
+  int64_t place = int64_t{recno - 1} * current.record_length;
+  if (platform::write_at(current.data_file, place, edited, current.record_length) &&
+      platform::flush_file(current.data_file))
+    return true;
+  platform::write_at(current.data_file, place, original, current.record_length);
+  return false;
+}
+
+void append_one_record() {
+  if (!require_writable_file() || !require_whole_records()) return;
+  empty_record(edited);
+  FormOutcome outcome = record_form(cat("New record of ", short_name()), edited);
+  bool is_written = outcome.is_saved && append_record(edited);
+  clear_form();
+  datafile::status_refresh();  // the size changed, and the form's rows go
+  int32_t recno = datafile::record_count();
+  if (is_written) datafile::set_data_position(int64_t{recno - 1} * current.record_length);
+  datafile::position_refresh();
+  if (is_written) report_written(cat("Record ", std::to_string(recno), " added...."));
+  if (outcome.is_saved && !is_written) fail(cat("Cannot write file ", current.data_name, "...."));
+}
+
+// The record number EDIT starts at; false (message shown) when there is none.
+bool first_record_to_edit(int32_t& recno) {
+  std::string_view typed = trimmed_argument();
+  int32_t records = datafile::record_count();
+  if (typed.empty()) {
+    recno = datafile::current_recno();
+    if (recno <= records) return true;
+    fail("End of file....");
+    return false;
+  }
+  if (!read_whole_number(typed, recno)) {
+    fail(cat("Numeric data expected...(see ", typed, ")..."));
+    return false;
+  }
+  if (recno >= 1 && recno <= records) return true;
+  fail("Record out of range....");
+  return false;
+}
+
+bool read_record(int32_t recno) {
+  int64_t place = int64_t{recno - 1} * current.record_length;
+  if (platform::read_at(current.data_file, place, original, current.record_length) ==
+      current.record_length)
+    return true;
+  return false;
+}
+
+}  // namespace
+
+void append_command() {
+  if (!require_file_in_use()) return;
+  if (trimmed_argument().empty()) {
+    append_one_record();
+    return;
+  }
+  record_transfer();  // "Sintax error..." unless the text has the FROM form
+}
+
+void edit_command() {
+  if (!require_file_in_use() || !require_writable_file()) return;
+  int32_t recno = 0;
+  if (!first_record_to_edit(recno)) return;
+  int64_t stop_at = -1;  // where the position goes; -1: the end of the file
+  bool is_write_failed = false, is_read_failed = false;
+  for (; recno <= datafile::record_count(); ++recno) {
+    if (!read_record(recno)) {
+      is_read_failed = true;
+      stop_at = int64_t{recno - 1} * current.record_length;
+      break;
+    }
+    std::memcpy(edited, original, current.record_length);
+    FormOutcome outcome = record_form(
+        cat("Record ", std::to_string(recno), " of ", short_name()), edited);
+    bool is_changed = outcome.is_saved && std::memcmp(edited, original, current.record_length) != 0;
+    if (is_changed && !write_back(recno)) {
+      is_write_failed = true;
+    } else if (is_changed) {
+      report_written(cat("Record ", std::to_string(recno), " saved...."));
+    }
+    if (outcome.is_escaped || is_write_failed) {
+      stop_at = int64_t{recno - 1} * current.record_length;
+      break;
+    }
+  }
+  clear_form();
+  if (is_write_failed) fail(cat("Cannot write file ", current.data_name, "...."));
+  if (is_read_failed) fail(cat("Cannot read file ", current.data_name, "...."));
+  datafile::set_data_position(stop_at < 0 ? datafile::data_size() : stop_at);
+  datafile::position_refresh();
+}
+
+}  // namespace records

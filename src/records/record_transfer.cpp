@@ -1,0 +1,339 @@
+// records/record_transfer.cpp: the record transfer behind APPEND ... FROM.
+//
+// Invariants, since the destination is the user's data:
+//  1. The destination only grows by whole records: records go out in blocks at the
+//     end of the file, and a block whose write fails is cut off again, so what is
+//     left is the old file plus whole transferred records.
+//  2. Between the role exchange and its undoing, the shared current-file state
+//     describes the source (its field table, its data file, its mark list), so the
+//     FOR condition and the record walk work on source records unchanged; the
+//     destination's own handle stays open and locked the whole time. Every path
+//     after the exchange goes through the undoing.
+//  3. Nothing is converted: a matched field receives the first destination-size
+//     bytes of the source field, zero bytes where the source field is shorter.
+#include "records/record_transfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "cmdline/clauses.h"
+#include "cmdline/scanner.h"
+#include "condition/check.h"
+#include "condition/evaluation.h"
+#include "condition/scan.h"
+#include "datafile/current.h"
+#include "datafile/open_file.h"
+#include "datafile/panel.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "records/conventions.h"
+#include "records/record_walk.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+using datafile::current;
+using datafile::FieldDescriptor;
+
+// Progress is shown, and the appended records written out, every this many records.
+constexpr int64_t progress_step = 100;
+
+// One matched field: where its bytes come from in a source record and go to in a
+// destination record.
+struct FieldCopy {
+  int source_offset = 0, source_size = 0;
+  int destination_offset = 0, destination_size = 0;
+};
+
+// The shared state the exchange takes over, kept to be put back.
+struct SavedCurrent {
+  FieldDescriptor fields[datafile::max_fields];
+  int field_count = 0;
+  uint16_t record_length = 0;
+  platform::File data_file;
+  Str mark_name;
+  platform::File mark_file;
+  int32_t mark_position = -1;
+};
+
+struct Transfer {
+  Str source_data, source_structure;
+  datafile::StructureTable source;
+  platform::File source_file;
+  FieldCopy copies[datafile::max_fields];
+  int copy_count = 0;
+  uint8_t template_record[datafile::max_record_length];
+  uint16_t destination_length = 0;
+  SavedCurrent saved;
+  int64_t appended = 0;
+};
+
+Transfer transfer;  // large buffers: kept out of the stack
+
+// Output block: progress_step records of at most 1000 bytes.
+uint8_t out_block[progress_step * datafile::max_record_length];
+
+// {===== parsing
+
+// Step 1: " FROM name" anywhere (outside quotes) or "FROM name" at the start; the
+// keyword and the name are cut out of the argument text.
+bool cut_source_name(Str& name) {
+  Text<158>& text = shell::state.argument_text;
+  int start = 0, keyword = 0;
+  for (int at = text.pos(" FROM "); at > 0; at = text.pos_from(" FROM ", at + 1)) {
+    if (!cmdline::in_quotes(text.view(), at + 1)) {
+      start = at;
+      keyword = 6;
+      break;
+    }
+  }
+  if (start == 0 && text.copy(1, 5) == "FROM ") {
+    start = 1;
+    keyword = 5;
+  }
+  if (start == 0) {
+    fail("Sintax error...");
+    return false;
+  }
+  int name_start = start + keyword;
+  int end = name_start;
+  while (end <= text.length() && text[end] != ' ') ++end;
+  name = text.copy(name_start, end - name_start);
+  text.remove(start, end - start);
+  return true;
+}
+
+// Step 2: scope, FOR, no FIELD, nothing else.
+bool cut_clauses() {
+  cmdline::scope_extraction();
+  if (shell::state.is_error) return false;
+  cmdline::field_for_extraction();
+  if (!cmdline::clauses.field_text.empty()) {
+    fail("Sintax does not require \"FIELD\"...");
+    return false;
+  }
+  std::string_view rest = shell::state.argument_text.view();
+  if (rest.find_first_not_of(' ') != std::string_view::npos) {
+    fail("Sintax error...");
+    return false;
+  }
+  return true;
+}
+
+// {===== the source
+
+// Step 3: the source's structure (checked as any opened structure is), refusing the
+// file in use under any name, then the source data file for reading.
+bool open_source(const Str& typed) {
+  if (typed.empty()) {
+    fail("Can't find the source file");
+    return false;
+  }
+  transfer.source_data = datafile::complete_data_name(typed);
+  transfer.source_structure = datafile::companion_name(transfer.source_data, ".str");
+  datafile::StructureRead read = datafile::read_structure(transfer.source_structure, transfer.source);
+  if (read == datafile::StructureRead::missing) fail("Can't find the source file");
+  if (read != datafile::StructureRead::ok) return false;
+  if (platform::same_file(transfer.source_data.str(), current.data_name.str())) {
+    fail("Source and destination file are the same...");
+    return false;
+  }
+  if (!platform::is_regular_file(transfer.source_data.str()) ||
+      !platform::open_file(transfer.source_data.str(), platform::OpenMode::read,
+                           transfer.source_file)) {
+    fail("Can't find the source file...");
+    return false;
+  }
+  return true;
+}
+
+// Step 4 and the copy plan: each source field whose name the destination has (first
+// match) is copied; no match at all is refused.
+bool match_fields() {
+  transfer.copy_count = 0;
+  for (int i = 0; i < transfer.source.field_count; ++i) {
+    const FieldDescriptor& from = transfer.source.fields[i];
+    int position = 0;
+    if (!datafile::field_lookup(from.name.view(), position)) continue;
+    const FieldDescriptor& to = datafile::field(position);
+    transfer.copies[transfer.copy_count++] = {from.offset, from.size, to.offset, to.size};
+  }
+  if (transfer.copy_count > 0) return true;
+  platform::close_file(transfer.source_file);
+  fail("The structures of source and destination files do not match...");
+  return false;
+}
+
+// Step 8: every destination field holds the empty value of its type.
+void build_template() {
+  transfer.destination_length = current.record_length;
+  std::memset(transfer.template_record, 0, sizeof transfer.template_record);
+  for (int i = 1; i <= current.field_count; ++i) {
+    const FieldDescriptor& f = datafile::field(i);
+    uint8_t* at = transfer.template_record + f.offset;
+    if (f.type == 'C') {
+      at[0] = ' ';
+    } else if (f.type == 'S') {
+      at[0] = static_cast<uint8_t>(f.size - 1);
+      std::memset(at + 1, ' ', f.size - 1);
+    }
+  }
+}
+
+// {===== the role exchange (invariant 2)
+
+void exchange_roles() {
+  SavedCurrent& saved = transfer.saved;
+  std::memcpy(saved.fields, current.fields, sizeof saved.fields);
+  saved.field_count = current.field_count;
+  saved.record_length = current.record_length;
+  saved.data_file = current.data_file;
+  saved.mark_name = current.mark_name;
+  saved.mark_file = current.mark_file;
+  saved.mark_position = current.mark_position;
+
+  for (int i = 0; i < transfer.source.field_count; ++i) current.fields[i] = transfer.source.fields[i];
+  current.field_count = transfer.source.field_count;
+  current.record_length = transfer.source.record_length;
+  current.data_file = transfer.source_file;
+  current.data_file.position = 0;
+  // "(*)" in the condition asks about source records: the source's own mark list.
+  current.mark_file = platform::File{};
+  current.mark_name = "";
+  current.mark_position = -1;
+  Str mark_name = datafile::companion_name(transfer.source_data, ".mrk");
+  if (platform::is_regular_file(mark_name.str()) &&
+      platform::open_file(mark_name.str(), platform::OpenMode::read, current.mark_file))
+    current.mark_name = mark_name;
+  condition::forget_evaluation_cache();
+}
+
+void undo_exchange() {
+  platform::close_file(current.data_file);
+  platform::close_file(current.mark_file);
+  const SavedCurrent& saved = transfer.saved;
+  std::memcpy(current.fields, saved.fields, sizeof saved.fields);
+  current.field_count = saved.field_count;
+  current.record_length = saved.record_length;
+  current.data_file = saved.data_file;
+  current.mark_name = saved.mark_name;
+  current.mark_file = saved.mark_file;
+  current.mark_position = saved.mark_position;
+  condition::forget_evaluation_cache();
+}
+
+// {===== the condition
+
+// The condition compiles like every FOR condition; unbalanced brackets keep the
+// transfer's own two messages. Quotes and substring operators are respected, so a
+// bracket inside a quoted constant counts for nothing.
+bool prepare_transfer_condition() {
+  const Str& text = cmdline::clauses.for_text;
+  if (text.empty()) return true;
+  condition::SubstringTracker substrings;
+  bool is_quoted = false;
+  int depth = 0;
+  for (int j = 1; j <= text.length(); ++j) {
+    char c = text[j];
+    if (c == '\'') is_quoted = !is_quoted;
+    if (is_quoted || c == '\'' || substrings.consumes(c)) continue;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < -1) {  // the wrapping pair gives one more "("
+      fail("For requires \"(\"...");
+      return false;
+    }
+  }
+  if (depth < 0) {  // the wrapping ")" would find no group open
+    fail("For requires \"(\"...");
+    return false;
+  }
+  if (depth > 0 || substrings.is_open()) {
+    fail("\")\" required...");
+    return false;
+  }
+  return prepare_condition();
+}
+
+// {===== the copy loop
+
+void show_count(int64_t count, std::string_view what) {
+  platform::goto_xy(2, platform::where_y());
+  platform::text_colour(shell::highlight_colour());
+  platform::write(std::to_string(count) + std::string(what));
+  platform::text_colour(shell::state.ink);
+  platform::new_line();
+}
+
+// Writes the block of `records` destination records at the end of the destination;
+// a failed write is cut off again (invariant 1). False on a failure.
+bool write_block(int64_t records) {
+  if (records == 0) return true;
+  platform::File& destination = transfer.saved.data_file;
+  int64_t end = platform::file_size(destination);
+  int64_t bytes = records * transfer.destination_length;
+  if (end < 0 || !platform::write_at(destination, end, out_block, bytes)) {
+    if (end >= 0) platform::truncate_file(destination, end);
+    fail(cat("Cannot write file ", current.data_name, "...."));
+    return false;
+  }
+  transfer.appended += records;
+  return true;
+}
+
+void fill_record(uint8_t* out) {
+  std::memcpy(out, transfer.template_record, transfer.destination_length);
+  for (int k = 0; k < transfer.copy_count; ++k) {
+    const FieldCopy& copy = transfer.copies[k];
+    int shared = copy.source_size < copy.destination_size ? copy.source_size : copy.destination_size;
+    std::memcpy(out + copy.destination_offset, current.record + copy.source_offset, shared);
+    std::memset(out + copy.destination_offset + shared, 0, copy.destination_size - shared);
+  }
+}
+
+void copy_records() {
+  const cmdline::Clauses& clauses = cmdline::clauses;
+  RecordRange range{0, datafile::record_count()};
+  bool is_next = !clauses.scope_text.empty() && !(clauses.scope_text == "ALL");
+  if (is_next) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
+  RecordWalk walk = start_walk(range);
+  int64_t pending = 0;
+  int32_t recno = 0;
+  while (next_record(walk, recno)) {
+    if (!record_qualifies()) {
+      if (shell::state.is_error) break;
+      continue;
+    }
+    fill_record(out_block + pending * transfer.destination_length);
+    if (++pending < progress_step) continue;
+    if (!write_block(pending)) return;
+    pending = 0;
+    show_count(transfer.appended, " Records added");
+  }
+  write_block(pending);
+  platform::flush_file(transfer.saved.data_file);
+}
+
+}  // namespace
+
+void record_transfer() {
+  if (!require_file_in_use() || !require_writable_file()) return;
+  Str source_name;
+  if (!cut_source_name(source_name) || !cut_clauses() || !open_source(source_name) ||
+      !match_fields())
+    return;
+  build_template();
+  transfer.appended = 0;
+  exchange_roles();
+  if (prepare_transfer_condition()) copy_records();
+  undo_exchange();
+  // Step 10: the file in use as it was, with the records added, positioned at its
+  // first record; the count is written after the refresh, which clears the window.
+  datafile::set_data_position(0);
+  datafile::status_refresh();
+  datafile::position_refresh();
+  show_count(transfer.appended, " Records copied");
+}
+
+}  // namespace records

@@ -1,0 +1,13 @@
+// records/record_transfer.h: APPEND ... FROM name, the records of another data file
+// appended to the file in use, fields matched by name, bytes copied unconverted.
+#pragma once
+
+namespace records {
+
+// Parses shell::state.argument_text itself ([FOR c] [ALL|NEXT n] FROM name; a FIELD
+// clause is refused), appends the qualifying source records at the end of the file
+// in use and reports the count. The file in use is left as it was found: open,
+// its structure loaded, then the status and position refresh.
+void record_transfer();
+
+}  // namespace records
