@@ -17,5 +17,9 @@ void print_command();               // "?"
 void colour_command(char which);    // 'T' INK, 'B' PAPER
 void append_command();              // also APPEND ... FROM name
 void edit_command();
+void sort_command();
+void total_command();
+void copy_command();                // COPY TO name, and COPY src dst
+void modify_command();              // MODIFY STRUCTURE
 
 }  // namespace records

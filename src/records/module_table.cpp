@@ -16,8 +16,12 @@ constexpr records::CommandTable built_table() {
   table.commands[6] = records::skip_command;
   table.commands[7] = records::display_command;
   table.commands[8] = records::create_command;
+  table.commands[12] = records::copy_command;
   table.commands[13] = records::sum_command;
   table.commands[14] = records::count_command;
+  table.commands[16] = records::modify_command;
+  table.commands[17] = records::sort_command;
+  table.commands[18] = records::total_command;
   table.commands[28] = records::print_command;
   return table;
 }

@@ -1,0 +1,176 @@
+// records/copy_command.cpp: the two forms of COPY.
+// COPY TO name [FIELD list] [scope] [FOR c]: the qualifying records, with the
+// selected fields only (in structure order, back to back), into a new data file
+// whose structure lists those fields at their new offsets.
+// COPY src dst: any file copied byte for byte, no file in use needed; dst may be
+// a directory, which receives a file of the source's name.
+#include <cstring>
+#include <string>
+
+#include "cmdline/message.h"
+#include "datafile/panel.h"
+#include "datafile/rewrite.h"
+#include "platform/files.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/destination.h"
+#include "records/question.h"
+#include "records/record_walk.h"
+#include "records/word_clauses.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+Destination destination;     // two 64 KiB rewrite buffers: kept off the stack
+datafile::Rewrite file_copy;
+
+// {===== COPY TO
+
+// The selected fields in structure order, offsets back to back; source_offsets
+// keeps where each one lies in a record of the file in use.
+datafile::StructureTable selected_structure(uint8_t source_offsets[]) {
+  datafile::StructureTable table;
+  int offset = 0;
+  for (int i = 1; i <= datafile::current.field_count; ++i) {
+    if (!selection.is_selected[i]) continue;
+    datafile::FieldDescriptor field = datafile::field(i);
+    source_offsets[table.field_count] = field.offset;
+    field.offset = static_cast<uint8_t>(offset);
+    offset += field.size;
+    table.fields[table.field_count++] = field;
+  }
+  table.record_length = static_cast<uint16_t>(offset);
+  return table;
+}
+
+// Every selected field starts at most at the offset it had, so the offsets fit.
+bool copy_records(const RecordRange& range, const datafile::StructureTable& table,
+                  const uint8_t source_offsets[]) {
+  uint8_t record[datafile::max_record_length];
+  RecordWalk walk = start_walk(range);
+  int32_t recno = 0;
+  while (next_record(walk, recno)) {
+    if (!record_qualifies()) {
+      if (shell::state.is_error) break;
+      continue;
+    }
+    for (int f = 0; f < table.field_count; ++f)
+      std::memcpy(record + table.fields[f].offset, datafile::current.record + source_offsets[f],
+                  table.fields[f].size);
+    append_record(destination, record, table.record_length);
+  }
+  finish_walk(walk);
+  return !shell::state.is_error;
+}
+
+void copy_to(const Str& typed) {
+  if (!require_file_in_use()) return;
+  if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
+  RecordRange range;
+  if (!field_list_selection() || !scope_range(range) || !prepare_condition()) return;
+  uint8_t source_offsets[datafile::max_fields];
+  datafile::StructureTable table = selected_structure(source_offsets);
+  uint8_t structure[datafile::max_fields * datafile::descriptor_size];
+  int64_t structure_size = encode_structure(table, structure);
+  if (!begin_destination(typed, destination)) return;
+  bool is_done = copy_records(range, table, source_offsets) &&
+                 commit_destination(destination, structure, structure_size);
+  if (!is_done) abandon_destination(destination);
+  datafile::position_refresh();
+  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records copied...."));
+}
+
+// {===== COPY src dst
+
+// A typed name as a full path, spelt as the file system spells what exists.
+std::string full_path(std::string_view typed) {
+  std::string name(typed);
+  if (name.empty() || name[0] != '/') {
+    std::string directory = platform::current_directory();
+    if (directory.back() != '/') directory += '/';
+    name = directory + name;
+  }
+  return platform::resolve_existing(name);
+}
+
+// Source and destination of COPY src dst, checked; false when the command stops.
+bool copy_names(std::string_view arguments, std::string& source, std::string& target) {
+  size_t blank = arguments.find(' ');
+  if (arguments.empty() || blank == std::string_view::npos ||
+      arguments.find(' ', blank + 1) != std::string_view::npos) {
+    fail(arguments.empty() ? Str("File name expected....") : cat("Sintax error..( see ", arguments, "..."));
+    return false;
+  }
+  source = full_path(arguments.substr(0, blank));
+  target = full_path(arguments.substr(blank + 1));
+  if (platform::is_directory(target))
+    target = platform::resolve_existing(target + "/" + platform::split_name(source).name +
+                                        platform::split_name(source).extension);
+  if (!platform::is_regular_file(source)) {
+    fail(cat("File ", source, " not found...."));
+    return false;
+  }
+  if (platform::same_file(source, target)) {
+    fail("Source and destination file are the same...");
+    return false;
+  }
+  if (names_file_in_use(target)) {
+    fail(cat("Cannot overwrite the file in use..( see ", target, "..."));
+    return false;
+  }
+  if (platform::file_exists(target) && !platform::is_regular_file(target)) {
+    fail(cat("Cannot create file ", target, "...."));
+    return false;
+  }
+  return true;
+}
+
+bool copy_bytes(const std::string& source) {
+  platform::File from;
+  if (!platform::open_file(source, platform::OpenMode::read, from)) {
+    fail(cat("Cannot open file ", source, "...."));
+    return false;
+  }
+  static uint8_t block[datafile::rewrite_buffer_size];
+  int64_t got = 0;
+  for (int64_t at = 0; (got = platform::read_at(from, at, block, sizeof block)) > 0; at += got)
+    datafile::rewrite_append(file_copy, block, got);
+  platform::close_file(from);
+  if (got < 0) fail(cat("Cannot read file ", source, "...."));
+  return got == 0;
+}
+
+void copy_file(std::string_view arguments) {
+  std::string source, target;
+  if (!copy_names(arguments, source, target)) return;
+  if (!datafile::begin_rewrite(target, file_copy)) return;
+  if (!file_copy.is_new_target && !ask_yes_no(cat("File ", target, " exists. Overwrite it ? (Y/N)"))) {
+    datafile::abandon_rewrite(file_copy);
+    return;
+  }
+  if (file_copy.is_new_target) platform::copy_permissions(source, file_copy.file);
+  if (!copy_bytes(source) || !datafile::commit_rewrite(file_copy)) {
+    datafile::abandon_rewrite(file_copy);
+    return;
+  }
+  cmdline::message("1 file copied....");
+}
+
+std::string_view trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+void copy_command() {
+  Str typed;
+  if (cut_word_clause("TO", typed))
+    copy_to(typed);
+  else
+    copy_file(trimmed(shell::state.argument_text.view()));
+}
+
+}  // namespace records

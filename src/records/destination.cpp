@@ -1,0 +1,155 @@
+// records/destination.cpp: naming, checking and putting in place the two files of
+// a destination. Putting two files in place cannot be one step; the data file goes
+// first, keeping the old one under a second name until the structure is in place
+// too, so that a failure of the second step can put the first back. A structure
+// identical to the one already there is left alone, and that window never opens.
+#include "records/destination.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/files.h"
+#include "records/conventions.h"
+#include "records/new_files.h"
+#include "records/question.h"
+
+namespace records {
+namespace {
+
+// A name the command may write: not a file in use, not a directory or device.
+bool is_writable_name(const Str& name) {
+  if (names_file_in_use(name.str())) {
+    fail("Source and destination file are the same...");
+    return false;
+  }
+  if (platform::file_exists(name.str()) && !platform::is_regular_file(name.str())) {
+    fail(cat("Cannot create file ", name, "...."));
+    return false;
+  }
+  return true;
+}
+
+bool may_replace(const datafile::Rewrite& rewrite, const Str& name, std::string_view what) {
+  return rewrite.is_new_target || ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
+}
+
+// The bytes of an existing file, when it is small enough to be a structure file.
+bool has_bytes(const Str& name, const uint8_t* bytes, int64_t size) {
+  platform::File file;
+  if (!platform::open_file(name.str(), platform::OpenMode::read, file)) return false;
+  uint8_t old[datafile::max_fields * datafile::descriptor_size + 1];
+  bool is_same = platform::file_size(file) == size &&
+                 platform::read_at(file, 0, old, sizeof old) == size &&
+                 std::equal(bytes, bytes + size, old);
+  platform::close_file(file);
+  return is_same;
+}
+
+// A fresh name beside data_name for the old data file to wait under.
+bool holding_name(const Str& data_name, std::string& name) {
+  platform::File file;
+  if (!platform::create_temporary_beside(data_name.str(), file, name)) return false;
+  platform::close_file(file);
+  return true;
+}
+
+// Takes the new data file back out after the structure could not follow it.
+void put_data_back(Destination& destination) {
+  if (destination.data.backup.empty())
+    platform::remove_file(destination.data_name.str());  // it did not exist before
+  else
+    datafile::revert_rewrite(destination.data);
+}
+
+}  // namespace
+
+bool names_file_in_use(const std::string& name) {
+  const datafile::CurrentFile& current = datafile::current;
+  for (const Str* in_use : {&current.data_name, &current.structure_name, &current.mark_name})
+    if (!in_use->empty() && (in_use->view() == name || platform::same_file(in_use->str(), name)))
+      return true;
+  return false;
+}
+
+bool begin_destination(std::string_view typed, Destination& destination) {
+  destination.records = 0;
+  if (typed.empty()) {
+    fail("File name expected....");
+    return false;
+  }
+  destination.data_name = datafile::complete_data_name(typed);
+  destination.structure_name = datafile::companion_name(destination.data_name, ".str");
+  if (!require_directory_of(destination.data_name)) return false;
+  if (!is_writable_name(destination.data_name) || !is_writable_name(destination.structure_name))
+    return false;
+  if (destination.data_name == destination.structure_name ||
+      platform::same_file(destination.data_name.str(), destination.structure_name.str())) {
+    fail(cat("Invalid file name..( see ", typed, "..."));
+    return false;
+  }
+  if (!datafile::begin_rewrite(destination.data_name, destination.data)) return false;
+  if (!datafile::begin_rewrite(destination.structure_name, destination.structure)) {
+    datafile::abandon_rewrite(destination.data);
+    return false;
+  }
+  if (!may_replace(destination.data, destination.data_name, "File ") ||
+      !may_replace(destination.structure, destination.structure_name, "Structure file ")) {
+    abandon_destination(destination);
+    return false;
+  }
+  return true;
+}
+
+void append_record(Destination& destination, const uint8_t* record, int length) {
+  datafile::rewrite_append(destination.data, record, length);
+  ++destination.records;
+}
+
+bool commit_destination(Destination& destination, const uint8_t* structure_bytes,
+                        int64_t structure_size) {
+  bool is_structure_kept = !destination.structure.is_new_target &&
+                           has_bytes(destination.structure_name, structure_bytes, structure_size);
+  std::string holding;
+  if (!is_structure_kept) {
+    datafile::rewrite_append(destination.structure, structure_bytes, structure_size);
+    if (!destination.data.is_new_target && !holding_name(destination.data_name, holding)) {
+      abandon_destination(destination);
+      fail(cat("Cannot create file ", destination.data_name, "...."));
+      return false;
+    }
+  }
+  bool is_done = datafile::commit_rewrite(destination.data, holding);
+  if (!is_done) {
+    datafile::abandon_rewrite(destination.structure);
+  } else if (is_structure_kept) {
+    datafile::abandon_rewrite(destination.structure);
+  } else if (!datafile::commit_rewrite(destination.structure)) {
+    put_data_back(destination);
+    is_done = false;
+  }
+  if (!holding.empty()) platform::remove_file(holding);
+  if (is_done) {
+    Str marks = datafile::companion_name(destination.data_name, ".mrk");
+    if (platform::is_regular_file(marks.str())) platform::remove_file(marks.str());
+  }
+  return is_done;
+}
+
+int64_t encode_structure(const datafile::StructureTable& table, uint8_t* bytes) {
+  for (int i = 0; i < table.field_count; ++i)
+    datafile::encode_descriptor(table.fields[i], bytes + i * datafile::descriptor_size);
+  return int64_t{table.field_count} * datafile::descriptor_size;
+}
+
+int64_t structure_in_use_bytes(uint8_t* bytes) {
+  int64_t size = int64_t{datafile::current.field_count} * datafile::descriptor_size;
+  int64_t got = platform::read_at(datafile::current.structure_file, 0, bytes, size);
+  return got == size ? size : -1;
+}
+
+void abandon_destination(Destination& destination) {
+  datafile::abandon_rewrite(destination.data);
+  datafile::abandon_rewrite(destination.structure);
+}
+
+}  // namespace records

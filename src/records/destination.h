@@ -1,0 +1,56 @@
+// records/destination.h: the data file and structure file that SORT, TOTAL and
+// COPY TO write, named by the TO clause.
+// The name is completed as a data-file name (".DAT", the current directory, the
+// existing spelling); the structure file lies beside it. The file in use is never
+// a destination, whatever path names it. Both files go through the whole-file
+// rewrite: existing ones are replaced only after a Y/N question each, and only
+// when the new data file and structure are both complete; if the second file
+// cannot be put in place, the first is put back as it was.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "datafile/open_file.h"
+#include "datafile/rewrite.h"
+
+namespace records {
+
+struct Destination {
+  Str data_name;
+  Str structure_name;
+  datafile::Rewrite data;       // the new data file, written record by record
+  datafile::Rewrite structure;  // the new structure file, written at the commit
+  int64_t records = 0;          // records written so far
+};
+
+// Does name (a path) name the data file in use, its structure or its mark list,
+// by whatever path?
+bool names_file_in_use(const std::string& name);
+
+// Names the destination of typed (the TO clause's value) and begins both rewrites;
+// asks before replacing an existing data or structure file. False when the
+// command must stop: a refusal (message shown, error flag set) or an N answer
+// (nothing shown). On false nothing is left begun.
+bool begin_destination(std::string_view typed, Destination& destination);
+
+// Appends one record of length bytes to the new data file.
+void append_record(Destination& destination, const uint8_t* record, int length);
+
+// Writes the structure file's bytes and puts both files in place, data file
+// first; a mark list left beside the destination is removed, since its numbers
+// belong to other records. False (message shown, error flag set) when they could
+// not both be put in place: then neither has changed.
+bool commit_destination(Destination& destination, const uint8_t* structure_bytes,
+                        int64_t structure_size);
+
+// The bytes of a structure file holding table's descriptors as they are; returns
+// their count. bytes holds at least 50 descriptors.
+int64_t encode_structure(const datafile::StructureTable& table, uint8_t* bytes);
+// The bytes of the structure file in use, exactly as stored; -1 when unreadable.
+int64_t structure_in_use_bytes(uint8_t* bytes);
+
+// Gives up: every existing file stays as it was, nothing new is left.
+void abandon_destination(Destination& destination);
+
+}  // namespace records

@@ -1,0 +1,166 @@
+// records/modify_command.cpp: MODIFY STRUCTURE: the structure form on the file in
+// use; on saving, every record is rewritten in the new structure (fields matched
+// by name, see record_conversion.h) and the old data file and structure are kept
+// as NAME.BAK and NAME.sbk.
+// Order of the steps, and what a failure at each leaves:
+//   1. every record converted into a temporary file: a value that does not fit
+//      stops here, and nothing has changed;
+//   2. the new data file put in place, the old one kept as NAME.BAK: on a failure
+//      the old data file is still in place;
+//   3. the new structure put in place, the old one kept as NAME.sbk: on a failure
+//      the data file is put back from NAME.BAK, so data and structure match.
+// The file in use stays open and locked throughout; its handles pass to the new
+// files and the field table is reloaded from the new structure.
+#include <string>
+
+#include "cmdline/message.h"
+#include "datafile/panel.h"
+#include "datafile/rewrite.h"
+#include "platform/files.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/destination.h"
+#include "records/question.h"
+#include "records/record_conversion.h"
+#include "records/record_walk.h"
+#include "records/structure_form.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+datafile::Rewrite new_data, new_structure;  // 64 KiB buffers each: kept off the stack
+Conversion conversion;
+
+// "STRUCTURE" or a shortening of it to at least its first four letters.
+bool is_structure_word(std::string_view word) {
+  constexpr std::string_view full = "STRUCTURE";
+  return word.size() >= 4 && word.size() <= full.size() && full.substr(0, word.size()) == word;
+}
+
+std::string_view trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+datafile::StructureTable structure_in_use() {
+  datafile::StructureTable table;
+  table.field_count = datafile::current.field_count;
+  table.record_length = datafile::current.record_length;
+  for (int i = 0; i < table.field_count; ++i) table.fields[i] = datafile::current.fields[i];
+  return table;
+}
+
+bool is_same_structure(const datafile::StructureTable& a, const datafile::StructureTable& b) {
+  if (a.field_count != b.field_count) return false;
+  for (int i = 0; i < a.field_count; ++i) {
+    const datafile::FieldDescriptor &x = a.fields[i], &y = b.fields[i];
+    if (x.name.view() != y.name.view() || x.type != y.type || x.size != y.size || x.offset != y.offset)
+      return false;
+  }
+  return true;
+}
+
+// The backup names, usable and agreed to; false when the command stops.
+bool backups_agreed(const Str& data_backup, const Str& structure_backup) {
+  for (const Str* backup : {&data_backup, &structure_backup}) {
+    if (names_file_in_use(backup->str())) {
+      fail(cat("Cannot keep a backup as ", *backup, "...."));
+      return false;
+    }
+  }
+  for (const Str* backup : {&data_backup, &structure_backup})
+    if (platform::file_exists(backup->str()) &&
+        !ask_yes_no(cat("File ", *backup, " exists. Overwrite it ? (Y/N)")))
+      return false;
+  return true;
+}
+
+void report_fault(ConversionFault fault, const datafile::StructureTable& table, int field, int32_t recno) {
+  std::string_view name = table.fields[field].name.view();
+  std::string record = std::to_string(recno);
+  if (fault == ConversionFault::out_of_range)
+    fail(cat("Value out of range for field ", name, " in record ", record, "...."));
+  else
+    fail(cat("Not a number for field ", name, " in record ", record, "...."));
+}
+
+// Step 1: every record of the file in use into new_data.
+bool convert_records(const datafile::StructureTable& old_table, const datafile::StructureTable& table) {
+  plan_conversion(old_table, table, conversion);
+  uint8_t out[datafile::max_record_length];
+  RecordWalk walk = start_walk(RecordRange{0, datafile::record_count()});
+  int32_t recno = 0;
+  while (next_record(walk, recno)) {
+    int field = 0;
+    ConversionFault fault = convert_record(conversion, datafile::current.record, out, field);
+    if (fault != ConversionFault::none) {
+      report_fault(fault, table, field, recno);
+      return false;
+    }
+    datafile::rewrite_append(new_data, out, table.record_length);
+  }
+  return true;
+}
+
+// Steps 2 and 3.
+bool put_in_place(const Str& data_backup, const Str& structure_backup,
+                  const datafile::StructureTable& table) {
+  uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
+  datafile::rewrite_append(new_structure, bytes, encode_structure(table, bytes));
+  if (!datafile::commit_rewrite(new_data, data_backup.view())) {
+    datafile::abandon_rewrite(new_structure);
+    return false;
+  }
+  if (!datafile::commit_rewrite(new_structure, structure_backup.view())) {
+    datafile::revert_rewrite(new_data);
+    return false;
+  }
+  return true;
+}
+
+void rewrite_in(const datafile::StructureTable& old_table, const datafile::StructureTable& table,
+                const Str& data_backup, const Str& structure_backup) {
+  datafile::CurrentFile& current = datafile::current;
+  int32_t recno = datafile::current_recno();
+  int32_t records = datafile::record_count();
+  bool is_done = datafile::begin_rewrite(current.data_name, new_data) &&
+                 datafile::begin_rewrite(current.structure_name, new_structure) &&
+                 convert_records(old_table, table) && put_in_place(data_backup, structure_backup, table);
+  datafile::abandon_rewrite(new_data);
+  datafile::abandon_rewrite(new_structure);
+  if (is_done) {
+    current.field_count = table.field_count;
+    datafile::structure_load(current.record_length);
+  }
+  // The same record stays current, in whichever structure the file now has.
+  datafile::set_data_position(int64_t{recno - 1} * current.record_length);
+  if (is_done) datafile::status_refresh();  // the size changed; a failure's message stays
+  datafile::position_refresh();
+  if (is_done) cmdline::message(cat(std::to_string(records), " records converted...."));
+}
+
+}  // namespace
+
+void modify_command() {
+  if (!require_writable_file()) return;
+  std::string_view word = trimmed(shell::state.argument_text.view());
+  if (!is_structure_word(word)) {
+    fail(word.empty() ? Str("Sintax error...") : cat("Sintax error..( see ", word, "..."));
+    return;
+  }
+  const datafile::CurrentFile& current = datafile::current;
+  Str data_backup = datafile::companion_name(current.data_name, ".BAK");
+  Str structure_backup = datafile::companion_name(current.data_name, ".sbk");
+  if (!backups_agreed(data_backup, structure_backup)) return;
+  datafile::StructureTable old_table = structure_in_use();
+  datafile::StructureTable table = old_table;
+  bool is_saved = structure_form(current.structure_name, table);
+  datafile::status_refresh();
+  datafile::position_refresh();
+  if (!is_saved || is_same_structure(old_table, table)) return;
+  rewrite_in(old_table, table, data_backup, structure_backup);
+}
+
+}  // namespace records

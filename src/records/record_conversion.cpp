@@ -1,0 +1,121 @@
+// records/record_conversion.cpp: field by field, through the codecs.
+#include "records/record_conversion.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "condition/numbers.h"
+#include "records/numbers.h"
+
+namespace records {
+namespace {
+
+using datafile::FieldDescriptor;
+
+FieldMove move_between(const FieldDescriptor& from, const FieldDescriptor& to) {
+  if (from.type == to.type && from.size == to.size) return FieldMove::bytes;
+  bool from_number = datafile::is_numeric_type(from.type), to_number = datafile::is_numeric_type(to.type);
+  if (from_number && to_number) return FieldMove::number;
+  if (!from_number && !to_number) return FieldMove::text;
+  return from_number ? FieldMove::number_to_text : FieldMove::text_to_number;
+}
+
+void put_empty(const FieldDescriptor& field, uint8_t* record) {
+  uint8_t* at = record + field.offset;
+  if (field.type == 'C' || field.type == 'S')
+    datafile::encode_text(field.type, field.size, "", at);
+  else
+    std::memset(at, 0, field.size);
+}
+
+// The text a number is listed as: whole numbers in decimal, reals in the fewest
+// digits that read back to the stored value.
+std::string number_text(const FieldDescriptor& field, const uint8_t* stored) {
+  double value = datafile::decode_number(field.type, stored);
+  if (field.type == 'R') return real_text(value);
+  return std::to_string(static_cast<int64_t>(value));
+}
+
+int text_capacity(const FieldDescriptor& field) { return field.type == 'C' ? 1 : field.size - 1; }
+
+ConversionFault text_to_number(const FieldDescriptor& from, const FieldDescriptor& to,
+                               const uint8_t* stored, uint8_t* out) {
+  Str text = datafile::decode_text(from.type, from.size, stored);
+  std::string_view view = text.view();
+  size_t first = view.find_first_not_of(' ');
+  view = first == std::string_view::npos ? std::string_view()
+                                         : view.substr(first, view.find_last_not_of(' ') - first + 1);
+  double value = 0;
+  if (!view.empty() && !condition::read_real(view, value)) return ConversionFault::not_a_number;
+  return datafile::encode_number(to.type, value, out) ? ConversionFault::none
+                                                       : ConversionFault::out_of_range;
+}
+
+ConversionFault convert_field(FieldMove move, const FieldDescriptor& from, const FieldDescriptor& to,
+                              const uint8_t* stored, uint8_t* out) {
+  switch (move) {
+    case FieldMove::empty:
+      return ConversionFault::none;
+    case FieldMove::bytes:
+      std::memcpy(out, stored, to.size);
+      return ConversionFault::none;
+    case FieldMove::number:
+      return datafile::encode_number(to.type, datafile::decode_number(from.type, stored), out)
+                 ? ConversionFault::none
+                 : ConversionFault::out_of_range;
+    case FieldMove::text:
+      datafile::encode_text(to.type, to.size, datafile::decode_text(from.type, from.size, stored), out);
+      return ConversionFault::none;
+    case FieldMove::number_to_text: {
+      std::string text = number_text(from, stored);
+      if (static_cast<int>(text.size()) > text_capacity(to)) return ConversionFault::out_of_range;
+      datafile::encode_text(to.type, to.size, text, out);
+      return ConversionFault::none;
+    }
+    case FieldMove::text_to_number:
+      return text_to_number(from, to, stored, out);
+  }
+  return ConversionFault::none;
+}
+
+}  // namespace
+
+void plan_conversion(const datafile::StructureTable& from, const datafile::StructureTable& to,
+                     Conversion& conversion) {
+  conversion.from = &from;
+  conversion.to = &to;
+  std::memset(conversion.empty_record, 0, sizeof conversion.empty_record);
+  for (int t = 0; t < to.field_count; ++t) {
+    const FieldDescriptor& field = to.fields[t];
+    put_empty(field, conversion.empty_record);
+    conversion.sources[t] = -1;
+    conversion.moves[t] = FieldMove::empty;
+    for (int f = 0; f < from.field_count; ++f) {
+      if (from.fields[f].name.view() != field.name.view()) continue;
+      conversion.sources[t] = f;
+      conversion.moves[t] = move_between(from.fields[f], field);
+      break;
+    }
+  }
+}
+
+ConversionFault convert_record(const Conversion& conversion, const uint8_t* record, uint8_t* out,
+                               int& failed_field) {
+  const datafile::StructureTable& to = *conversion.to;
+  std::memcpy(out, conversion.empty_record, to.record_length);
+  for (int t = 0; t < to.field_count; ++t) {
+    if (conversion.sources[t] < 0) continue;
+    const FieldDescriptor& from = conversion.from->fields[conversion.sources[t]];
+    const FieldDescriptor& field = to.fields[t];
+    ConversionFault fault = convert_field(conversion.moves[t], from, field, record + from.offset,
+                                          out + field.offset);
+    if (fault != ConversionFault::none) {
+      failed_field = t;
+      return fault;
+    }
+  }
+  return ConversionFault::none;
+}
+
+}  // namespace records

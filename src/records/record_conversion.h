@@ -1,0 +1,41 @@
+// records/record_conversion.h: a record of one structure rewritten in another, as
+// MODIFY STRUCTURE needs: each field of the new structure takes the value of the
+// old field of the same name (the first one, names compared exactly), converted
+// to its type; a field the old structure lacks gets its type's empty value.
+// Same type and size: the bytes as they are. Numbers to numbers: by value, whole
+// types rounded (halves away from 0), refused outside the type's range. Texts to
+// texts: cut to the new size or padded with blanks. A number to a text: its listed
+// form, refused when it does not fit. A text to a number: read as a number
+// (blank: 0), refused when it is none or out of range.
+#pragma once
+#include <cstdint>
+
+#include "datafile/current.h"
+#include "datafile/open_file.h"
+
+namespace records {
+
+enum class FieldMove : uint8_t { empty, bytes, number, text, number_to_text, text_to_number };
+
+struct Conversion {
+  const datafile::StructureTable* from = nullptr;
+  const datafile::StructureTable* to = nullptr;
+  FieldMove moves[datafile::max_fields];   // by field of `to`
+  int sources[datafile::max_fields];       // index in `from` (0-based); -1 for none
+  uint8_t empty_record[datafile::max_record_length];  // every field's empty value
+};
+
+// Plans the conversion from one structure to another (both kept alive by the
+// caller while it is used).
+void plan_conversion(const datafile::StructureTable& from, const datafile::StructureTable& to,
+                     Conversion& conversion);
+
+enum class ConversionFault { none, out_of_range, not_a_number };
+
+// Converts record (laid out as `from`) into out (laid out as `to`). On a fault,
+// failed_field is the 0-based index in `to` of the field that could not take its
+// value; out is then incomplete.
+ConversionFault convert_record(const Conversion& conversion, const uint8_t* record, uint8_t* out,
+                               int& failed_field);
+
+}  // namespace records

@@ -1,0 +1,136 @@
+// records/record_sort.cpp: keys in memory, a sort of small entries, records
+// gathered window by window.
+// An entry holds the key's first 8 bytes as one big-endian number and the
+// record's place among the qualifying ones (its ordinal); equal prefixes compare
+// the rest of the key bytes, equal keys the ordinals, which keeps equal keys in
+// file order without a stable sort's extra memory.
+#include "records/record_sort.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/files.h"
+#include "records/record_walk.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+constexpr int prefix_bytes = 8;
+constexpr int64_t largest_sort_memory = int64_t{2} << 30;
+constexpr int64_t window_bytes = int64_t{64} << 20;
+constexpr int64_t read_block_bytes = int64_t{1} << 20;
+
+struct Entry {
+  uint64_t prefix;   // the key's first bytes, big-endian, zero-padded
+  uint32_t ordinal;  // 0-based place among the qualifying records
+};
+
+uint64_t prefix_of(const uint8_t* key, int width) {
+  uint64_t prefix = 0;
+  for (int i = 0; i < prefix_bytes; ++i) prefix = (prefix << 8) | (i < width ? key[i] : 0);
+  return prefix;
+}
+
+// The keys of the qualifying records of range, one entry each; the key bytes past
+// the prefix go to rest (rest_width bytes per ordinal), the record indexes to
+// indexes.
+bool collect_keys(const RecordRange& range, const KeyList& keys, std::vector<Entry>& entries,
+                  std::vector<uint8_t>& rest, std::vector<uint32_t>& indexes) {
+  const int rest_width = std::max(0, keys.width - prefix_bytes);
+  int64_t estimate = range.count * (int64_t{sizeof(Entry)} + 4 + 4 + rest_width);
+  if (estimate >= largest_sort_memory) {
+    fail("Too many records to sort in memory....");
+    return false;
+  }
+  entries.reserve(range.count);
+  indexes.reserve(range.count);
+  rest.reserve(range.count * rest_width);
+  uint8_t key[datafile::max_record_length + 4 * datafile::max_fields];
+  RecordWalk walk = start_walk(range);
+  int32_t recno = 0;
+  while (next_record(walk, recno)) {
+    if (!record_qualifies()) {
+      if (shell::state.is_error) break;
+      continue;
+    }
+    encode_key(keys, datafile::current.record, key);
+    entries.push_back({prefix_of(key, keys.width), static_cast<uint32_t>(indexes.size())});
+    indexes.push_back(static_cast<uint32_t>(recno - 1));
+    rest.insert(rest.end(), key + prefix_bytes, key + prefix_bytes + rest_width);
+  }
+  finish_walk(walk);
+  return !shell::state.is_error;
+}
+
+// Reads the records of a window, placed in its buffer at their output slots.
+// pairs hold (index << 32 | slot), sorted, so the file is read forward.
+bool fill_window(const std::vector<uint64_t>& pairs, uint8_t* window, std::vector<uint8_t>& block) {
+  const int64_t length = datafile::current.record_length;
+  const int64_t block_records = std::max<int64_t>(1, read_block_bytes / length);
+  const int64_t records = datafile::record_count();
+  int64_t block_first = 0, block_count = 0;
+  for (uint64_t pair : pairs) {
+    int64_t index = static_cast<int64_t>(pair >> 32);
+    uint32_t slot = static_cast<uint32_t>(pair & 0xFFFFFFFFu);
+    if (index < block_first || index >= block_first + block_count) {
+      block_first = index;
+      int64_t wanted = std::min(block_records, records - index);
+      int64_t got = wanted > 0 ? platform::read_at(datafile::current.data_file, index * length,
+                                                   block.data(), wanted * length)
+                               : -1;
+      block_count = got > 0 ? got / length : 0;
+      if (block_count == 0) return false;
+    }
+    std::memcpy(window + slot * length, block.data() + (index - block_first) * length, length);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<uint32_t>& order) {
+  std::vector<Entry> entries;
+  std::vector<uint8_t> rest;
+  std::vector<uint32_t> indexes;
+  if (!collect_keys(range, keys, entries, rest, indexes)) return false;
+  const size_t rest_width = static_cast<size_t>(std::max(0, keys.width - prefix_bytes));
+  const uint8_t* rest_bytes = rest.data();
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (rest_width > 0) {
+      int by_rest = std::memcmp(rest_bytes + a.ordinal * rest_width, rest_bytes + b.ordinal * rest_width,
+                                rest_width);
+      if (by_rest != 0) return by_rest < 0;
+    }
+    return a.ordinal < b.ordinal;
+  });
+  order.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) order[i] = indexes[entries[i].ordinal];
+  return true;
+}
+
+bool append_in_order(const std::vector<uint32_t>& order, Destination& destination) {
+  const int64_t length = datafile::current.record_length;
+  const int64_t window_records = std::max<int64_t>(1, window_bytes / length);
+  const int64_t total = static_cast<int64_t>(order.size());
+  std::vector<uint8_t> window(std::min(window_records, total) * length);
+  std::vector<uint8_t> block(std::max<int64_t>(length, read_block_bytes / length * length));
+  std::vector<uint64_t> pairs;
+  for (int64_t first = 0; first < total; first += window_records) {
+    int64_t count = std::min(window_records, total - first);
+    pairs.resize(count);
+    for (int64_t slot = 0; slot < count; ++slot)
+      pairs[slot] = (uint64_t{order[first + slot]} << 32) | static_cast<uint64_t>(slot);
+    std::sort(pairs.begin(), pairs.end());
+    if (!fill_window(pairs, window.data(), block)) {
+      fail(cat("Cannot read file ", datafile::current.data_name, "...."));
+      return false;
+    }
+    datafile::rewrite_append(destination.data, window.data(), count * length);
+    destination.records += count;
+  }
+  return true;
+}
+
+}  // namespace records

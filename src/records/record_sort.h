@@ -1,0 +1,34 @@
+// records/record_sort.h: the sort behind SORT. One pass over the scope keeps, for
+// each qualifying record, its index and its encoded key, never the record; the
+// keys are sorted in memory, and the records are then copied in that order from
+// the file in use to the destination, a window of output at a time.
+//
+// Memory: 20 bytes per qualifying record, plus the key bytes beyond the first 8
+// (a key of 8 bytes or less costs nothing more), plus a 64 MiB output window and
+// a 1 MiB read block. A million records sort in about 20 MB. Keys of an
+// estimated 2 GiB or more are refused rather than paged: that is 100 million
+// records with short keys, far past what one data file of 32-bit record numbers
+// holds in practice, so no external merge is kept for it.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "records/conventions.h"
+#include "records/destination.h"
+#include "records/sort_keys.h"
+
+namespace records {
+
+// The 0-based indexes of the qualifying records of range in key order; records
+// with equal keys keep their order in the file (the sort is stable). The walk
+// leaves the position as a scope walk does. False (message shown, error flag set)
+// on a condition failure or when the keys would not fit in memory.
+bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<uint32_t>& order);
+
+// Appends the records of the file in use at the indexes of order, in that order,
+// to the destination. Each window of output reads only the blocks of the file it
+// needs, in file order. False (message shown, error flag set) when the file in
+// use cannot be read.
+bool append_in_order(const std::vector<uint32_t>& order, Destination& destination);
+
+}  // namespace records

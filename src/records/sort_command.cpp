@@ -1,0 +1,47 @@
+// records/sort_command.cpp: SORT TO name ON key[/D][,key[/D]...] [scope] [FOR c]:
+// the qualifying records of the file in use, in key order, into a new data file
+// with a copy of the structure. Equal keys keep their order in the file.
+#include <string>
+#include <vector>
+
+#include "cmdline/message.h"
+#include "datafile/panel.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/destination.h"
+#include "records/record_sort.h"
+#include "records/sort_keys.h"
+#include "records/word_clauses.h"
+
+namespace records {
+namespace {
+
+Destination destination;  // two 64 KiB rewrite buffers: kept off the stack
+
+}  // namespace
+
+void sort_command() {
+  if (!require_file_in_use()) return;
+  Str typed, key_text;
+  cut_word_clause("TO", typed);
+  cut_word_clause("ON", key_text);
+  if (!extract_clauses(scope_clause | for_clause)) return;
+  KeyList keys;
+  RecordRange range;
+  if (!parse_keys(key_text, true, keys) || !scope_range(range) || !prepare_condition()) return;
+  uint8_t structure[datafile::max_fields * datafile::descriptor_size];
+  int64_t structure_size = structure_in_use_bytes(structure);
+  if (structure_size < 0) {
+    fail(cat("Cannot read file ", datafile::current.structure_name, "...."));
+    return;
+  }
+  if (!begin_destination(typed, destination)) return;
+  std::vector<uint32_t> order;
+  bool is_done = sorted_indexes(range, keys, order) && append_in_order(order, destination) &&
+                 commit_destination(destination, structure, structure_size);
+  if (!is_done) abandon_destination(destination);
+  datafile::position_refresh();
+  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records sorted...."));
+}
+
+}  // namespace records

@@ -1,0 +1,154 @@
+// records/total_command.cpp: TOTAL ON key TO name [FIELD list] [scope] [FOR c]:
+// one record per run of qualifying records with equal keys, in the file's order,
+// into a new data file with the structure of the file in use. The summed fields
+// hold the run's totals; every other field comes from the run's first record.
+// A total that its field cannot hold stops the command before anything is put in
+// place: the destination is only replaced when every total fitted.
+#include <cstring>
+#include <string>
+
+#include "cmdline/clauses.h"
+#include "cmdline/message.h"
+#include "datafile/panel.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/destination.h"
+#include "records/record_walk.h"
+#include "records/sort_keys.h"
+#include "records/word_clauses.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+Destination destination;  // two 64 KiB rewrite buffers: kept off the stack
+
+struct Sum {
+  int field = 0;      // field-table position
+  int64_t whole = 0;  // B I W L: exact
+  double real = 0;    // R
+};
+
+// The run being totalled: its first record, its key and the sums so far.
+struct Run {
+  bool is_open = false;
+  uint8_t record[datafile::max_record_length];
+  uint8_t key[datafile::max_record_length + 8];
+  Sum sums[datafile::max_fields];
+  int sum_count = 0;
+};
+
+Run run;
+
+// The fields to sum: the listed ones, which must be numeric, or without a list
+// every numeric field but the key, whose total would not be the run's key.
+bool choose_sums(int key_field) {
+  bool is_listed = !cmdline::clauses.field_text.empty();
+  run.sum_count = 0;
+  for (int i = 1; i <= datafile::current.field_count; ++i) {
+    if (!selection.is_selected[i]) continue;
+    const datafile::FieldDescriptor& field = datafile::field(i);
+    bool is_numeric = datafile::is_numeric_type(field.type);
+    if (!is_listed && (!is_numeric || i == key_field)) continue;
+    if (!is_numeric) {
+      fail(cat("Not a numeric field..( see ", field.name.view(), "..."));
+      return false;
+    }
+    run.sums[run.sum_count++].field = i;
+  }
+  return true;
+}
+
+void add_record() {
+  for (int s = 0; s < run.sum_count; ++s) {
+    Sum& sum = run.sums[s];
+    const datafile::FieldDescriptor& field = datafile::field(sum.field);
+    double value = datafile::decode_number(field.type, datafile::current.record + field.offset);
+    if (field.type == 'R')
+      sum.real += value;
+    else
+      sum.whole += static_cast<int64_t>(value);
+  }
+}
+
+void open_run(const uint8_t* key, int key_width) {
+  std::memcpy(run.record, datafile::current.record, datafile::current.record_length);
+  std::memcpy(run.key, key, key_width);
+  for (int s = 0; s < run.sum_count; ++s) run.sums[s].whole = 0, run.sums[s].real = 0;
+  run.is_open = true;
+  add_record();
+}
+
+// Writes the run's record with its totals; false (message shown) when one does
+// not fit its field.
+bool close_run() {
+  if (!run.is_open) return true;
+  for (int s = 0; s < run.sum_count; ++s) {
+    const Sum& sum = run.sums[s];
+    const datafile::FieldDescriptor& field = datafile::field(sum.field);
+    double total = field.type == 'R' ? sum.real : static_cast<double>(sum.whole);
+    if (!datafile::encode_number(field.type, total, run.record + field.offset)) {
+      fail(cat("Numeric overflow in field ", field.name.view(), "...."));
+      return false;
+    }
+  }
+  append_record(destination, run.record, datafile::current.record_length);
+  run.is_open = false;
+  return true;
+}
+
+// Walks the range and writes one record per run; false on a failure.
+bool write_runs(const RecordRange& range, const KeyList& keys) {
+  uint8_t key[datafile::max_record_length + 8];
+  RecordWalk walk = start_walk(range);
+  int32_t recno = 0;
+  run.is_open = false;
+  bool is_done = true;
+  while (is_done && next_record(walk, recno)) {
+    if (!record_qualifies()) {
+      is_done = !shell::state.is_error;
+      continue;
+    }
+    encode_key(keys, datafile::current.record, key);
+    if (run.is_open && std::memcmp(key, run.key, keys.width) == 0) {
+      add_record();
+    } else {
+      is_done = close_run();
+      open_run(key, keys.width);
+    }
+  }
+  finish_walk(walk);
+  return is_done && close_run();
+}
+
+}  // namespace
+
+void total_command() {
+  if (!require_file_in_use()) return;
+  Str typed, key_text;
+  cut_word_clause("TO", typed);
+  cut_word_clause("ON", key_text);
+  if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
+  KeyList keys;
+  RecordRange range;
+  if (!parse_keys(key_text, false, keys)) return;
+  if (keys.count > 1) {
+    fail(cat("Sintax error..( see ", key_text, "..."));
+    return;
+  }
+  if (!field_list_selection() || !choose_sums(keys.keys[0].field)) return;
+  if (!scope_range(range) || !prepare_condition()) return;
+  uint8_t structure[datafile::max_fields * datafile::descriptor_size];
+  int64_t structure_size = structure_in_use_bytes(structure);
+  if (structure_size < 0) {
+    fail(cat("Cannot read file ", datafile::current.structure_name, "...."));
+    return;
+  }
+  if (!begin_destination(typed, destination)) return;
+  bool is_done = write_runs(range, keys) && commit_destination(destination, structure, structure_size);
+  if (!is_done) abandon_destination(destination);
+  datafile::position_refresh();
+  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records totalled...."));
+}
+
+}  // namespace records
