@@ -58,14 +58,6 @@ void clear_form() {
   platform::stream_quiet_end();
 }
 
-// Records lie at multiples of the record length; one appended after a partial last
-// record would straddle that boundary and every record after it would be misread.
-bool require_whole_records() {
-  if (datafile::data_size() % current.record_length == 0) return true;
-  fail(cat("File ", current.data_name, " ends in a partial record...."));
-  return false;
-}
-
 // False when the record could not be written; the file is then as it was.
 bool append_record(const uint8_t* record) {
   int64_t end = datafile::data_size();

@@ -317,8 +317,14 @@ void copy_records() {
 
 }  // namespace
 
+bool require_whole_records() {
+  if (datafile::data_size() % current.record_length == 0) return true;
+  fail(cat("File ", current.data_name, " ends in a partial record...."));
+  return false;
+}
+
 void record_transfer() {
-  if (!require_file_in_use() || !require_writable_file()) return;
+  if (!require_file_in_use() || !require_writable_file() || !require_whole_records()) return;
   Str source_name;
   if (!cut_source_name(source_name) || !cut_clauses() || !open_source(source_name) ||
       !match_fields())

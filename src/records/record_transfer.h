@@ -10,4 +10,9 @@ namespace records {
 // its structure loaded, then the status and position refresh.
 void record_transfer();
 
+// Records lie at multiples of the record length: one appended after a partial last
+// record would straddle that boundary, and it and every record after it would be
+// misread. "File NAME ends in a partial record...." when the file in use has one.
+bool require_whole_records();
+
 }  // namespace records
