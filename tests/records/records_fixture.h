@@ -1,6 +1,7 @@
 // records/records_fixture.h: what the data-command tests share: kova run in
-// stream mode in a directory of its own, and the all-types data file written by
-// the Pascal program of the data-core tests (once per test program).
+// stream mode in a directory of its own, the all-types data file written by the
+// Pascal program of the data-core tests (once per test program), and small data
+// files built from rows of values.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "datafile/alltypes_pascal.h"
 #include "datafile/current.h"
+#include "datafile/descriptor.h"
 #include "platform/files.h"
 #include "support/pascal.h"
 #include "support/temp_dir.h"
@@ -74,5 +76,35 @@ class AllTypesTest : public ::testing::Test {
   }
   support::TempDir dir;
 };
+
+// The bytes of records of fields (back to back, as structure_file_bytes lays
+// them out), one row of values per record in field order: numbers as decimal
+// texts (stored through the codecs, so they must fit), texts as they are.
+inline std::string record_bytes(const std::vector<datafile::FieldSpec>& fields,
+                                const std::vector<std::vector<std::string>>& rows) {
+  std::string bytes;
+  for (const std::vector<std::string>& row : rows) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const datafile::FieldSpec& spec = fields[i];
+      uint8_t stored[255] = {};
+      std::string value = i < row.size() ? row[i] : "";
+      if (datafile::is_text_type(spec.type))
+        datafile::encode_text(spec.type, static_cast<uint8_t>(spec.size), value, stored);
+      else
+        EXPECT_TRUE(datafile::encode_number(spec.type, value.empty() ? 0 : std::stod(value), stored))
+            << spec.name << " " << value;
+      bytes.append(reinterpret_cast<const char*>(stored), spec.size);
+    }
+  }
+  return bytes;
+}
+
+// Writes NAME.DAT and NAME.str into dir: the rows of record_bytes and the structure.
+inline void write_data_file(const support::TempDir& dir, const std::string& name,
+                            const std::vector<datafile::FieldSpec>& fields,
+                            const std::vector<std::vector<std::string>>& rows) {
+  ASSERT_TRUE(dir.write_file(name + ".str", datafile::structure_file_bytes(fields)));
+  ASSERT_TRUE(dir.write_file(name + ".DAT", record_bytes(fields, rows)));
+}
 
 }  // namespace records_fixture

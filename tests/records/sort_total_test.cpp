@@ -1,0 +1,238 @@
+// records/sort_total_test.cpp: SORT and TOTAL in stream mode. SORT: the order of
+// every key type (texts by character code, numbers by value, negatives and reals
+// included), /D, several keys, equal keys kept in file order, scope and FOR, the
+// structure copied, the refusals; TOTAL: runs of equal keys, the summed and the
+// kept fields, overflow writing nothing. Both into an existing name: asked first,
+// and with a failing write or rename the old files stay byte for byte.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "records/records_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using datafile::FieldSpec;
+using records_fixture::record_bytes;
+using records_fixture::stream_lines;
+using records_fixture::write_data_file;
+
+// T.DAT: ID is the record's own number, so an output shows where each record came
+// from. K holds texts differing in case, as a prefix and only after 8 characters.
+const std::vector<FieldSpec> t_fields = {
+    {"ID", 'B', 1}, {"K", 'S', 13}, {"N", 'I', 2}, {"R", 'R', 6}, {"L", 'L', 4}};
+const std::vector<std::vector<std::string>> t_rows = {
+    {"1", "b", "2", "1.5", "7"},           {"2", "a", "-1", "-2.25", "-70000"},
+    {"3", "B", "10", "0", "0"},            {"4", "a", "2", "1e10", "70000"},
+    {"5", "", "-300", "-0.001", "-1"},     {"6", "ab", "2", "3", "2147483647"},
+    {"7", "abcdefghijZ", "-1", "-3", "5"}, {"8", "abcdefghijA", "10", "0.5", "-2147483648"},
+};
+
+class SortTotal : public ::testing::Test {
+ protected:
+  void SetUp() override { write_data_file(dir, "T", t_fields, t_rows); }
+  void TearDown() override { platform::clear_file_faults(); }
+  Lines run(const std::string& input) { return stream_lines(dir.path(), "USE T\n" + input); }
+  // The IDs of NAME.DAT's records in file order (-1 for a record not of T).
+  std::vector<int> ids_of(const std::string& name) {
+    std::string data = dir.read_file(name + ".DAT"), source = dir.read_file("T.DAT");
+    const size_t length = 26;
+    std::vector<int> ids;
+    for (size_t at = 0; at + length <= data.size(); at += length) {
+      size_t found = source.find(data.substr(at, length));
+      ids.push_back(found != std::string::npos && found % length == 0 ? static_cast<int>(found / length) + 1 : -1);
+    }
+    return ids;
+  }
+  std::set<std::string> entries() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  support::TempDir dir;
+};
+
+TEST_F(SortTotal, SortOrdersByEveryKindOfKeyAndKeepsEqualKeysInFileOrder) {
+  struct Case {
+    std::string command;  // after USE T
+    std::vector<int> ids;
+  } cases[] = {
+      // Texts by character code: "" first, capitals before small letters, a prefix
+      // before the longer text, the difference after 8 characters counted.
+      {"SORT TO S ON K", {5, 3, 2, 4, 6, 8, 7, 1}},
+      {"SORT TO S ON N", {5, 2, 7, 1, 4, 6, 3, 8}},
+      // Descending keeps equal keys in file order all the same.
+      {"SORT TO S ON N/D", {3, 8, 1, 4, 6, 2, 7, 5}},
+      {"SORT TO S ON R", {7, 2, 5, 3, 8, 1, 6, 4}},
+      {"SORT TO S ON L/D", {6, 4, 1, 7, 3, 5, 2, 8}},
+      {"SORT TO S ON N,K/D", {5, 7, 2, 1, 6, 4, 8, 3}},
+      {"SORT ON K, N TO S", {5, 3, 2, 4, 6, 8, 7, 1}},
+      {"SORT TO S ON K FOR (N>0)", {3, 4, 6, 8, 1}},
+      {"GO 2\nSORT NEXT 3 TO S ON K", {3, 2, 4}},
+      {"SORT TO S ON K FOR (N>1000)", {}},
+  };
+  for (const Case& c : cases) {
+    Lines lines = run(c.command + "\n");
+    EXPECT_EQ(lines, Lines{" " + std::to_string(c.ids.size()) + " records sorted...."}) << c.command;
+    EXPECT_EQ(ids_of("S"), c.ids) << c.command;
+    // A copy of the structure, byte for byte.
+    EXPECT_EQ(dir.read_file("S.str"), dir.read_file("T.str")) << c.command;
+    platform::remove_file(dir.file("S.DAT"));
+    platform::remove_file(dir.file("S.str"));
+  }
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.str"}));
+}
+
+TEST_F(SortTotal, SortRefusals) {
+  ASSERT_EQ(link(dir.file("T.DAT").c_str(), dir.file("LINK.DAT").c_str()), 0);
+  struct Case {
+    std::string command;
+    std::string message;
+  } cases[] = {
+      {"SORT ON K", " File name expected...."},
+      {"SORT TO S", " Key field expected...."},
+      {"SORT TO S ON X", " Invalid field name..( see X..."},
+      {"SORT TO S ON K/A", " Sintax error..( see K/A..."},
+      {"SORT TO S ON K,", " Sintax error..( see ..."},
+      {"SORT TO S ON K FIELD K", " Sintax does not require \"FIELD\"..."},
+      {"SORT TO S ON K EXTRA", " Sintax error..( see EXTRA..."},
+      // The file in use, its structure, and the same file under another name.
+      {"SORT TO T ON K", " Source and destination file are the same..."},
+      {"SORT TO t.dat ON K", " Source and destination file are the same..."},
+      {"SORT TO T.STR ON K", " Source and destination file are the same..."},
+      {"SORT TO LINK ON K", " Source and destination file are the same..."},
+      {"SORT TO NODIR/S ON K", " Can't find directory " + dir.file("NODIR") + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(run(c.command + "\n"), Lines{c.message}) << c.command;
+  EXPECT_EQ(stream_lines(dir.path(), "SORT TO S ON K\n"), Lines{" No file in use...."});
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.str", "LINK.DAT"}));
+}
+
+TEST_F(SortTotal, SortIntoAnExistingNameAsksFirst) {
+  // S holds other records in another structure, and a mark list of its own.
+  const std::vector<FieldSpec> other = {{"X", 'W', 2}};
+  write_data_file(dir, "S", other, {{"1"}, {"2"}});
+  ASSERT_TRUE(dir.write_file("S.mrk", std::string("\1\0\0\0", 4)));
+  const std::string old_data = dir.read_file("S.DAT"), old_structure = dir.read_file("S.str");
+  const std::string data_question = " File " + dir.file("S.DAT") + " exists. Overwrite it ? (Y/N)";
+  const std::string structure_question = " Structure file " + dir.file("S.str") + " exists. Overwrite it ? (Y/N)";
+  for (const std::string answers : {"N", "YN"}) {
+    Lines expected = {data_question};
+    if (answers == "YN") expected.push_back(structure_question);
+    EXPECT_EQ(run("SORT TO S ON N\n" + answers), expected) << answers;
+    EXPECT_EQ(dir.read_file("S.DAT"), old_data);
+    EXPECT_EQ(dir.read_file("S.str"), old_structure);
+  }
+  EXPECT_EQ(run("SORT TO s ON N\nYY"), (Lines{data_question, structure_question, " 8 records sorted...."}));
+  EXPECT_EQ(ids_of("S"), (std::vector<int>{5, 2, 7, 1, 4, 6, 3, 8}));
+  EXPECT_EQ(dir.read_file("S.str"), dir.read_file("T.str"));
+  // The old marks numbered other records: they went with them.
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.str", "S.DAT", "S.str"}));
+}
+
+TEST_F(SortTotal, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
+  const std::vector<FieldSpec> other = {{"X", 'W', 2}};
+  write_data_file(dir, "S", other, {{"1"}, {"2"}});
+  const std::string old_data = dir.read_file("S.DAT"), old_structure = dir.read_file("S.str");
+  const std::set<std::string> before = entries();
+  struct Fault {
+    const char* what;
+    void (*arm)();
+    std::string message;
+  } faults[] = {
+      {"the data file's write", [] { platform::fail_write_after(1); }, " Cannot write file " + dir.file("S.DAT") + "...."},
+      // The data file is in place by then and is put back.
+      {"the structure's write", [] { platform::fail_write_after(2); }, " Cannot write file " + dir.file("S.str") + "...."},
+      {"the first rename", [] { platform::fail_next_rename(); }, " Cannot create file "},
+  };
+  for (const Fault& fault : faults) {
+    fault.arm();
+    Lines lines = run("SORT TO S ON K\nYY");
+    platform::clear_file_faults();
+    ASSERT_EQ(lines.size(), 3u) << fault.what;
+    EXPECT_EQ(lines[2].substr(0, fault.message.size()), fault.message) << fault.what;
+    EXPECT_EQ(dir.read_file("S.DAT"), old_data) << fault.what;
+    EXPECT_EQ(dir.read_file("S.str"), old_structure) << fault.what;
+    EXPECT_EQ(entries(), before) << fault.what;
+  }
+}
+
+// {===== TOTAL
+
+// G.DAT: runs of equal K (a a b a), numbers to sum and a text to keep.
+const std::vector<FieldSpec> g_fields = {{"K", 'S', 4}, {"Q", 'I', 2}, {"V", 'R', 6}, {"NOTE", 'S', 4}};
+
+class Total : public SortTotal {
+ protected:
+  void SetUp() override {
+    write_data_file(dir, "G", g_fields,
+                    {{"a", "1", "0.5", "x1"}, {"a", "2", "0.25", "x2"}, {"b", "5", "1", "y"}, {"a", "30000", "1", "z"}});
+  }
+  Lines total(const std::string& command) { return stream_lines(dir.path(), "USE G\n" + command + "\nUSE O\nLIST\n"); }
+};
+
+TEST_F(Total, OneRecordPerRunOfEqualKeys) {
+  const std::string header = "         K        Q              V NOTE";
+  struct Case {
+    std::string command;
+    Lines lines;
+  } cases[] = {
+      // Runs follow the file: the last "a" is a run of its own.
+      {"TOTAL ON K TO O", {" 3 records totalled....", header, "      1  a        3           0.75 x1",
+                           "      2  b        5              1 y", "      3  a    30000              1 z"}},
+      // Only the listed field is summed; V comes from the run's first record.
+      {"TOTAL TO O FIELD Q ON K", {" 3 records totalled....", header, "      1  a        3            0.5 x1",
+                                   "      2  b        5              1 y", "      3  a    30000              1 z"}},
+      {"TOTAL ON K TO O FOR (Q>1)", {" 3 records totalled....", header, "      1  a        2           0.25 x2",
+                                     "      2  b        5              1 y", "      3  a    30000              1 z"}},
+      // A numeric key is not summed: its total would not be the key.
+      {"TOTAL ON Q TO O NEXT 2", {" 2 records totalled....", header, "      1  a        1            0.5 x1",
+                                  "      2  a        2           0.25 x2"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(total(c.command), c.lines) << c.command;
+    EXPECT_EQ(dir.read_file("O.str"), dir.read_file("G.str")) << c.command;
+    platform::remove_file(dir.file("O.DAT"));
+    platform::remove_file(dir.file("O.str"));
+  }
+}
+
+TEST_F(Total, OverflowWritesNothing) {
+  write_data_file(dir, "G", g_fields, {{"a", "30000"}, {"a", "2767"}, {"a", "1"}, {"b", "1"}});
+  EXPECT_EQ(stream_lines(dir.path(), "USE G\nTOTAL ON K TO O\n"), Lines{" Numeric overflow in field Q...."});
+  EXPECT_EQ(entries(), (std::set<std::string>{"G.DAT", "G.str"}));
+  // Into an existing name the old files stay as they were.
+  write_data_file(dir, "O", {{"X", 'B', 1}}, {{"9"}});
+  const std::string old_data = dir.read_file("O.DAT"), old_structure = dir.read_file("O.str");
+  Lines lines = stream_lines(dir.path(), "USE G\nTOTAL ON K TO O\nYY");
+  EXPECT_EQ(lines.back(), " Numeric overflow in field Q....");
+  EXPECT_EQ(dir.read_file("O.DAT"), old_data);
+  EXPECT_EQ(dir.read_file("O.str"), old_structure);
+  EXPECT_EQ(entries().size(), 4u);
+  // One less and the total fits.
+  write_data_file(dir, "G", g_fields, {{"a", "30000"}, {"a", "2767"}, {"b", "1"}});
+  EXPECT_EQ(total("TOTAL ON K TO P").front(), " 2 records totalled....");
+}
+
+TEST_F(Total, Refusals) {
+  struct Case {
+    std::string command;
+    std::string message;
+  } cases[] = {
+      {"TOTAL ON K,Q TO O", " Sintax error..( see K,Q..."},
+      {"TOTAL ON K/D TO O", " Sintax error..( see K/D..."},
+      {"TOTAL ON K TO O FIELD NOTE", " Not a numeric field..( see NOTE..."},
+      {"TOTAL ON K TO O FIELD X", " Invalid field name..( see X..."},
+      {"TOTAL TO O", " Key field expected...."},
+      {"TOTAL ON K TO G", " Source and destination file are the same..."},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(stream_lines(dir.path(), "USE G\n" + c.command + "\n"), Lines{c.message}) << c.command;
+  EXPECT_EQ(entries(), (std::set<std::string>{"G.DAT", "G.str"}));
+}
+
+}  // namespace
