@@ -37,6 +37,7 @@ constexpr int real_width = screen::real_field_capacity;
 constexpr int real_note_column = value_column + real_width + 3;
 constexpr int stream_width = 255;   // a typed line never fills it
 constexpr char shown_control = '\xFA';
+constexpr size_t max_title = 60;  // leaves room for "  (page p/n)" on the row
 
 struct FormCell {
   int field = 0;  // field-table position, 1-based
@@ -190,6 +191,7 @@ void draw_page(int page) {
   platform::goto_xy(2, title_row);
   platform::text_colour(shell::highlight_colour());
   std::string title(form.title.view());
+  if (title.size() > max_title) title = title.substr(0, max_title - 3) + "...";  // a long file name
   if (form.page_count > 1)
     title += "  (page " + std::to_string(page + 1) + "/" + std::to_string(form.page_count) + ")";
   platform::write(title);

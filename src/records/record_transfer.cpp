@@ -226,9 +226,11 @@ void undo_exchange() {
 
 // {===== the condition
 
-// The condition compiles like every FOR condition; unbalanced brackets keep the
-// transfer's own two messages. Quotes and substring operators are respected, so a
-// bracket inside a quoted constant counts for nothing.
+// The condition compiles with the condition check, like every FOR condition: it
+// builds the same group table, with groups inside groups and bracketed operands
+// right. Brackets that do not pair up are found first and keep the transfer's own
+// two messages ("For requires "("...", "")" required..."); unlike a plain count,
+// brackets inside quotes or inside a substring operator count for nothing.
 bool prepare_transfer_condition() {
   const Str& text = cmdline::clauses.for_text;
   if (text.empty()) return true;

@@ -411,6 +411,13 @@ TEST_F(Commands, AFailedWriteLeavesWholeRecordsOnly) {
   platform::clear_file_faults();
   EXPECT_EQ(lines, (Lines{" Cannot write file " + dir.file("DST.DAT") + "...."}));
   EXPECT_EQ(dst().size(), 101u * 18);
+  // EDIT: the record keeps its old bytes, and the editing stops.
+  std::string before = dst();
+  platform::fail_write_after(1);
+  lines = run("USE DST\nEDIT 1\nnew\n\n\n\nnext\n");
+  platform::clear_file_faults();
+  EXPECT_EQ(lines[0], " Cannot write file " + dir.file("DST.DAT") + "....");
+  EXPECT_EQ(dst(), before);
 }
 
 // {===== the real binary in stream mode
