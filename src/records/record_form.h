@@ -21,7 +21,9 @@
 // A field is stored again only when its value changed: one the user left alone
 // keeps its bytes exactly (a real is not rounded by its display, the bytes after a
 // string's text stay). A changed string is stored without trailing blanks, the
-// blanks that fill its cells not being part of it.
+// blanks that fill its cells not being part of it. A real is shown with the
+// decimals of its shortest exact text, at least 2 and no more than its 12 cells
+// hold; when they cannot show it exactly, the exact text stands beside them.
 #pragma once
 #include <cstdint>
 #include <string_view>
