@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>   // renameat2, RENAME_NOREPLACE
-#include <stdlib.h>  // mkostemp
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,13 +212,27 @@ bool link_file(const std::string& existing, const std::string& new_name) {
 bool create_temporary_beside(const std::string& path, File& file, std::string& temporary) {
   close_file(file);
   NameParts parts = split_name(path);
-  std::string pattern = os_name(parts.directory + "." + parts.name + parts.extension + ".XXXXXX");
-  int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor < 0) return false;
-  file.descriptor = descriptor;
-  file.position = 0;
-  temporary = kova_name(pattern);
-  return true;
+  std::string prefix = parts.directory + "." + parts.name + parts.extension + ".";
+  // Made like any new file (the umask decides its permissions), under a name
+  // taken only if no entry has it yet.
+  static uint64_t sequence = 0;
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t seed = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                    (++sequence * 0x9E3779B97F4A7C15ull);
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i, seed /= 36) name += letters[seed % 36];
+    int descriptor = ::open(os_name(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0 && errno == EEXIST) continue;
+    if (descriptor < 0) return false;
+    file.descriptor = descriptor;
+    file.position = 0;
+    temporary = name;
+    return true;
+  }
+  return false;
 }
 
 bool copy_permissions(const std::string& path, File& file) {

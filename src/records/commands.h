@@ -17,6 +17,10 @@ void print_command();               // "?"
 void colour_command(char which);    // 'T' INK, 'B' PAPER
 void append_command();              // also APPEND ... FROM name
 void edit_command();
+void replace_command();
+void delete_command();              // also DELETE FILE name
+void recall_command();
+void pack_command();
 void sort_command();
 void total_command();
 void copy_command();                // COPY TO name, and COPY src dst

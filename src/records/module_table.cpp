@@ -19,6 +19,7 @@ constexpr records::CommandTable built_table() {
   table.commands[12] = records::copy_command;
   table.commands[13] = records::sum_command;
   table.commands[14] = records::count_command;
+  table.commands[15] = records::replace_command;
   table.commands[16] = records::modify_command;
   table.commands[17] = records::sort_command;
   table.commands[18] = records::total_command;

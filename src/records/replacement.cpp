@@ -1,0 +1,218 @@
+// records/replacement.cpp: the replacement clause compiler. The FIELD text is cut
+// into assignments at commas (a substring operator keeps its commas), and each
+// assignment is checked by its target's type: which sources it accepts, in which
+// order they are tried, and the message when none fits.
+#include "records/replacement.h"
+
+#include <string_view>
+
+#include "cmdline/clauses.h"
+#include "condition/scan.h"
+#include "datafile/current.h"
+#include "records/conventions.h"
+#include "records/numbers.h"
+#include "shell/state.h"
+
+namespace records {
+
+Replacements replacements;
+
+namespace {
+
+bool is_quoted(std::string_view text) {
+  return text.size() >= 2 && text.front() == '\'' && text.back() == '\'';
+}
+
+bool scan_finds_any(std::string_view text, std::string_view operators) {
+  for (char c : operators)
+    if (condition::operator_scan(text, c)) return true;
+  return false;
+}
+
+// The usual decimal form: sign, digits, "." and digits, exponent. Only the form is
+// checked here; whether the value fits the field is decided record by record.
+bool is_real_text(std::string_view text) {
+  size_t at = 0, digits = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++digits;
+  if (at < text.size() && text[at] == '.')
+    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++digits;
+  if (digits == 0) return false;
+  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    size_t exponent_digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++exponent_digits;
+    if (exponent_digits == 0) return false;
+  }
+  return at == text.size();
+}
+
+// May a numeric target take a field of this type? Wider targets take narrower
+// sources; a source that could hold a value of the wrong sign is refused.
+bool is_allowed_source(char target, char source) {
+  std::string_view allowed;
+  switch (target) {
+    case 'I': allowed = "BIW"; break;
+    case 'B': allowed = "B"; break;
+    case 'L': allowed = "BILW"; break;
+    case 'W': allowed = "BW"; break;
+    case 'R': allowed = "BILRW"; break;
+    default: return false;
+  }
+  return allowed.find(source) != std::string_view::npos;
+}
+
+bool refuse(std::string_view text) {
+  fail(text);
+  return false;
+}
+
+void take_field(ReplacementEntry& entry, int position) {
+  const datafile::FieldDescriptor& source = datafile::field(position);
+  entry.source_offset = source.offset;
+  entry.source_size = source.size;
+}
+
+// "@(name,start,length)" for a S or C target.
+bool compile_substring(ReplacementEntry& entry, std::string_view source) {
+  if (source.size() < 2 || source[1] != '(' || source.back() != ')')
+    return refuse("@ requires blanckets");
+  size_t first_comma = std::string_view::npos, second_comma = std::string_view::npos;
+  int commas = 0;
+  for (size_t i = 2; i < source.size(); ++i) {
+    if (source[i] != ',') continue;
+    if (++commas == 1) first_comma = i;
+    if (commas == 2) second_comma = i;
+  }
+  if (commas != 2) return refuse("@ requires two commas");
+  std::string_view name = source.substr(2, first_comma - 2);
+  std::string_view start = source.substr(first_comma + 1, second_comma - first_comma - 1);
+  std::string_view length = source.substr(second_comma + 1, source.size() - 2 - second_comma);
+  int32_t start_value = 0, length_value = 0;
+  if (!read_whole_number(start, start_value) || !read_whole_number(length, length_value))
+    return refuse("Numeric data expected ");
+  entry.start = static_cast<uint8_t>(start_value);
+  entry.length = static_cast<uint8_t>(length_value);
+  int position = 0;
+  if (datafile::field_lookup(name, position)) {
+    char type = datafile::field(position).type;
+    if (type != 'S' && !(entry.target_type == 'C' && type == 'C'))
+      return refuse(cat(name, " is not a string "));
+    take_field(entry, position);
+    entry.kind = "@F";
+    entry.text = name;
+    return true;
+  }
+  if (!is_quoted(name)) return refuse(cat(name, " is not a string "));
+  entry.kind = "@C";
+  entry.text = name.substr(1, name.size() - 2);
+  return true;
+}
+
+bool compile_text_target(ReplacementEntry& entry, std::string_view source) {
+  if (entry.target_type == 'S' && scan_finds_any(source, "+-")) {
+    entry.kind = "E";
+    entry.text = source;
+    return true;
+  }
+  int position = 0;
+  if (datafile::field_lookup(source, position)) {
+    char type = datafile::field(position).type;
+    if (type != 'S' && type != 'C') return refuse("Different data types.Can't make the replacement ");
+    take_field(entry, position);
+    entry.source_type = type;
+    entry.kind = "F";
+    return true;
+  }
+  if (is_quoted(source)) {
+    entry.kind = "C";
+    entry.text = source.substr(1, source.size() - 2);
+    return true;
+  }
+  if (!source.empty() && source[0] == '@') return compile_substring(entry, source);
+  return refuse(cat("Unknown identifier (", source, ")"));
+}
+
+bool compile_numeric_target(ReplacementEntry& entry, std::string_view source) {
+  char target = entry.target_type;
+  if ((target == 'I' || target == 'B') && scan_finds_any(source, "+-*/")) {
+    entry.kind = "E";
+    entry.text = source;
+    return true;
+  }
+  int position = 0;
+  if (datafile::field_lookup(source, position)) {
+    char type = datafile::field(position).type;
+    if (!is_allowed_source(target, type)) return refuse("Different data types.Can't make the replacement ");
+    take_field(entry, position);
+    if (target == 'R') entry.source_type = type;
+    entry.kind = "F";
+    entry.text = source;
+    return true;
+  }
+  int32_t whole = 0;
+  bool is_number = target == 'R' ? is_real_text(source) : read_whole_number(source, whole);
+  if (!is_number) return refuse("Different data types ");
+  entry.kind = "C";
+  entry.text = source;
+  return true;
+}
+
+bool compile_assignment(std::string_view assignment) {
+  size_t with = assignment.find("WITH");
+  if (with == std::string_view::npos) return refuse("WITH expected ");
+  std::string_view target = assignment.substr(0, with);
+  std::string_view source = assignment.substr(with + 4);
+  int position = 0;
+  if (!datafile::field_lookup(target, position)) return refuse(cat(target, " is not a field"));
+  // Never reached from a command line (255 characters hold at most 42 assignments),
+  // but the table must not overflow whatever the text.
+  if (replacements.count == max_replacements) return refuse("Too many replacements...");
+  ReplacementEntry& entry = replacements.entries[replacements.count++];
+  entry = ReplacementEntry{};
+  const datafile::FieldDescriptor& field = datafile::field(position);
+  entry.target_offset = field.offset;
+  entry.target_size = field.size;
+  entry.target_type = field.type;
+  switch (field.type) {
+    case 'S':
+    case 'C': return compile_text_target(entry, source);
+    case 'I':
+    case 'B':
+    case 'L':
+    case 'W':
+    case 'R': return compile_numeric_target(entry, source);
+    default: return refuse(cat("Unknown identifier (", source, ")"));
+  }
+}
+
+// The assignment that starts at index (0-based): up to the next comma outside a
+// substring operator, which runs from its "@" to the next ")" whatever it holds.
+std::string_view next_assignment(std::string_view text, size_t& index) {
+  size_t start = index;
+  while (index < text.size() && text[index] != ',') {
+    if (text[index] == '@') {
+      size_t close = text.find(')', index);
+      index = close == std::string_view::npos ? text.size() : close + 1;
+      continue;
+    }
+    ++index;
+  }
+  return text.substr(start, index - start);
+}
+
+}  // namespace
+
+void replacement_compile() {
+  replacements.count = 0;
+  std::string_view text = cmdline::clauses.field_text.view();
+  size_t index = 0;
+  while (index < text.size()) {
+    std::string_view assignment = next_assignment(text, index);
+    if (!compile_assignment(assignment)) return;
+    ++index;  // the comma
+  }
+}
+
+}  // namespace records

@@ -1,0 +1,157 @@
+// records/replace_test.cpp: REPLACE in stream mode on the all-types file: values of
+// every kind stored by the target's type, texts cut to the field, the string "+"
+// and "-", left-to-right assignments, scope and FOR, the stop at a value out of
+// range with the records before it kept, every failure that must change nothing,
+// read-only files, and a file of many blocks with a failing write.
+#include <string>
+#include <vector>
+
+#include "datafile/open_file.h"
+#include "platform/virtual_console.h"
+#include "records/commands.h"
+#include "records/numbered_file.h"
+#include "records/records_fixture.h"
+#include "shell/state.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Case {
+  const char* input;  // after USE ALLTYPES
+  Lines lines;
+};
+
+class Replace : public records_fixture::AllTypesTest {
+ protected:
+  // Each case starts from the files as the Pascal writer made them.
+  void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SetUp();
+      EXPECT_EQ(run(c.input), c.lines) << c.input;
+    }
+  }
+  std::string data() { return dir.read_file("alltypes.dat"); }
+};
+
+TEST_F(Replace, StoresEachKindOfValueByTheTargetsType) {
+  check({
+      // Constants; a text longer than the field is cut; FOR selects.
+      {"REPLACE FIELD CODE WITH 9, NAME WITH 'a long new name' FOR (DELTA<0)\nLIST FIELD CODE,NAME\n",
+       {" 4 records replaced...", "         CODE NAME", "      1     9 a long new", "      2   255 ABC",
+        "      3     9 a long new", "      4     9 a long new", "      5     2  lead", "      6     3 x",
+        "      7     9 a long new"}},
+      // Fields converted to the target's type; a later assignment sees an earlier one.
+      {"REPLACE FIELD PRICE WITH TOTAL, TOTAL WITH COUNT, DELTA WITH CODE, COUNT WITH CODE NEXT 2\n"
+       "GO 1\nLIST FIELD DELTA,COUNT,TOTAL,PRICE NEXT 2\n",
+       {" 2 records replaced...", "          DELTA COUNT       TOTAL          PRICE",
+        "      1       0     0       65535    -2147483648", "      2     255   255           0     2147483647"}},
+      // A negative constant, a hexadecimal one, a real with an exponent.
+      {"REPLACE FIELD DELTA WITH -7, CODE WITH $FF, PRICE WITH -1.5E3, TOTAL WITH -$10 NEXT 1\n"
+       "GO 1\nDISPLAY FIELD CODE,DELTA,TOTAL,PRICE\n",
+       {" 1 records replaced...", "         CODE  DELTA       TOTAL          PRICE",
+        "      1   255     -7         -16          -1500"}},
+      // Terms on the record: numbers, and texts where "+" joins and "-" takes out the
+      // first occurrence; the result is cut to the field.
+      {"GO 3\nREPLACE FIELD DELTA WITH DELTA*3+CODE, NAME WITH NAME-'L'+'!' NEXT 1\nGO 3\n"
+       "DISPLAY FIELD DELTA,NAME\n",
+       {" 1 records replaced...", "          DELTA NAME", "      3       4 HELO WORL!"}},
+      {"GO 2\nREPLACE FIELD NAME WITH NAME+NAME+NAME+NAME NEXT 1\nGO 2\nDISPLAY FIELD NAME\n",
+       {" 1 records replaced...", "         NAME", "      2  ABCABCABCA"}},
+      // Substrings of a field and of a constant (start 0 counts as 1); a C target
+      // takes the first character.
+      {"GO 3\nREPLACE FIELD LETTER WITH @(NAME,7,3), NAME WITH @('abcdef',0,3) NEXT 1\nGO 3\n"
+       "DISPLAY FIELD LETTER,NAME\n",
+       {" 1 records replaced...", "         LETTER NAME", "      3  W      abc"}},
+      {"GO 4\nREPLACE FIELD NAME WITH LETTER, LETTER WITH 'xyz' NEXT 1\nGO 4\nDISPLAY FIELD LETTER,NAME\n",
+       {" 1 records replaced...", "         LETTER NAME", "      4  x"}},
+  });
+}
+
+TEST_F(Replace, ScopeAndWhereItLeavesThePosition) {
+  check({
+      {"GO 6\nREPLACE FIELD CODE WITH 0 NEXT 5\nDISPLAY FIELD CODE\n",
+       {" 2 records replaced...", " End of file...."}},
+      {"GO 2\nREPLACE FIELD CODE WITH 0 NEXT 2\nDISPLAY FIELD CODE\n",
+       {" 2 records replaced...", "         CODE", "      4     1"}},
+      {"REPLACE FIELD CODE WITH 0 FOR (CODE>250)\nCOUNT FOR (CODE=0)\n",
+       {" 1 records replaced...", "2 records."}},
+      {"GO BOTT\nSKIP\nREPLACE FIELD CODE WITH 0 NEXT 1\n", {" 0 records replaced..."}},
+  });
+}
+
+TEST_F(Replace, AValueOutOfRangeStopsAtItsRecordAndKeepsTheOnesBefore) {
+  // Record 2's 255 + 1 does not fit a byte: record 1 stays replaced, record 2 is
+  // left as it was and is the current one, nothing after it is looked at.
+  EXPECT_EQ(run("REPLACE FIELD CODE WITH CODE+1, NAME WITH 'new'\nDISPLAY FIELD CODE,NAME\nGO 1\n"
+                "LIST FIELD CODE,NAME NEXT 3\n"),
+            (Lines{" Value out of range for field CODE....", "         CODE NAME", "      2   255 ABC",
+                   "         CODE NAME", "      1     1 new", "      2   255 ABC", "      3     7 HELLO WORL"}));
+}
+
+TEST_F(Replace, FailuresBeforeAnyRecordChangeNothing) {
+  const std::vector<Case> cases = {
+      {"REPLACE FIELD XX WITH 1\n", {" XX is not a field"}},
+      {"REPLACE FIELD CODE WITH 1, XX WITH 1\n", {" XX is not a field"}},
+      {"REPLACE FIELD CODE WITH 1 FOR (XX=1)\n", {" Unknown identifier...(see XX).."}},
+      {"REPLACE\n", {" WITH expected"}},
+      {"REPLACE FIELD CODE 1\n", {" WITH expected"}},
+      {"REPLACE CODE WITH 1\n", {" Sintax error..( see CODE WITH 1..."}},
+      {"REPLACE FIELD CODE WITH 1 NEXT X\n", {" Not Numeric Field Following 'NEXT'..."}},
+      {"REPLACE FIELD DELTA WITH NAME+'a'\n", {" Different data types.Can't make the replacement"}},
+      {"REPLACE FIELD NAME WITH CODE+1\n", {" Different data types.Can't make the replacement"}},
+      {"REPLACE FIELD DELTA WITH COUNT\n", {" Value out of range for field DELTA...."}},
+      {"REPLACE FIELD CODE WITH 256\n", {" Value out of range for field CODE...."}},
+      {"REPLACE FIELD COUNT WITH -1\n", {" Value out of range for field COUNT...."}},
+      {"REPLACE FIELD PRICE WITH 1E99\n", {" Value out of range for field PRICE...."}},
+      {"REPLACE FIELD DELTA WITH 1/0\n", {" Division by zero ...."}},
+      {"REPLACE FIELD CODE WITH 1, DELTA WITH DELTA*2\n", {" Value out of range for field DELTA...."}},
+  };
+  const std::string original = data();
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.input), c.lines) << c.input;
+    EXPECT_EQ(data(), original) << c.input;
+  }
+}
+
+TEST_F(Replace, ReadOnlyFileIsRefused) {
+  support::fresh_console(true);
+  ASSERT_TRUE(datafile::open_current_file(dir.file("alltypes.dat"), dir.file("alltypes.str")));
+  datafile::current.is_read_only = true;  // as when it could be opened only for reading
+  shell::state.argument_text = "FIELD CODE WITH 1";
+  records::replace_command();
+  datafile::file_closing();
+  EXPECT_EQ(platform::virtual_console::lines(),
+            Lines{" File " + dir.file("alltypes.dat") + " is read-only...."});
+  EXPECT_EQ(data(), records_fixture::alltypes_files().data);
+}
+
+// Many blocks: every record is replaced exactly once, in place; a failing write
+// stops the command with the blocks before it written and the rest untouched.
+TEST(ReplaceBlocks, EveryRecordOnceAndAFailedWriteKeepsWhatWasWritten) {
+  support::TempDir dir;
+  const int32_t count = 40000;
+  numbered_file::write(dir, count);
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NUMBERED\nREPLACE FIELD K WITH K*2 FOR (K<50)\n"),
+            Lines{" 20000 records replaced..."});
+  std::string expected;
+  for (int32_t n = 1; n <= count; ++n) expected += numbered_file::record_of(n, n % 100 < 50 ? n % 100 * 2 : n % 100);
+  EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == expected);
+
+  numbered_file::write(dir, count);
+  platform::fail_write_after(2);  // the second block's write
+  Lines lines = records_fixture::stream_lines(dir.path(), "USE NUMBERED\nREPLACE FIELD K WITH 7\n");
+  platform::clear_file_faults();
+  EXPECT_EQ(lines, Lines{" Cannot write file " + dir.file("NUMBERED.DAT") + "...."});
+  const int32_t first_block = 64 * 1024 / numbered_file::record_length;
+  std::string partly;
+  for (int32_t n = 1; n <= count; ++n) partly += numbered_file::record_of(n, n <= first_block ? 7 : n % 100);
+  EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == partly);
+}
+
+TEST(ReplaceCommand, NeedsAFileInUse) {
+  support::TempDir dir;
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "REPLACE FIELD A WITH 1\n"), Lines{" No file in use...."});
+}
+
+}  // namespace
