@@ -1,0 +1,222 @@
+// records/modify_test.cpp: MODIFY STRUCTURE. The conversion of one record between
+// structures, field by field (a table of every kind of move and its range check),
+// then the command in stream mode with the structure form driven by keys: the
+// data rewritten, the old files kept as NAME.BAK and NAME.sbk, a value that does
+// not fit changing nothing, and failed writes and renames leaving the old files
+// byte for byte with the file still in use as it was.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datafile/open_file.h"
+#include "records/record_conversion.h"
+#include "records/records_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using datafile::FieldSpec;
+using records::ConversionFault;
+using records_fixture::record_bytes;
+using records_fixture::stream_lines;
+using records_fixture::write_data_file;
+
+datafile::StructureTable table_of(const FieldSpec& spec) {
+  datafile::StructureTable table;
+  std::string bytes = datafile::structure_file_bytes(std::vector<FieldSpec>{spec});
+  datafile::decode_descriptor(reinterpret_cast<const uint8_t*>(bytes.data()), table.fields[0]);
+  table.field_count = 1;
+  table.record_length = static_cast<uint16_t>(spec.size);
+  return table;
+}
+
+TEST(RecordConversion, EveryMoveWithItsRangeCheck) {
+  struct Case {
+    FieldSpec from;
+    std::string value;
+    FieldSpec to;
+    std::string expected;  // the value stored in the new field, when it fits
+    ConversionFault fault = ConversionFault::none;
+  } cases[] = {
+      {{"F", 'I', 2}, "-5", {"F", 'L', 4}, "-5"},
+      {{"F", 'L', 4}, "70000", {"F", 'I', 2}, "", ConversionFault::out_of_range},
+      {{"F", 'L', 4}, "-1", {"F", 'W', 2}, "", ConversionFault::out_of_range},
+      {{"F", 'I', 2}, "255", {"F", 'B', 1}, "255"},
+      {{"F", 'I', 2}, "256", {"F", 'B', 1}, "", ConversionFault::out_of_range},
+      {{"F", 'R', 6}, "2.5", {"F", 'I', 2}, "3"},  // halves away from 0
+      {{"F", 'R', 6}, "-2.5", {"F", 'I', 2}, "-3"},
+      {{"F", 'R', 6}, "1e10", {"F", 'L', 4}, "", ConversionFault::out_of_range},
+      {{"F", 'L', 4}, "-2147483648", {"F", 'R', 6}, "-2147483648"},
+      // Texts cut or padded; C is a text of one character.
+      {{"F", 'S', 10}, "hello wor", {"F", 'S', 4}, "hel"},
+      {{"F", 'S', 4}, "abc", {"F", 'S', 10}, "abc"},
+      {{"F", 'S', 4}, "xyz", {"F", 'C', 1}, "x"},
+      {{"F", 'C', 1}, "q", {"F", 'S', 5}, "q"},
+      // Numbers to texts as they are listed, refused when they do not fit.
+      {{"F", 'I', 2}, "-123", {"F", 'S', 5}, "-123"},
+      {{"F", 'I', 2}, "-1234", {"F", 'S', 5}, "", ConversionFault::out_of_range},
+      {{"F", 'R', 6}, "3.14", {"F", 'S', 8}, "3.14"},
+      {{"F", 'B', 1}, "7", {"F", 'C', 1}, "7"},
+      // Texts to numbers: blanks around them allowed, blank is 0.
+      {{"F", 'S', 6}, " 42 ", {"F", 'I', 2}, "42"},
+      {{"F", 'S', 6}, "", {"F", 'I', 2}, "0"},
+      {{"F", 'S', 6}, "2.5", {"F", 'L', 4}, "3"},
+      {{"F", 'S', 6}, "-0.75", {"F", 'R', 6}, "-0.75"},
+      {{"F", 'C', 1}, "7", {"F", 'B', 1}, "7"},
+      {{"F", 'S', 6}, "4x", {"F", 'I', 2}, "", ConversionFault::not_a_number},
+      {{"F", 'S', 6}, "99999", {"F", 'I', 2}, "", ConversionFault::out_of_range},
+      // A field the old structure lacks: the empty value of its type.
+      {{"OLD", 'I', 2}, "5", {"F", 'S', 4}, ""},
+      {{"OLD", 'S', 4}, "abc", {"F", 'R', 6}, "0"},
+  };
+  for (const Case& c : cases) {
+    datafile::StructureTable from = table_of(c.from), to = table_of(c.to);
+    records::Conversion conversion;
+    records::plan_conversion(from, to, conversion);
+    std::string record = record_bytes({c.from}, {{c.value}});
+    uint8_t out[datafile::max_record_length];
+    int failed_field = -1;
+    ConversionFault fault =
+        records::convert_record(conversion, reinterpret_cast<const uint8_t*>(record.data()), out, failed_field);
+    std::string description = std::string(1, c.from.type) + " " + c.value + " to " + c.to.type;
+    EXPECT_EQ(fault, c.fault) << description;
+    if (c.fault != ConversionFault::none) {
+      EXPECT_EQ(failed_field, 0) << description;
+      continue;
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), c.to.size), record_bytes({c.to}, {{c.expected}}))
+        << description;
+  }
+}
+
+TEST(RecordConversion, SameTypeAndSizeKeepsEveryByte) {
+  // The bytes after a string's text are not significant, but a structure change
+  // elsewhere in the record must not touch them.
+  FieldSpec name{"NAME", 'S', 6};
+  datafile::StructureTable from = table_of(name), to = table_of(name);
+  records::Conversion conversion;
+  records::plan_conversion(from, to, conversion);
+  const uint8_t record[6] = {2, 'a', 'b', 0xFE, 0x01, 'z'};
+  uint8_t out[6];
+  int failed_field = -1;
+  ASSERT_EQ(records::convert_record(conversion, record, out, failed_field), ConversionFault::none);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 6), std::string(reinterpret_cast<const char*>(record), 6));
+}
+
+// {===== the command
+
+const std::vector<FieldSpec> m_fields = {{"NAME", 'S', 8}, {"QTY", 'I', 2}, {"PRICE", 'R', 6}};
+
+// Keys of the structure form, cell by cell: name, type (one letter goes on by
+// itself), and the size of an S field. A lone "\n" keeps what the cell holds.
+// NAME S 8 -> S 4, QTY I -> L, PRICE R -> S 8, and a new field NOTE S 5.
+const std::string changed_form = "\n\n4\n" "\nL" "\nS8\n" "NOTE\nS5\n" "\n";
+// QTY I -> B, too small for 300.
+const std::string narrowed_form = "\n\n\n" "\nB" "\n\n" "\n";
+
+class Modify : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_data_file(dir, "M", m_fields, {{"bolt", "10", "0.25"}, {"washer", "300", "1.5"}, {"nut", "-2", "1e6"}});
+    old_data = dir.read_file("M.DAT");
+    old_structure = dir.read_file("M.str");
+  }
+  void TearDown() override { platform::clear_file_faults(); }
+  Lines run(const std::string& input) { return stream_lines(dir.path(), "USE M\n" + input); }
+  std::set<std::string> entries() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  void expect_unchanged(const std::string& what) {
+    EXPECT_EQ(dir.read_file("M.DAT"), old_data) << what;
+    EXPECT_EQ(dir.read_file("M.str"), old_structure) << what;
+  }
+  support::TempDir dir;
+  std::string old_data, old_structure;
+  const Lines old_listing = {"         NAME       QTY          PRICE", "      1  bolt        10           0.25",
+                             "      2  washer     300            1.5", "      3  nut         -2        1000000"};
+};
+
+TEST_F(Modify, RewritesTheDataAndKeepsTheOldFiles) {
+  EXPECT_EQ(run("GO 2\nMODI STRU\n" + changed_form + "DISPLAY\nLIST\n"),
+            (Lines{" 3 records converted....", "         NAME         QTY PRICE   NOTE",
+                   "      2  was          300 1.5", "         NAME         QTY PRICE   NOTE",
+                   "      1  bol           10 0.25", "      2  was          300 1.5",
+                   "      3  nut           -2 1000000"}));
+  EXPECT_EQ(dir.read_file("M.BAK"), old_data);
+  EXPECT_EQ(dir.read_file("M.sbk"), old_structure);
+  const std::vector<FieldSpec> new_fields = {{"NAME", 'S', 4}, {"QTY", 'L', 4}, {"PRICE", 'S', 8}, {"NOTE", 'S', 5}};
+  EXPECT_EQ(dir.read_file("M.str"), datafile::structure_file_bytes(new_fields));
+  EXPECT_EQ(dir.read_file("M.DAT"),
+            record_bytes(new_fields, {{"bol", "10", "0.25"}, {"was", "300", "1.5"}, {"nut", "-2", "1000000"}}));
+  EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str", "M.BAK", "M.sbk"}));
+  // A second MODIFY asks before replacing the backups; N stops before the form.
+  const std::string question = " File " + dir.file("M.BAK") + " exists. Overwrite it ? (Y/N)";
+  EXPECT_EQ(run("MODIFY STRUCTURE\nN"), Lines{question});
+  EXPECT_EQ(dir.read_file("M.BAK"), old_data);
+}
+
+TEST_F(Modify, AValueThatDoesNotFitChangesNothing) {
+  EXPECT_EQ(run("MODIFY STRU\n" + narrowed_form + "LIST\n"),
+            [&] {
+              Lines lines = {" Value out of range for field QTY in record 2...."};
+              lines.insert(lines.end(), old_listing.begin(), old_listing.end());
+              return lines;
+            }());
+  expect_unchanged("out of range");
+  EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str"}));
+}
+
+TEST_F(Modify, NothingToRewrite) {
+  struct Case {
+    std::string input;  // after USE M
+    Lines lines;
+  } cases[] = {
+      {"MODI STRU\n\x1b" "LIST\n", old_listing},         // Esc leaves the form
+      {"MODI STRU\n\n\n\n\n\n\n\n\nLIST\n", old_listing},  // saved as it was
+      {"MODIFY\n", {" Sintax error..."}},
+      {"MODIFY STRU X\n", {" Sintax error..( see STRU X..."}},
+      {"MODIFY STR\n", {" Sintax error..( see STR..."}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.input), c.lines) << c.input;
+    expect_unchanged(c.input);
+    EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str"})) << c.input;
+  }
+  EXPECT_EQ(stream_lines(dir.path(), "MODIFY STRUCTURE\n"), Lines{" No file in use...."});
+}
+
+TEST_F(Modify, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
+  struct Fault {
+    const char* what;
+    void (*arm)();
+    std::string message;
+  } faults[] = {
+      {"the data file's write", [] { platform::fail_write_after(1); }, " Cannot write file " + dir.file("M.DAT") + "...."},
+      // The new data file is in place by then: it is put back from the backup.
+      {"the structure's write", [] { platform::fail_write_after(2); }, " Cannot write file " + dir.file("M.str") + "...."},
+      {"the backup's rename", [] { platform::fail_next_rename(); }, " Cannot create file " + dir.file("M.BAK") + "...."},
+  };
+  for (const Fault& fault : faults) {
+    fault.arm();
+    Lines lines = run("MODI STRU\n" + changed_form + "LIST\n");
+    platform::clear_file_faults();
+    // The message, then the file in use listed as it was.
+    Lines expected = {fault.message};
+    expected.insert(expected.end(), old_listing.begin(), old_listing.end());
+    EXPECT_EQ(lines, expected) << fault.what;
+    expect_unchanged(fault.what);
+    std::set<std::string> left = entries();
+    left.erase("M.BAK");  // may stand, a copy of the old data
+    EXPECT_EQ(left, (std::set<std::string>{"M.DAT", "M.str"})) << fault.what;
+    if (platform::file_exists(dir.file("M.BAK"))) {
+      EXPECT_EQ(dir.read_file("M.BAK"), old_data) << fault.what;
+    }
+    platform::remove_file(dir.file("M.BAK"));
+  }
+}
+
+}  // namespace
