@@ -108,16 +108,19 @@ bool begin_rewrite(std::string_view target, Rewrite& rewrite) {
   rewrite.is_failed = false;
   rewrite.is_new_target = !platform::file_exists(rewrite.target);
   rewrite.role = role_of(rewrite.target);
-  // The data file in use is locked by its own handle; any other existing target is
-  // held here, so no other kova takes it up while it is being replaced.
-  if (rewrite.role != RewriteRole::data_in_use && !rewrite.is_new_target &&
+  // The files in use are guarded by the data file's lock; any other existing target
+  // is held here, so no other kova takes it up while it is being replaced.
+  if (rewrite.role == RewriteRole::other && !rewrite.is_new_target &&
       platform::open_file(rewrite.target, platform::OpenMode::read, rewrite.target_lock) &&
       !platform::lock_file(rewrite.target_lock)) {
     platform::close_file(rewrite.target_lock);
     return fail(cat("File ", rewrite.target, " is in use by another program...."));
   }
+  // The new data file is locked before it takes the old one's name, so the file in
+  // use is never unlocked; the other files are not locked by their handles.
+  bool needs_lock = rewrite.role == RewriteRole::data_in_use || rewrite.role == RewriteRole::other;
   if (!platform::create_temporary_beside(rewrite.target, rewrite.file, rewrite.temporary) ||
-      !platform::lock_file(rewrite.file) ||
+      (needs_lock && !platform::lock_file(rewrite.file)) ||
       (!rewrite.is_new_target && !platform::copy_permissions(rewrite.target, rewrite.file))) {
     abandon_rewrite(rewrite);
     return fail(cat("Cannot create file ", target, "...."));

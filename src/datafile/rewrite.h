@@ -17,10 +17,10 @@
 //   4. Any failure (create, write, flush, rename) removes the temporary file, shows
 //      one message, sets the error flag and leaves the target as it was. A write
 //      that fails is remembered, so the caller may check only the commit.
-//   5. From begin to commit or abandon the target is locked: the data file in use
-//      through its own handle, any other existing target through a handle of the
-//      rewrite, so no other kova starts using a file that is about to be replaced.
-//      A target another program has locked is refused at begin.
+//   5. From begin to commit or abandon the target is locked: the files in use
+//      through the data file's own lock, any other existing target through a
+//      handle of the rewrite, so no other kova starts using a file that is about to
+//      be replaced. A target another program has locked is refused at begin.
 //   6. When the target is one of the files in use (data file, structure, mark
 //      list), the commit puts the new file's handle in place of the old one, at
 //      position 0. The data file's handle was locked before the rename, so the file
@@ -60,10 +60,11 @@ struct Rewrite {
   uint8_t buffer[rewrite_buffer_size];
 };
 
-// Starts replacing target: creates the temporary file (locked, with the old file's
-// permissions). Refused with "File NAME is in use by another program...." when
-// another program holds the target, "Cannot create file NAME...." when the
-// temporary file cannot be made. False (error flag set) on a failure.
+// Starts replacing target: creates the temporary file (with the old file's
+// permissions; locked unless it replaces the structure or mark list in use).
+// Refused with "File NAME is in use by another program...." when another program
+// holds the target, "Cannot create file NAME...." when the temporary file cannot
+// be made. False (error flag set) on a failure.
 bool begin_rewrite(std::string_view target, Rewrite& rewrite);
 
 // Appends count bytes to the temporary file through a 64 KiB buffer. A failure is

@@ -23,6 +23,9 @@ constexpr records::CommandTable built_table() {
   table.commands[16] = records::modify_command;
   table.commands[17] = records::sort_command;
   table.commands[18] = records::total_command;
+  table.commands[20] = records::delete_command;
+  table.commands[26] = records::pack_command;
+  table.commands[27] = records::recall_command;
   table.commands[28] = records::print_command;
   return table;
 }

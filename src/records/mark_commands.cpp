@@ -1,0 +1,330 @@
+// records/mark_commands.cpp: DELETE, RECALL and PACK, the commands of the mark
+// list NAME.mrk (32-bit little-endian record numbers beside the data file), and
+// DELETE FILE.
+//
+// DELETE adds the numbers of the selected records not yet marked, in one write;
+// RECALL rewrites the list without the selected records; PACK rewrites the data
+// file without the marked records and empties the list. Every change goes through
+// the open mark list handle (or is handed over to it), so the mark test and the
+// "*" column see it at once. Counts are of records whose mark changed.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmdline/message.h"
+#include "datafile/current.h"
+#include "datafile/open_file.h"
+#include "datafile/panel.h"
+#include "datafile/rewrite.h"
+#include "platform/files.h"
+#include "records/commands.h"
+#include "records/conventions.h"
+#include "records/question.h"
+#include "records/record_walk.h"
+#include "shell/state.h"
+
+namespace records {
+namespace {
+
+constexpr int mark_entry_size = 4;
+
+void report(int64_t count, std::string_view what) {
+  cmdline::message(cat(std::to_string(count), " records ", what, "..."));
+}
+
+bool cannot_write(std::string_view name) {
+  fail(cat("Cannot write file ", name, "...."));
+  return false;
+}
+
+// {===== the mark list
+
+// The entries of the mark list in file order (a partial last entry is no entry).
+bool read_mark_entries(std::vector<int32_t>& entries) {
+  entries.clear();
+  datafile::CurrentFile& current = datafile::current;
+  if (current.mark_name.empty() || !current.mark_file.is_open()) return true;
+  uint8_t bytes[16 * 1024];
+  for (int64_t at = 0;;) {
+    int64_t got = platform::read_at(current.mark_file, at, bytes, sizeof bytes);
+    if (got < 0) {
+      fail(cat("Cannot read file ", current.mark_name, "...."));
+      return false;
+    }
+    int64_t whole = got / mark_entry_size * mark_entry_size;
+    for (int64_t i = 0; i < whole; i += mark_entry_size) entries.push_back(datafile::get_i32(bytes + i));
+    if (got < static_cast<int64_t>(sizeof bytes)) return true;
+    at += whole;
+  }
+}
+
+std::vector<uint8_t> entry_bytes(const std::vector<int32_t>& recnos) {
+  std::vector<uint8_t> bytes(recnos.size() * mark_entry_size);
+  for (size_t i = 0; i < recnos.size(); ++i) datafile::put_i32(bytes.data() + i * mark_entry_size, recnos[i]);
+  return bytes;
+}
+
+// Makes NAME.mrk when the file in use has none, and opens it. An empty file is
+// made under a temporary name and renamed only where no entry has the name, so
+// nothing that exists is ever emptied.
+bool open_or_create_mark_list() {
+  datafile::CurrentFile& current = datafile::current;
+  if (!current.mark_name.empty() && current.mark_file.is_open()) return true;
+  std::string name = datafile::companion_name(current.data_name.view(), ".mrk").str();
+  if (!platform::file_exists(name)) {
+    platform::File file;
+    std::string temporary;
+    if (!platform::create_temporary_beside(name, file, temporary)) return cannot_write(name);
+    bool is_made = platform::flush_file(file);
+    platform::close_file(file);
+    if (!is_made || !platform::rename_no_replace(temporary, name)) {
+      platform::remove_file(temporary);
+      if (!platform::file_exists(name)) return cannot_write(name);
+    }
+  }
+  if (!platform::open_file(name, platform::OpenMode::read_write, current.mark_file)) {
+    fail(cat("Cannot open file ", name, "...."));
+    return false;
+  }
+  current.mark_name = name;
+  return true;
+}
+
+// Appends recnos to the mark list in one write; on a failure the list is cut
+// back to what it held, so a DELETE marks all its records or none.
+bool append_marks(const std::vector<int32_t>& recnos) {
+  if (recnos.empty()) return true;
+  datafile::CurrentFile& current = datafile::current;
+  int64_t old_size = platform::file_size(current.mark_file);
+  if (old_size < 0) return cannot_write(current.mark_name);
+  old_size -= old_size % mark_entry_size;  // a partial last entry is written over
+  std::vector<uint8_t> bytes = entry_bytes(recnos);
+  if (!platform::write_at(current.mark_file, old_size, bytes.data(), static_cast<int64_t>(bytes.size())) ||
+      !platform::flush_file(current.mark_file)) {
+    platform::truncate_file(current.mark_file, old_size);
+    return cannot_write(current.mark_name);
+  }
+  return true;
+}
+
+// Replaces the whole mark list by entries (a rewrite: a failure keeps the old one).
+bool rewrite_marks(const std::vector<int32_t>& entries) {
+  static datafile::Rewrite rewrite;
+  if (!datafile::begin_rewrite(datafile::current.mark_name.view(), rewrite)) return false;
+  std::vector<uint8_t> bytes = entry_bytes(entries);
+  datafile::rewrite_append(rewrite, bytes.data(), static_cast<int64_t>(bytes.size()));
+  return datafile::commit_rewrite(rewrite);
+}
+
+// The clauses and condition of DELETE and RECALL; false when the command stops.
+bool prepare_marking(RecordRange& range) {
+  if (!require_writable_file()) return false;
+  if (!extract_clauses(scope_clause | for_clause)) return false;
+  return scope_range(range) && prepare_condition();
+}
+
+// Walks the scope and calls on_record(recno) for each qualifying record; false
+// when the condition failed.
+template <typename OnRecord>
+bool walk_qualifying(const RecordRange& range, OnRecord on_record) {
+  RecordWalk walk = start_walk(range);
+  int32_t recno = 0;
+  while (next_record(walk, recno)) {
+    bool qualifies = record_qualifies();
+    if (shell::state.is_error) return false;
+    if (qualifies) on_record(recno);
+  }
+  finish_walk(walk);
+  return true;
+}
+
+// {===== DELETE FILE
+
+// Is path one of the files of the file in use? By name and by identity.
+bool belongs_to_file_in_use(const std::string& path) {
+  const datafile::CurrentFile& current = datafile::current;
+  if (!datafile::is_file_in_use()) return false;
+  Str mark_name = current.mark_name.empty() ? datafile::companion_name(current.data_name.view(), ".mrk")
+                                            : current.mark_name;
+  for (const Str* name : {&current.data_name, &current.structure_name, static_cast<const Str*>(&mark_name)}) {
+    if (name->view() == path || platform::same_file(name->str(), path)) return true;
+  }
+  return false;
+}
+
+void delete_file(std::string_view typed) {
+  if (typed.empty()) {
+    fail("Sintax error..( see FILE...");
+    return;
+  }
+  std::string name = datafile::complete_data_name(typed).str();
+  if (belongs_to_file_in_use(name)) {
+    fail(cat("File ", name, " is in use and can't be deleted...."));
+    return;
+  }
+  if (!platform::file_exists(name)) {
+    fail(cat("File ", name, " not found...."));
+    return;
+  }
+  if (!platform::is_regular_file(name)) {
+    fail(cat("Cannot delete file ", name, "...."));
+    return;
+  }
+  // Another kova may hold it as its file in use.
+  platform::File probe;
+  bool is_held = platform::open_file(name, platform::OpenMode::read, probe) && !platform::lock_file(probe);
+  platform::close_file(probe);
+  if (is_held) {
+    fail(cat("File ", name, " is in use by another program...."));
+    return;
+  }
+  if (!ask_yes_no(cat("Delete file ", name, " ? (Y/N)"))) return;
+  if (!platform::remove_file(name)) {
+    fail(cat("Cannot delete file ", name, "...."));
+    return;
+  }
+  cmdline::message(cat("File ", name, " has been deleted..."));
+}
+
+// "FILE name" at the start of the argument text: the name, else false.
+bool file_form(std::string_view& name) {
+  std::string_view text = shell::state.argument_text.view();
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  text.remove_prefix(first);
+  if (text != "FILE" && text.substr(0, 5) != "FILE ") return false;
+  shell::state.argument_text = text.substr(4);
+  return argument_file_name(name);
+}
+
+// {===== PACK
+
+constexpr int64_t pack_block_bytes = 64 * 1024;
+uint8_t pack_block[pack_block_bytes];
+
+// Writes the unmarked records, and any trailing bytes short of a record, into
+// rewrite; returns the records left out.
+int64_t copy_unmarked(datafile::Rewrite& rewrite) {
+  datafile::CurrentFile& current = datafile::current;
+  const int64_t length = current.record_length;
+  const int64_t per_block = pack_block_bytes / length;
+  int64_t removed = 0;
+  for (int64_t at = 0;;) {
+    int64_t got = platform::read_at(current.data_file, at, pack_block, per_block * length);
+    if (got < 0) {
+      rewrite.is_failed = true;
+      return removed;
+    }
+    if (got == 0) return removed;
+    int64_t whole = got / length;
+    for (int64_t k = 0; k < whole; ++k) {
+      int32_t recno = static_cast<int32_t>(at / length + k + 1);
+      if (is_marked(recno))
+        ++removed;
+      else
+        datafile::rewrite_append(rewrite, pack_block + k * length, length);
+    }
+    // A partial last record is not a record: its bytes are kept as they are.
+    datafile::rewrite_append(rewrite, pack_block + whole * length, got - whole * length);
+    at += got;
+  }
+}
+
+// Puts the saved mark list back after a PACK whose rewrite failed.
+void restore_marks(const std::vector<int32_t>& entries) {
+  std::vector<uint8_t> bytes = entry_bytes(entries);
+  platform::File& file = datafile::current.mark_file;
+  if (bytes.empty()) return;
+  if (!platform::write_at(file, 0, bytes.data(), static_cast<int64_t>(bytes.size())) ||
+      !platform::flush_file(file))
+    cannot_write(datafile::current.mark_name);
+}
+
+}  // namespace
+
+void delete_command() {
+  std::string_view name;
+  if (file_form(name)) {
+    if (!shell::state.is_error) delete_file(name);
+    return;
+  }
+  if (shell::state.is_error) return;
+  RecordRange range;
+  if (!prepare_marking(range)) return;
+  load_marks();
+  std::vector<int32_t> added;
+  if (!walk_qualifying(range, [&](int32_t recno) {
+        if (!is_marked(recno)) added.push_back(recno);
+      }))
+    return;
+  datafile::position_refresh();
+  if (added.empty() && datafile::current.mark_name.empty()) {
+    report(0, "marked");
+    return;
+  }
+  if (!open_or_create_mark_list() || !append_marks(added)) return;
+  report(static_cast<int64_t>(added.size()), "marked");
+}
+
+void recall_command() {
+  RecordRange range;
+  if (!prepare_marking(range)) return;
+  load_marks();
+  std::vector<bool> is_recalled(static_cast<size_t>(datafile::record_count()) + 1, false);
+  int64_t recalled = 0;
+  if (!walk_qualifying(range, [&](int32_t recno) {
+        if (!is_marked(recno)) return;
+        is_recalled[recno] = true;
+        ++recalled;
+      }))
+    return;
+  datafile::position_refresh();
+  if (recalled > 0) {
+    std::vector<int32_t> entries, kept;
+    if (!read_mark_entries(entries)) return;
+    for (int32_t recno : entries) {
+      bool is_in_file = recno >= 1 && static_cast<size_t>(recno) < is_recalled.size();
+      if (!is_in_file || !is_recalled[recno]) kept.push_back(recno);
+    }
+    if (!rewrite_marks(kept)) return;
+  }
+  report(recalled, "recalled");
+}
+
+// The mark list is emptied (and flushed) before the data file is replaced: a
+// crash in between leaves the old records with no marks, never the new records
+// with marks that would name other records. A failed replacement puts the marks
+// back.
+void pack_command() {
+  if (!require_writable_file()) return;
+  if (!extract_clauses(0)) return;
+  datafile::CurrentFile& current = datafile::current;
+  std::vector<int32_t> entries;
+  if (!read_mark_entries(entries)) return;
+  load_marks();
+  static datafile::Rewrite rewrite;
+  if (!datafile::begin_rewrite(current.data_name.view(), rewrite)) return;
+  int64_t removed = copy_unmarked(rewrite);
+  if (rewrite.is_failed) {
+    datafile::abandon_rewrite(rewrite);
+    cannot_write(current.data_name.view());
+    return;
+  }
+  bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
+  if (has_list && (!platform::truncate_file(current.mark_file, 0) || !platform::flush_file(current.mark_file))) {
+    datafile::abandon_rewrite(rewrite);
+    restore_marks(entries);
+    cannot_write(current.mark_name.view());
+    return;
+  }
+  if (!datafile::commit_rewrite(rewrite)) {
+    if (has_list) restore_marks(entries);
+    return;
+  }
+  load_marks();
+  datafile::status_refresh();
+  datafile::position_refresh();
+  report(removed, "removed");
+}
+
+}  // namespace records

@@ -1,0 +1,238 @@
+// records/marks_test.cpp: DELETE, RECALL and PACK in stream mode: the mark list
+// they write (created when missing, each record once), the counts, scope and FOR,
+// the "*" column and condition seeing every change at once, PACK's new file and
+// emptied list, PACK failing at any write or at the rename with the data and the
+// list kept byte for byte, and DELETE FILE with its question and refusals.
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "datafile/data_fixture.h"
+#include "datafile/open_file.h"
+#include "platform/virtual_console.h"
+#include "records/commands.h"
+#include "records/numbered_file.h"
+#include "records/records_fixture.h"
+#include "shell/state.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::set<std::string> entries(const support::TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+struct Case {
+  const char* input;  // after USE ALLTYPES
+  Lines lines;
+  std::vector<int32_t> marks;  // the mark list afterwards, in file order
+};
+
+class Marks : public records_fixture::AllTypesTest {
+ protected:
+  void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SetUp();
+      std::filesystem::remove(dir.file("alltypes.mrk"));
+      EXPECT_EQ(run(c.input), c.lines) << c.input;
+      EXPECT_EQ(dir.read_file("alltypes.mrk"), fixture::mark_bytes(c.marks)) << c.input;
+    }
+  }
+  // Record n (1-based) of the file as the Pascal writer made it.
+  std::string original_record(int n) {
+    return records_fixture::alltypes_files().data.substr((n - 1) * 27, 27);
+  }
+};
+
+const std::string code_header = "         CODE";
+
+TEST_F(Marks, DeleteAndRecallChangeTheListAndEveryTestSeesItAtOnce) {
+  check({
+      {"DELETE FOR (DELTA<0)\nGO 1\nLIST FIELD CODE NEXT 4\n",
+       {" 4 records marked...", code_header, "      1*    0", "      2   255", "      3*    7", "      4*    1"},
+       {1, 3, 4, 7}},
+      // A record already marked is not added again, nor counted.
+      {"DELETE NEXT 2\nGO 1\nDELETE NEXT 3\nCOUNT FOR (*)\n",
+       {" 2 records marked...", " 1 records marked...", "3 records."},
+       {1, 2, 3}},
+      {"DELETE ALL\nRECALL FOR (CODE>3)\nCOUNT FOR (*)\nLIST FIELD CODE FOR (CODE>200)\nRECALL\nCOUNT FOR (*)\n",
+       {" 7 records marked...", " 3 records recalled...", "4 records.", code_header, "      2   255",
+        " 4 records recalled...", "0 records."},
+       {}},
+      {"GO 6\nDELETE NEXT 5\nDISPLAY\n", {" 2 records marked...", " End of file...."}, {6, 7}},
+  });
+  // Without marks, nothing is written and no list is made.
+  check({{"DELETE FOR (CODE>999)\nRECALL\n", {" 0 records marked...", " 0 records recalled..."}, {}}});
+  EXPECT_FALSE(platform::file_exists(dir.file("alltypes.mrk")));
+}
+
+TEST_F(Marks, RecallKeepsTheOtherEntriesInTheirOrder) {
+  ASSERT_TRUE(dir.write_file("alltypes.mrk", fixture::mark_bytes({7, 99, 2, 5, 3})));
+  // CODE<5: records 1, 4, 5, 6 and 7, of which 7 and 5 are marked.
+  EXPECT_EQ(run("RECALL FOR (CODE<5)\n"), Lines{" 2 records recalled..."});
+  EXPECT_EQ(dir.read_file("alltypes.mrk"), fixture::mark_bytes({99, 2, 3}));
+}
+
+TEST_F(Marks, PackRemovesTheMarkedRecordsAndEmptiesTheList) {
+  EXPECT_EQ(run("DELETE FOR (DELTA<0)\nPACK\nLIST FIELD CODE\nCOUNT FOR (*)\n"),
+            (Lines{" 4 records marked...", " 4 records removed...", code_header, "      1   255", "      2     2",
+                   "      3     3", "0 records."}));
+  EXPECT_EQ(dir.read_file("alltypes.dat"), original_record(2) + original_record(5) + original_record(6));
+  EXPECT_EQ(dir.read_file("alltypes.mrk"), "");
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"alltypes.dat", "alltypes.mrk", "alltypes.str"}));
+}
+
+TEST_F(Marks, PackEdges) {
+  const std::string original = records_fixture::alltypes_files().data;
+  // No mark list: the same records, nothing else made.
+  EXPECT_EQ(run("PACK\n"), Lines{" 0 records removed..."});
+  EXPECT_EQ(dir.read_file("alltypes.dat"), original);
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"alltypes.dat", "alltypes.str"}));
+  // Marks of records the file does not have are dropped with the others; bytes
+  // short of a record at the end are kept as they are.
+  ASSERT_TRUE(dir.write_file("alltypes.dat", original + "xy"));
+  ASSERT_TRUE(dir.write_file("alltypes.mrk", fixture::mark_bytes({99, 1}) + "\x07"));
+  EXPECT_EQ(run("PACK\n"), Lines{" 1 records removed..."});
+  EXPECT_EQ(dir.read_file("alltypes.dat"), original.substr(27) + "xy");
+  EXPECT_EQ(dir.read_file("alltypes.mrk"), "");
+  EXPECT_EQ(run("PACK ALL\nPACK X\n"), (Lines{" Sintax does not require \"ALL\"...", " Sintax error..( see X..."}));
+}
+
+TEST_F(Marks, ClausesTheyRefuse) {
+  check({
+      {"DELETE FIELD CODE\n", {" Sintax does not require \"FIELD\"..."}, {}},
+      {"RECALL FIELD CODE\n", {" Sintax does not require \"FIELD\"..."}, {}},
+      {"DELETE NEXT X\n", {" Not Numeric Field Following 'NEXT'..."}, {}},
+      {"DELETE CODE\n", {" Sintax error..( see CODE..."}, {}},
+      {"DELETE FOR (XX=1)\n", {" Unknown identifier...(see XX).."}, {}},
+  });
+}
+
+TEST_F(Marks, ReadOnlyFileIsRefused) {
+  ASSERT_TRUE(dir.write_file("alltypes.mrk", fixture::mark_bytes({2})));
+  support::fresh_console(true);
+  ASSERT_TRUE(datafile::open_current_file(dir.file("alltypes.dat"), dir.file("alltypes.str")));
+  datafile::current.is_read_only = true;  // as when it could be opened only for reading
+  for (void (*command)() : {records::delete_command, records::recall_command, records::pack_command}) {
+    shell::state.argument_text = "";
+    shell::state.is_error = false;
+    command();
+  }
+  datafile::file_closing();
+  std::string refusal = " File " + dir.file("alltypes.dat") + " is read-only....";
+  EXPECT_EQ(platform::virtual_console::lines(), (Lines{refusal, refusal, refusal}));
+  EXPECT_EQ(dir.read_file("alltypes.dat"), records_fixture::alltypes_files().data);
+  EXPECT_EQ(dir.read_file("alltypes.mrk"), fixture::mark_bytes({2}));
+}
+
+TEST(MarkCommands, NeedAFileInUse) {
+  support::TempDir dir;
+  for (const char* line : {"DELETE", "RECALL", "PACK"})
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), std::string(line) + "\n"), Lines{" No file in use...."})
+        << line;
+}
+
+// {===== PACK on a file of many blocks, and its faults
+
+class PackFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    data = numbered_file::write(dir, count);
+    std::vector<int32_t> marked;
+    for (int32_t n = count; n >= 1; --n)
+      if (n % 3 == 0) marked.push_back(n);  // in no particular order
+    marks = fixture::mark_bytes(marked);
+    ASSERT_TRUE(dir.write_file("NUMBERED.mrk", marks));
+  }
+  // PACK, then the count and record 3 (marked before a PACK) as kova sees them.
+  Lines pack() { return records_fixture::stream_lines(dir.path(), "USE NUMBERED\nPACK\nCOUNT\nGO 3\nDISPLAY\n"); }
+  const std::string header = "                   N      K";
+
+  static constexpr int32_t count = 40000;
+  support::TempDir dir;
+  std::string data, marks;
+};
+
+TEST_F(PackFaults, AFailedWriteOrRenameKeepsTheDataAndTheMarksByteForByte) {
+  const std::string name = dir.file("NUMBERED.DAT");
+  struct Fault {
+    const char* what;
+    void (*arm)();
+    std::string message;
+  } faults[] = {
+      // The 26667 records left make three writes of the new file.
+      {"first write", [] { platform::fail_write_after(1); }, " Cannot write file " + name + "...."},
+      {"last write", [] { platform::fail_write_after(3); }, " Cannot write file " + name + "...."},
+      {"rename", [] { platform::fail_next_rename(); }, " Cannot replace file " + name + "...."},
+  };
+  for (const Fault& fault : faults) {
+    fault.arm();
+    Lines lines = pack();
+    platform::clear_file_faults();
+    // The file in use still works after the failure, with its marks.
+    EXPECT_EQ(lines, (Lines{fault.message, "40000 records.", header, "      3*           3      3"})) << fault.what;
+    EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == data) << fault.what;
+    EXPECT_TRUE(dir.read_file("NUMBERED.mrk") == marks) << fault.what;
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"NUMBERED.DAT", "NUMBERED.mrk", "NUMBERED.str"})) << fault.what;
+  }
+  EXPECT_EQ(pack(), (Lines{" 13333 records removed...", "26667 records.", header, "      3            4      4"}));
+  std::string kept;
+  for (int32_t n = 1; n <= count; ++n)
+    if (n % 3 != 0) kept += numbered_file::record_of(n, n % 100);
+  EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == kept);
+  EXPECT_EQ(dir.read_file("NUMBERED.mrk"), "");
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"NUMBERED.DAT", "NUMBERED.mrk", "NUMBERED.str"}));
+}
+
+TEST_F(PackFaults, ThePackedFileStaysLockedAndInUse) {
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NUMBERED\nPACK\nDELETE NEXT 2\nGO 1\nLIST NEXT 3\n"),
+            (Lines{" 13333 records removed...", " 2 records marked...", header,
+                   "      1*           1      1", "      2*           2      2", "      3            4      4"}));
+  // While kova has the packed file in use, another program cannot take it.
+  support::fresh_console(true);
+  ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
+  shell::state.argument_text = "";
+  records::pack_command();
+  platform::File other;
+  ASSERT_TRUE(platform::open_file(dir.file("NUMBERED.DAT"), platform::OpenMode::read, other));
+  EXPECT_FALSE(platform::lock_file(other));
+  platform::close_file(other);
+  datafile::file_closing();
+  EXPECT_EQ(platform::virtual_console::lines(), Lines{" 2 records removed..."});
+}
+
+// {===== DELETE FILE
+
+TEST_F(Marks, DeleteFileAsksFirstAndNeverTakesTheFileInUse) {
+  ASSERT_TRUE(dir.write_file("alltypes.mrk", ""));
+  ASSERT_TRUE(dir.write_file("OTHER.TXT", "keep?"));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("SUB.D")));
+  const std::string other = dir.file("OTHER.TXT");
+  EXPECT_EQ(run("DELETE FILE OTHER.TXT\nN\n"), Lines{" Delete file " + other + " ? (Y/N)"});
+  EXPECT_TRUE(platform::file_exists(other));
+  EXPECT_EQ(run("DELETE FILE alltypes\nDELETE FILE ALLTYPES.STR\nDELETE FILE alltypes.mrk\nDELETE FILE NOPE\n"
+                "DELETE FILE SUB.D\nDELETE FILE\nDELETE FILE A B\n"),
+            (Lines{" File " + dir.file("alltypes.dat") + " is in use and can't be deleted....",
+                   " File " + dir.file("alltypes.str") + " is in use and can't be deleted....",
+                   " File " + dir.file("alltypes.mrk") + " is in use and can't be deleted....",
+                   " File " + dir.file("NOPE.DAT") + " not found....", " Cannot delete file " + dir.file("SUB.D") + "....",
+                   " Sintax error..( see FILE...", " Invalid file name..( see A B..."}));
+  // Another program's file in use is not deleted under it.
+  platform::File held;
+  ASSERT_TRUE(platform::open_file(other, platform::OpenMode::read, held));
+  ASSERT_TRUE(platform::lock_file(held));
+  EXPECT_EQ(run("DELETE FILE OTHER.TXT\n"), Lines{" File " + other + " is in use by another program...."});
+  platform::close_file(held);
+  // Y deletes; no file needs to be in use.
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "DELETE FILE OTHER.TXT\ny\n"),
+            (Lines{" Delete file " + other + " ? (Y/N)", " File " + other + " has been deleted..."}));
+  EXPECT_FALSE(platform::file_exists(other));
+  EXPECT_EQ(entries(dir), (std::set<std::string>{"SUB.D", "alltypes.dat", "alltypes.mrk", "alltypes.str"}));
+}
+
+}  // namespace
