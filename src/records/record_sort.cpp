@@ -18,8 +18,6 @@ namespace {
 
 constexpr int prefix_bytes = 8;
 constexpr int64_t largest_sort_memory = int64_t{2} << 30;
-constexpr int64_t window_bytes = int64_t{64} << 20;
-constexpr int64_t read_block_bytes = int64_t{1} << 20;
 
 struct Entry {
   uint64_t prefix;   // the key's first bytes, big-endian, zero-padded
@@ -67,7 +65,7 @@ bool collect_keys(const RecordRange& range, const KeyList& keys, std::vector<Ent
 // pairs hold (index << 32 | slot), sorted, so the file is read forward.
 bool fill_window(const std::vector<uint64_t>& pairs, uint8_t* window, std::vector<uint8_t>& block) {
   const int64_t length = datafile::current.record_length;
-  const int64_t block_records = std::max<int64_t>(1, read_block_bytes / length);
+  const int64_t block_records = static_cast<int64_t>(block.size()) / length;
   const int64_t records = datafile::record_count();
   int64_t block_first = 0, block_count = 0;
   for (uint64_t pair : pairs) {
@@ -110,12 +108,13 @@ bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<u
   return true;
 }
 
-bool append_in_order(const std::vector<uint32_t>& order, Destination& destination) {
+bool append_in_order(const std::vector<uint32_t>& order, Destination& destination,
+                     int64_t window_bytes, int64_t block_bytes) {
   const int64_t length = datafile::current.record_length;
   const int64_t window_records = std::max<int64_t>(1, window_bytes / length);
   const int64_t total = static_cast<int64_t>(order.size());
   std::vector<uint8_t> window(std::min(window_records, total) * length);
-  std::vector<uint8_t> block(std::max<int64_t>(length, read_block_bytes / length * length));
+  std::vector<uint8_t> block(std::max<int64_t>(1, block_bytes / length) * length);
   std::vector<uint64_t> pairs;
   for (int64_t first = 0; first < total; first += window_records) {
     int64_t count = std::min(window_records, total - first);

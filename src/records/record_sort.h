@@ -25,10 +25,15 @@ namespace records {
 // on a condition failure or when the keys would not fit in memory.
 bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<uint32_t>& order);
 
+constexpr int64_t sort_window_bytes = int64_t{64} << 20;
+constexpr int64_t sort_block_bytes = int64_t{1} << 20;
+
 // Appends the records of the file in use at the indexes of order, in that order,
-// to the destination. Each window of output reads only the blocks of the file it
-// needs, in file order. False (message shown, error flag set) when the file in
-// use cannot be read.
-bool append_in_order(const std::vector<uint32_t>& order, Destination& destination);
+// to the destination, window_bytes of output at a time (at least one record).
+// Each window reads only the blocks (block_bytes, at least one record) of the
+// file that hold its records, in file order. False (message shown, error flag
+// set) when the file in use cannot be read.
+bool append_in_order(const std::vector<uint32_t>& order, Destination& destination,
+                     int64_t window_bytes = sort_window_bytes, int64_t block_bytes = sort_block_bytes);
 
 }  // namespace records

@@ -1,15 +1,19 @@
 // records/sort_total_test.cpp: SORT and TOTAL in stream mode. SORT: the order of
 // every key type (texts by character code, numbers by value, negatives and reals
 // included), /D, several keys, equal keys kept in file order, scope and FOR, the
-// structure copied, the refusals; TOTAL: runs of equal keys, the summed and the
+// structure copied, the refusals, 40000 records through small windows; TOTAL: runs of equal keys, the summed and the
 // kept fields, overflow writing nothing. Both into an existing name: asked first,
 // and with a failing write or rename the old files stay byte for byte.
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "datafile/data_fixture.h"
+#include "records/numbered_file.h"
+#include "records/record_sort.h"
 #include "records/records_fixture.h"
 
 namespace {
@@ -159,6 +163,43 @@ TEST_F(SortTotal, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
     EXPECT_EQ(dir.read_file("S.str"), old_structure) << fault.what;
     EXPECT_EQ(entries(), before) << fault.what;
   }
+}
+
+// NUMBERED.DAT: 40000 records whose K repeats every 100, so every key has 400
+// equal records to keep in file order. Sorted through windows of 7 records and
+// read blocks of 5, and through the command with the sizes it uses, the output
+// is the same: the records by K, each K's records by their numbers.
+class SortWindows : public fixture::DataTest {};
+
+TEST_F(SortWindows, ManyRecordsThroughSmallWindowsAndBlocks) {
+  constexpr int32_t count = 40000;
+  numbered_file::write(dir, count);
+  std::string expected;
+  for (int k = 0; k < 100; ++k)
+    for (int32_t n = k == 0 ? 100 : k; n <= count; n += 100) expected += numbered_file::record_of(n, k);
+  std::string descending;
+  for (int k = 99; k >= 0; --k)
+    for (int32_t n = k == 0 ? 100 : k; n <= count; n += 100) descending += numbered_file::record_of(n, k);
+
+  ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
+  records::KeyList keys;
+  ASSERT_TRUE(records::parse_keys("K", true, keys));
+  std::vector<uint32_t> order;
+  ASSERT_TRUE(records::sorted_indexes(records::RecordRange{0, count}, keys, order));
+  auto destination = std::make_unique<records::Destination>();
+  ASSERT_TRUE(records::begin_destination(dir.file("SMALL"), *destination));
+  const int length = numbered_file::record_length;
+  ASSERT_TRUE(records::append_in_order(order, *destination, 7 * length, 5 * length));
+  uint8_t structure[datafile::max_fields * datafile::descriptor_size];
+  int64_t size = records::structure_in_use_bytes(structure);
+  ASSERT_TRUE(records::commit_destination(*destination, structure, size));
+  EXPECT_EQ(dir.read_file("SMALL.DAT"), expected);
+
+  datafile::file_closing();
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NUMBERED\nSORT TO S ON K\nSORT TO D ON K/D\n"),
+            (Lines{" 40000 records sorted....", " 40000 records sorted...."}));
+  EXPECT_EQ(dir.read_file("S.DAT"), expected);
+  EXPECT_EQ(dir.read_file("D.DAT"), descending);
 }
 
 // {===== TOTAL
