@@ -1,9 +1,10 @@
 // records/sort_total_test.cpp: SORT and TOTAL in stream mode. SORT: the order of
 // every key type (texts by character code, numbers by value, negatives and reals
-// included), /D, several keys, equal keys kept in file order, scope and FOR, the
-// structure copied, the refusals, 40000 records through small windows; TOTAL: runs of equal keys, the summed and the
-// kept fields, overflow writing nothing. Both into an existing name: asked first,
-// and with a failing write or rename the old files stay byte for byte.
+// included), /D, several keys, equal keys kept in file order (also for 40000
+// records through small windows), scope and FOR, the structure copied, the
+// refusals; TOTAL: runs of equal keys, the summed and the kept fields, overflow
+// writing nothing. Into an existing name: asked first, and with a failing write
+// or rename the old files stay byte for byte.
 #include <filesystem>
 #include <memory>
 #include <set>
