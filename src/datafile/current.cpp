@@ -3,7 +3,10 @@
 // The services report nothing and leave the error flag alone.
 #include "datafile/current.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "datafile/panel.h"
 
@@ -54,25 +57,58 @@ void structure_load(uint16_t& counter) {
   }
 }
 
+namespace {
+
+// The mark list read once and kept while it stays as it was: the "*" of a
+// condition asks for every record, and a read of the whole list per record would
+// make a listing of a million records with many marks quadratic. The entries are
+// sorted by record number, each with the 1-based place of its first entry.
+struct MarkCache {
+  bool is_valid = false;
+  int descriptor = -1;            // the handle the entries were read through
+  platform::FileStamp stamp;      // the list's state when they were read
+  std::vector<std::pair<int32_t, int32_t>> entries;  // (record number, place)
+};
+MarkCache mark_cache;
+
+void load_mark_cache(const platform::FileStamp& stamp) {
+  mark_cache.entries.clear();
+  uint8_t block[mark_block_entries * mark_entry_size];
+  int32_t place = 0;
+  for (int64_t position = 0;; position += sizeof block) {
+    int64_t got = platform::read_at(current.mark_file, position, block, sizeof block);
+    int entries = got > 0 ? static_cast<int>(got / mark_entry_size) : 0;
+    for (int j = 0; j < entries; ++j) mark_cache.entries.emplace_back(get_i32(block + j * mark_entry_size), ++place);
+    if (entries < mark_block_entries) break;
+  }
+  // Sorted by number, then place: the first of equal numbers is the first entry.
+  std::sort(mark_cache.entries.begin(), mark_cache.entries.end());
+  auto same_number = [](const auto& a, const auto& b) { return a.first == b.first; };
+  mark_cache.entries.erase(std::unique(mark_cache.entries.begin(), mark_cache.entries.end(), same_number),
+                           mark_cache.entries.end());
+  mark_cache.descriptor = current.mark_file.descriptor;
+  mark_cache.stamp = stamp;
+  mark_cache.is_valid = true;
+}
+
+}  // namespace
+
+void mark_list_changed() { mark_cache.is_valid = false; }
+
 bool mark_test(int32_t recno) {
   current.mark_position = -1;
   if (current.mark_name.empty() || !current.mark_file.is_open()) return false;
-  // The list is read through the open handle at explicit positions, so every
-  // entry written before this test is seen without closing and reopening it.
-  uint8_t block[mark_block_entries * mark_entry_size];
-  int64_t position = 0;
-  for (int32_t block_number = 1;; ++block_number) {
-    int64_t got = platform::read_at(current.mark_file, position, block, sizeof block);
-    int entries = got > 0 ? static_cast<int>(got / mark_entry_size) : 0;
-    for (int j = 1; j <= entries; ++j) {
-      if (get_i32(block + (j - 1) * mark_entry_size) == recno) {
-        current.mark_position = (block_number - 1) * mark_block_entries + j;
-        return true;
-      }
-    }
-    if (entries < mark_block_entries) return false;
-    position += sizeof block;
-  }
+  // Every entry written before this test is seen: any write changes the list's
+  // size or time of change, and kova's own writers also say so.
+  platform::FileStamp stamp;
+  bool is_unchanged = platform::file_stamp(current.mark_file, stamp) && mark_cache.is_valid &&
+                      mark_cache.descriptor == current.mark_file.descriptor && mark_cache.stamp == stamp;
+  if (!is_unchanged) load_mark_cache(stamp);
+  auto found = std::lower_bound(mark_cache.entries.begin(), mark_cache.entries.end(),
+                                std::pair<int32_t, int32_t>(recno, 0));
+  if (found == mark_cache.entries.end() || found->first != recno) return false;
+  current.mark_position = found->second;
+  return true;
 }
 
 void file_closing() {

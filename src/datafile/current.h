@@ -56,6 +56,9 @@ void structure_load(uint16_t& counter);
 
 // Is record recno in the mark list? Sets current.mark_position.
 bool mark_test(int32_t recno);
+// Tells the mark test that the mark list was just written (it also notices any
+// change of the list's size or time of change by itself).
+void mark_list_changed();
 
 // Closes the files in use, empties the names, refreshes rows 4 and 25.
 void file_closing();

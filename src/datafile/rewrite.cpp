@@ -94,6 +94,7 @@ void hand_over(Rewrite& rewrite) {
     return;
   }
   platform::close_file(*handle);
+  if (rewrite.role == RewriteRole::marks_in_use) mark_list_changed();
   *handle = rewrite.file;
   handle->position = 0;
   rewrite.file = platform::File{};

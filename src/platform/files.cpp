@@ -170,6 +170,16 @@ int64_t file_size(const File& file) {
   return info.st_size;
 }
 
+bool file_stamp(const File& file, FileStamp& stamp) {
+  struct stat info;
+  if (!file.is_open() || fstat(file.descriptor, &info) != 0) return false;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = info.st_size;
+  stamp.changed_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}
+
 bool truncate_file(File& file, int64_t size) {
   return file.is_open() && ftruncate(file.descriptor, size) == 0;
 }

@@ -42,6 +42,16 @@ int64_t read_next(File& file, void* buffer, int64_t count);
 bool write_next(File& file, const void* buffer, int64_t count);
 
 int64_t file_size(const File& file);        // -1 when it cannot be told
+
+// What tells one state of an open file from another: the file it is (device and
+// inode), its size and the time of its last change, in nanoseconds.
+struct FileStamp {
+  uint64_t device = 0, inode = 0;
+  int64_t size = -1;
+  int64_t changed_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+bool file_stamp(const File& file, FileStamp& stamp);
 bool truncate_file(File& file, int64_t size);
 bool flush_file(File& file);                // to the disk (fsync)
 

@@ -102,8 +102,10 @@ bool append_marks(const std::vector<int32_t>& recnos) {
   if (!platform::write_at(current.mark_file, old_size, bytes.data(), static_cast<int64_t>(bytes.size())) ||
       !platform::flush_file(current.mark_file)) {
     platform::truncate_file(current.mark_file, old_size);
+    datafile::mark_list_changed();
     return cannot_write(current.mark_name);
   }
+  datafile::mark_list_changed();
   return true;
 }
 
@@ -234,6 +236,7 @@ int64_t copy_unmarked(datafile::Rewrite& rewrite) {
 void restore_marks(const std::vector<int32_t>& entries) {
   std::vector<uint8_t> bytes = entry_bytes(entries);
   platform::File& file = datafile::current.mark_file;
+  datafile::mark_list_changed();
   if (bytes.empty()) return;
   if (!platform::write_at(file, 0, bytes.data(), static_cast<int64_t>(bytes.size())) ||
       !platform::flush_file(file))
@@ -311,7 +314,10 @@ void pack_command() {
     return;
   }
   bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
-  if (has_list && (!platform::truncate_file(current.mark_file, 0) || !platform::flush_file(current.mark_file))) {
+  bool is_emptied = has_list && platform::truncate_file(current.mark_file, 0) &&
+                    platform::flush_file(current.mark_file);
+  datafile::mark_list_changed();
+  if (has_list && !is_emptied) {
     datafile::abandon_rewrite(rewrite);
     restore_marks(entries);
     cannot_write(current.mark_name.view());

@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_console.h"
+#include "records/command_table.h"
+#include "shell/dispatch.h"
 #include "shell/opening_screen.h"
 #include "shell/state.h"
 #include "support/virtual/kova_session.h"
@@ -70,13 +72,28 @@ TEST(Session, StreamModeMessagesAndQuit) {
       {"QUI\nqUiT x\nLIST\n", {" Unknown command...."}},
       {"\n   \nQUIT\n", {}},
       {"hello\n", {" Unknown command...."}},  // the end of input ends as QUIT does
-      {"PACK\nquit\n", {" Command not available...."}},
+      {"PACK\nquit\n", {" No file in use...."}},
   };
   for (const Case& c : cases) {
     support::SessionResult result = support::run_session(c.input);
     EXPECT_EQ(result.exit_code, 0) << c.input;
     EXPECT_EQ(result.lines, c.lines) << c.input;
   }
+}
+
+TEST(Session, ACommandTheModuleLacksIsNotAvailable) {
+  support::fresh_console(true);
+  records::CommandTable table = kova_command_table;
+  table.commands[26] = nullptr;
+  table.colour_command = nullptr;
+  const records::CommandTable* saved = shell::data_commands;
+  shell::data_commands = &table;
+  for (int number : {26, 9}) {
+    shell::state.command_number = number;
+    shell::dispatch();
+  }
+  shell::data_commands = saved;
+  EXPECT_EQ(vc::lines(), (std::vector<std::string>{" Command not available....", " Command not available...."}));
 }
 
 TEST(Session, FunctionKeyEndingTheOpeningScreenTypesItsSecondCode) {
