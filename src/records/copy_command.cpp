@@ -48,20 +48,13 @@ datafile::StructureTable selected_structure(uint8_t source_offsets[]) {
 bool copy_records(const RecordRange& range, const datafile::StructureTable& table,
                   const uint8_t source_offsets[]) {
   uint8_t record[datafile::max_record_length];
-  RecordWalk walk = start_walk(range);
-  int32_t recno = 0;
-  while (next_record(walk, recno)) {
-    if (!record_qualifies()) {
-      if (shell::state.is_error) break;
-      continue;
-    }
+  return for_each_qualifying(range, [&](int32_t) {
     for (int f = 0; f < table.field_count; ++f)
       std::memcpy(record + table.fields[f].offset, datafile::current.record + source_offsets[f],
                   table.fields[f].size);
     append_record(destination, record, table.record_length);
-  }
-  finish_walk(walk);
-  return !shell::state.is_error;
+    return true;
+  });
 }
 
 void copy_to(const Str& typed) {

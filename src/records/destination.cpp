@@ -141,10 +141,11 @@ int64_t encode_structure(const datafile::StructureTable& table, uint8_t* bytes) 
   return int64_t{table.field_count} * datafile::descriptor_size;
 }
 
-int64_t structure_in_use_bytes(uint8_t* bytes) {
-  int64_t size = int64_t{datafile::current.field_count} * datafile::descriptor_size;
-  int64_t got = platform::read_at(datafile::current.structure_file, 0, bytes, size);
-  return got == size ? size : -1;
+bool structure_in_use_bytes(uint8_t* bytes, int64_t& size) {
+  size = int64_t{datafile::current.field_count} * datafile::descriptor_size;
+  if (platform::read_at(datafile::current.structure_file, 0, bytes, size) == size) return true;
+  fail(cat("Cannot read file ", datafile::current.structure_name, "...."));
+  return false;
 }
 
 void abandon_destination(Destination& destination) {

@@ -47,8 +47,9 @@ bool commit_destination(Destination& destination, const uint8_t* structure_bytes
 // The bytes of a structure file holding table's descriptors as they are; returns
 // their count. bytes holds at least 50 descriptors.
 int64_t encode_structure(const datafile::StructureTable& table, uint8_t* bytes);
-// The bytes of the structure file in use, exactly as stored; -1 when unreadable.
-int64_t structure_in_use_bytes(uint8_t* bytes);
+// The bytes of the structure file in use, exactly as stored, and their count.
+// False (message shown, error flag set) when it cannot be read.
+bool structure_in_use_bytes(uint8_t* bytes, int64_t& size);
 
 // Gives up: every existing file stays as it was, nothing new is left.
 void abandon_destination(Destination& destination);

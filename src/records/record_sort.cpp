@@ -11,7 +11,6 @@
 
 #include "platform/files.h"
 #include "records/record_walk.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -44,21 +43,14 @@ bool collect_keys(const RecordRange& range, const KeyList& keys, std::vector<Ent
   entries.reserve(range.count);
   indexes.reserve(range.count);
   rest.reserve(range.count * rest_width);
-  uint8_t key[datafile::max_record_length + 4 * datafile::max_fields];
-  RecordWalk walk = start_walk(range);
-  int32_t recno = 0;
-  while (next_record(walk, recno)) {
-    if (!record_qualifies()) {
-      if (shell::state.is_error) break;
-      continue;
-    }
+  uint8_t key[max_key_width];
+  return for_each_qualifying(range, [&](int32_t recno) {
     encode_key(keys, datafile::current.record, key);
     entries.push_back({prefix_of(key, keys.width), static_cast<uint32_t>(indexes.size())});
     indexes.push_back(static_cast<uint32_t>(recno - 1));
     rest.insert(rest.end(), key + prefix_bytes, key + prefix_bytes + rest_width);
-  }
-  finish_walk(walk);
-  return !shell::state.is_error;
+    return true;
+  });
 }
 
 // Reads the records of a window, placed in its buffer at their output slots.

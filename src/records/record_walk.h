@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "records/conventions.h"
+#include "shell/state.h"
 
 namespace records {
 
@@ -25,6 +26,24 @@ bool next_record(RecordWalk& walk, int32_t& recno);
 // After a walk that covered the range to the end of the file, the position is at
 // the end of the file (past a partial last record too), so the panel shows "EOF".
 void finish_walk(const RecordWalk& walk);
+
+// Calls visit(recno) for each record of range that satisfies the FOR condition,
+// the record in the record buffer, until visit returns false; then finishes the
+// walk. False when visit stopped it or the condition failed (message shown).
+template <typename Visit>
+bool for_each_qualifying(const RecordRange& range, Visit visit) {
+  RecordWalk walk = start_walk(range);
+  int32_t recno = 0;
+  bool is_done = true;
+  while (is_done && next_record(walk, recno)) {
+    if (record_qualifies())
+      is_done = visit(recno);
+    else
+      is_done = !shell::state.is_error;
+  }
+  finish_walk(walk);
+  return is_done;
+}
 
 // The marked records, read once per command: the "*" column of a listing asks for
 // every record, and one read of the mark list per record would be quadratic.

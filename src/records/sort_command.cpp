@@ -30,12 +30,8 @@ void sort_command() {
   RecordRange range;
   if (!parse_keys(key_text, true, keys) || !scope_range(range) || !prepare_condition()) return;
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
-  int64_t structure_size = structure_in_use_bytes(structure);
-  if (structure_size < 0) {
-    fail(cat("Cannot read file ", datafile::current.structure_name, "...."));
-    return;
-  }
-  if (!begin_destination(typed, destination)) return;
+  int64_t structure_size = 0;
+  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, destination)) return;
   std::vector<uint32_t> order;
   bool is_done = sorted_indexes(range, keys, order) && append_in_order(order, destination) &&
                  commit_destination(destination, structure, structure_size);

@@ -77,6 +77,8 @@ bool add_key(std::string_view item, bool allows_descending, KeyList& keys) {
     fail(cat("Sintax error..( see ", item, "..."));
     return false;
   }
+  for (int k = 0; k < keys.count; ++k)
+    if (keys.keys[k].field == position) return true;
   SortKey& key = keys.keys[keys.count++];
   key.field = position;
   key.is_descending = is_descending;
@@ -97,10 +99,6 @@ bool parse_keys(std::string_view text, bool allows_descending, KeyList& keys) {
   while (at <= text.size()) {
     size_t end = at;
     while (end < text.size() && !is_separator(text[end])) ++end;
-    if (keys.count == datafile::max_fields) {
-      fail(cat("Sintax error..( see ", text.substr(at), "..."));
-      return false;
-    }
     if (!add_key(text.substr(at, end - at), allows_descending, keys)) return false;
     at = end + 1;
   }

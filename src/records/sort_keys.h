@@ -16,13 +16,18 @@ struct SortKey {
   int width = 0;              // bytes of its encoded form
 };
 
+// The widest encoded key: every field once, a real's 6 bytes taking 8.
+constexpr int max_key_width = datafile::max_record_length + 2 * datafile::max_fields;
+
 struct KeyList {
   SortKey keys[datafile::max_fields];
   int count = 0;
   int width = 0;  // bytes of a whole encoded key, the keys one after another
 };
 
-// Parses "NAME[/D][,NAME[/D]...]" (";" separates too) against the field table. No
+// Parses "NAME[/D][,NAME[/D]...]" (";" separates too) against the field table; a
+// field named again adds nothing (equal keys are already equal in it) and is
+// passed over. No
 // name: "Key field expected...."; an unknown name: "Invalid field name..( see
 // NAME..."; anything after a name but "/D" (or "/D" where descending is not
 // allowed): "Sintax error..( see TEXT...". False (error flag set) on a refusal.

@@ -16,7 +16,6 @@
 #include "records/record_walk.h"
 #include "records/sort_keys.h"
 #include "records/word_clauses.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -33,7 +32,7 @@ struct Sum {
 struct Run {
   bool is_open = false;
   uint8_t record[datafile::max_record_length];
-  uint8_t key[datafile::max_record_length + 8];
+  uint8_t key[max_key_width];
   Sum sums[datafile::max_fields];
   int sum_count = 0;
 };
@@ -99,26 +98,19 @@ bool close_run() {
 
 // Walks the range and writes one record per run; false on a failure.
 bool write_runs(const RecordRange& range, const KeyList& keys) {
-  uint8_t key[datafile::max_record_length + 8];
-  RecordWalk walk = start_walk(range);
-  int32_t recno = 0;
+  uint8_t key[max_key_width];
   run.is_open = false;
-  bool is_done = true;
-  while (is_done && next_record(walk, recno)) {
-    if (!record_qualifies()) {
-      is_done = !shell::state.is_error;
-      continue;
-    }
+  bool is_walked = for_each_qualifying(range, [&](int32_t) {
     encode_key(keys, datafile::current.record, key);
     if (run.is_open && std::memcmp(key, run.key, keys.width) == 0) {
       add_record();
-    } else {
-      is_done = close_run();
-      open_run(key, keys.width);
+      return true;
     }
-  }
-  finish_walk(walk);
-  return is_done && close_run();
+    if (!close_run()) return false;
+    open_run(key, keys.width);
+    return true;
+  });
+  return is_walked && close_run();
 }
 
 }  // namespace
@@ -139,12 +131,8 @@ void total_command() {
   if (!field_list_selection() || !choose_sums(keys.keys[0].field)) return;
   if (!scope_range(range) || !prepare_condition()) return;
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
-  int64_t structure_size = structure_in_use_bytes(structure);
-  if (structure_size < 0) {
-    fail(cat("Cannot read file ", datafile::current.structure_name, "...."));
-    return;
-  }
-  if (!begin_destination(typed, destination)) return;
+  int64_t structure_size = 0;
+  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, destination)) return;
   bool is_done = write_runs(range, keys) && commit_destination(destination, structure, structure_size);
   if (!is_done) abandon_destination(destination);
   datafile::position_refresh();

@@ -46,12 +46,7 @@ class Copy : public ::testing::Test {
                         table.fields[i].offset});
     return fields;
   }
-  std::set<std::string> entries() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> entries() { return records_fixture::entries(dir); }
   support::TempDir dir;
 };
 

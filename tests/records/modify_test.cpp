@@ -4,7 +4,6 @@
 // data rewritten, the old files kept as NAME.BAK and NAME.sbk, a value that does
 // not fit changing nothing, and failed writes and renames leaving the old files
 // byte for byte with the file still in use as it was.
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,12 +123,7 @@ class Modify : public ::testing::Test {
   }
   void TearDown() override { platform::clear_file_faults(); }
   Lines run(const std::string& input) { return stream_lines(dir.path(), "USE M\n" + input); }
-  std::set<std::string> entries() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> entries() { return records_fixture::entries(dir); }
   void expect_unchanged(const std::string& what) {
     EXPECT_EQ(dir.read_file("M.DAT"), old_data) << what;
     EXPECT_EQ(dir.read_file("M.str"), old_structure) << what;

@@ -5,6 +5,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +107,14 @@ inline void write_data_file(const support::TempDir& dir, const std::string& name
                             const std::vector<std::vector<std::string>>& rows) {
   ASSERT_TRUE(dir.write_file(name + ".str", datafile::structure_file_bytes(fields)));
   ASSERT_TRUE(dir.write_file(name + ".DAT", record_bytes(fields, rows)));
+}
+
+// The names in dir, to show that a command left nothing behind.
+inline std::set<std::string> entries(const support::TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  return names;
 }
 
 }  // namespace records_fixture

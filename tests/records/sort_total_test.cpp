@@ -5,7 +5,6 @@
 // refusals; TOTAL: runs of equal keys, the summed and the kept fields, overflow
 // writing nothing. Into an existing name: asked first, and with a failing write
 // or rename the old files stay byte for byte.
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,12 +51,7 @@ class SortTotal : public ::testing::Test {
     }
     return ids;
   }
-  std::set<std::string> entries() {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> entries() { return records_fixture::entries(dir); }
   support::TempDir dir;
 };
 
@@ -76,6 +70,8 @@ TEST_F(SortTotal, SortOrdersByEveryKindOfKeyAndKeepsEqualKeysInFileOrder) {
       {"SORT TO S ON L/D", {6, 4, 1, 7, 3, 5, 2, 8}},
       {"SORT TO S ON N,K/D", {5, 7, 2, 1, 6, 4, 8, 3}},
       {"SORT ON K, N TO S", {5, 3, 2, 4, 6, 8, 7, 1}},
+      // A field named again adds nothing.
+      {"SORT TO S ON K,K/D", {5, 3, 2, 4, 6, 8, 7, 1}},
       {"SORT TO S ON K FOR (N>0)", {3, 4, 6, 8, 1}},
       {"GO 2\nSORT NEXT 3 TO S ON K", {3, 2, 4}},
       {"SORT TO S ON K FOR (N>1000)", {}},
@@ -192,7 +188,8 @@ TEST_F(SortWindows, ManyRecordsThroughSmallWindowsAndBlocks) {
   const int length = numbered_file::record_length;
   ASSERT_TRUE(records::append_in_order(order, *destination, 7 * length, 5 * length));
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
-  int64_t size = records::structure_in_use_bytes(structure);
+  int64_t size = 0;
+  ASSERT_TRUE(records::structure_in_use_bytes(structure, size));
   ASSERT_TRUE(records::commit_destination(*destination, structure, size));
   EXPECT_EQ(dir.read_file("SMALL.DAT"), expected);
 
