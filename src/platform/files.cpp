@@ -248,6 +248,10 @@ bool create_temporary_beside(const std::string& path, File& file, std::string& t
 bool copy_permissions(const std::string& path, File& file) {
   struct stat info;
   if (!file.is_open() || stat(os_name(path).c_str(), &info) != 0) return false;
+  // The owner follows only where the OS allows it (a replacement made by another
+  // user keeps that user's); the permission bits always do.
+  int owner_result = fchown(file.descriptor, info.st_uid, info.st_gid);
+  static_cast<void>(owner_result);
   return fchmod(file.descriptor, info.st_mode & 07777) == 0;
 }
 

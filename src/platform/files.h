@@ -74,7 +74,8 @@ bool link_file(const std::string& existing, const std::string& new_name);
 // path, under a name no entry has: "." + path's last component + "." + six
 // characters. Its name is left in temporary. False when the OS refuses.
 bool create_temporary_beside(const std::string& path, File& file, std::string& temporary);
-// Gives file the permission bits of the existing file at path.
+// Gives file the permission bits of the existing file at path, and its owner and
+// group where the OS allows.
 bool copy_permissions(const std::string& path, File& file);
 // Flushes the directory that holds path, so that a rename in it is on the disk.
 bool flush_directory_of(const std::string& path);
