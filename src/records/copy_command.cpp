@@ -66,9 +66,9 @@ void copy_to(const Str& typed) {
   datafile::StructureTable table = selected_structure(source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = encode_structure(table, structure);
-  if (!begin_destination(typed, destination)) return;
+  if (!begin_destination(typed, structure, structure_size, destination)) return;
   bool is_done = copy_records(range, table, source_offsets) &&
-                 commit_destination(destination, structure, structure_size);
+                 commit_destination(destination);
   if (!is_done) abandon_destination(destination);
   datafile::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records copied...."));

@@ -71,7 +71,8 @@ bool names_file_in_use(const std::string& name) {
   return false;
 }
 
-bool begin_destination(std::string_view typed, Destination& destination) {
+bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, int64_t structure_size,
+                       Destination& destination) {
   destination.records = 0;
   if (typed.empty()) {
     fail("File name expected....");
@@ -87,13 +88,18 @@ bool begin_destination(std::string_view typed, Destination& destination) {
     fail(cat("Invalid file name..( see ", typed, "..."));
     return false;
   }
+  std::copy(structure_bytes, structure_bytes + structure_size, destination.structure_bytes);
+  destination.structure_size = structure_size;
+  destination.is_structure_kept = has_bytes(destination.structure_name, structure_bytes, structure_size);
   if (!datafile::begin_rewrite(destination.data_name, destination.data)) return false;
-  if (!datafile::begin_rewrite(destination.structure_name, destination.structure)) {
+  if (!destination.is_structure_kept &&
+      !datafile::begin_rewrite(destination.structure_name, destination.structure)) {
     datafile::abandon_rewrite(destination.data);
     return false;
   }
   if (!may_replace(destination.data, destination.data_name, "File ") ||
-      !may_replace(destination.structure, destination.structure_name, "Structure file ")) {
+      (!destination.is_structure_kept &&
+       !may_replace(destination.structure, destination.structure_name, "Structure file "))) {
     abandon_destination(destination);
     return false;
   }
@@ -105,13 +111,10 @@ void append_record(Destination& destination, const uint8_t* record, int length) 
   ++destination.records;
 }
 
-bool commit_destination(Destination& destination, const uint8_t* structure_bytes,
-                        int64_t structure_size) {
-  bool is_structure_kept = !destination.structure.is_new_target &&
-                           has_bytes(destination.structure_name, structure_bytes, structure_size);
+bool commit_destination(Destination& destination) {
   std::string holding;
-  if (!is_structure_kept) {
-    datafile::rewrite_append(destination.structure, structure_bytes, structure_size);
+  if (!destination.is_structure_kept) {
+    datafile::rewrite_append(destination.structure, destination.structure_bytes, destination.structure_size);
     if (!destination.data.is_new_target && !holding_name(destination.data_name, holding)) {
       abandon_destination(destination);
       fail(cat("Cannot create file ", destination.data_name, "...."));
@@ -121,9 +124,7 @@ bool commit_destination(Destination& destination, const uint8_t* structure_bytes
   bool is_done = datafile::commit_rewrite(destination.data, holding);
   if (!is_done) {
     datafile::abandon_rewrite(destination.structure);
-  } else if (is_structure_kept) {
-    datafile::abandon_rewrite(destination.structure);
-  } else if (!datafile::commit_rewrite(destination.structure)) {
+  } else if (!destination.is_structure_kept && !datafile::commit_rewrite(destination.structure)) {
     put_data_back(destination);
     is_done = false;
   }

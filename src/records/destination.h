@@ -3,7 +3,8 @@
 // The name is completed as a data-file name (".DAT", the current directory, the
 // existing spelling); the structure file lies beside it. The file in use is never
 // a destination, whatever path names it. Both files go through the whole-file
-// rewrite: existing ones are replaced only after a Y/N question each, and only
+// rewrite: existing ones are replaced only after a Y/N question each (a structure
+// file that already holds the new bytes is left alone, unasked), and only
 // when the new data file and structure are both complete; if the second file
 // cannot be put in place, the first is put back as it was.
 #pragma once
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/current.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
 
@@ -21,28 +23,32 @@ struct Destination {
   Str structure_name;
   datafile::Rewrite data;       // the new data file, written record by record
   datafile::Rewrite structure;  // the new structure file, written at the commit
-  int64_t records = 0;          // records written so far
+  uint8_t structure_bytes[datafile::max_fields * datafile::descriptor_size];
+  int64_t structure_size = 0;
+  bool is_structure_kept = false;  // the structure file there already holds these bytes
+  int64_t records = 0;             // records written so far
 };
 
 // Does name (a path) name the data file in use, its structure or its mark list,
 // by whatever path?
 bool names_file_in_use(const std::string& name);
 
-// Names the destination of typed (the TO clause's value) and begins both rewrites;
-// asks before replacing an existing data or structure file. False when the
-// command must stop: a refusal (message shown, error flag set) or an N answer
-// (nothing shown). On false nothing is left begun.
-bool begin_destination(std::string_view typed, Destination& destination);
+// Names the destination of typed (the TO clause's value), to get the structure of
+// structure_bytes, and begins the rewrites; asks before replacing an existing data
+// file, and an existing structure file that differs. False when the command must
+// stop: a refusal (message shown, error flag set) or an N answer (nothing shown).
+// On false nothing is left begun.
+bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, int64_t structure_size,
+                       Destination& destination);
 
 // Appends one record of length bytes to the new data file.
 void append_record(Destination& destination, const uint8_t* record, int length);
 
-// Writes the structure file's bytes and puts both files in place, data file
-// first; a mark list left beside the destination is removed, since its numbers
-// belong to other records. False (message shown, error flag set) when they could
-// not both be put in place: then neither has changed.
-bool commit_destination(Destination& destination, const uint8_t* structure_bytes,
-                        int64_t structure_size);
+// Puts the data file and the structure in place, data file first; a mark list
+// left beside the destination is removed, since its numbers belong to other
+// records. False (message shown, error flag set) when they could not both be put
+// in place: then neither has changed.
+bool commit_destination(Destination& destination);
 
 // The bytes of a structure file holding table's descriptors as they are; returns
 // their count. bytes holds at least 50 descriptors.

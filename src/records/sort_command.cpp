@@ -31,10 +31,10 @@ void sort_command() {
   if (!parse_keys(key_text, true, keys) || !scope_range(range) || !prepare_condition()) return;
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
-  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, destination)) return;
+  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination)) return;
   std::vector<uint32_t> order;
   bool is_done = sorted_indexes(range, keys, order) && append_in_order(order, destination) &&
-                 commit_destination(destination, structure, structure_size);
+                 commit_destination(destination);
   if (!is_done) abandon_destination(destination);
   datafile::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records sorted...."));

@@ -132,8 +132,8 @@ void total_command() {
   if (!scope_range(range) || !prepare_condition()) return;
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
-  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, destination)) return;
-  bool is_done = write_runs(range, keys) && commit_destination(destination, structure, structure_size);
+  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination)) return;
+  bool is_done = write_runs(range, keys) && commit_destination(destination);
   if (!is_done) abandon_destination(destination);
   datafile::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records totalled...."));

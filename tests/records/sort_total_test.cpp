@@ -133,6 +133,14 @@ TEST_F(SortTotal, SortIntoAnExistingNameAsksFirst) {
   EXPECT_EQ(dir.read_file("S.str"), dir.read_file("T.str"));
   // The old marks numbered other records: they went with them.
   EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.str", "S.DAT", "S.str"}));
+  // A structure that already holds the same bytes is left alone, unasked.
+  EXPECT_EQ(run("SORT TO S ON K\nY"), (Lines{data_question, " 8 records sorted...."}));
+  EXPECT_EQ(ids_of("S"), (std::vector<int>{5, 3, 2, 4, 6, 8, 7, 1}));
+  const std::string sorted = dir.read_file("S.DAT");
+  platform::fail_next_rename();  // the data file's own, then
+  EXPECT_EQ(run("SORT TO S ON N\nY").back(), " Cannot replace file " + dir.file("S.DAT") + "....");
+  EXPECT_EQ(dir.read_file("S.DAT"), sorted);
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.str", "S.DAT", "S.str"}));
 }
 
 TEST_F(SortTotal, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
@@ -183,14 +191,14 @@ TEST_F(SortWindows, ManyRecordsThroughSmallWindowsAndBlocks) {
   ASSERT_TRUE(records::parse_keys("K", true, keys));
   std::vector<uint32_t> order;
   ASSERT_TRUE(records::sorted_indexes(records::RecordRange{0, count}, keys, order));
-  auto destination = std::make_unique<records::Destination>();
-  ASSERT_TRUE(records::begin_destination(dir.file("SMALL"), *destination));
-  const int length = numbered_file::record_length;
-  ASSERT_TRUE(records::append_in_order(order, *destination, 7 * length, 5 * length));
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t size = 0;
   ASSERT_TRUE(records::structure_in_use_bytes(structure, size));
-  ASSERT_TRUE(records::commit_destination(*destination, structure, size));
+  auto destination = std::make_unique<records::Destination>();
+  ASSERT_TRUE(records::begin_destination(dir.file("SMALL"), structure, size, *destination));
+  const int length = numbered_file::record_length;
+  ASSERT_TRUE(records::append_in_order(order, *destination, 7 * length, 5 * length));
+  ASSERT_TRUE(records::commit_destination(*destination));
   EXPECT_EQ(dir.read_file("SMALL.DAT"), expected);
 
   datafile::file_closing();
