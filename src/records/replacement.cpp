@@ -110,20 +110,32 @@ bool compile_substring(ReplacementEntry& entry, std::string_view source) {
   return true;
 }
 
+// The term row: the source holds one of operators outside quotes and substrings.
+bool takes_term(ReplacementEntry& entry, std::string_view source, std::string_view operators) {
+  if (!scan_finds_any(source, operators)) return false;
+  entry.kind = "E";
+  entry.text = source;
+  return true;
+}
+
+// The field row: the source names field position, of a type the target allows or
+// not. keeps_type: the entry keeps the source's type letter; text: its name or empty.
+bool take_source_field(ReplacementEntry& entry, int position, bool is_allowed, bool keeps_type,
+                       std::string_view text) {
+  if (!is_allowed) return refuse("Different data types.Can't make the replacement ");
+  take_field(entry, position);
+  if (keeps_type) entry.source_type = datafile::field(position).type;
+  entry.kind = "F";
+  entry.text = text;
+  return true;
+}
+
 bool compile_text_target(ReplacementEntry& entry, std::string_view source) {
-  if (entry.target_type == 'S' && scan_finds_any(source, "+-")) {
-    entry.kind = "E";
-    entry.text = source;
-    return true;
-  }
+  if (entry.target_type == 'S' && takes_term(entry, source, "+-")) return true;
   int position = 0;
   if (datafile::field_lookup(source, position)) {
     char type = datafile::field(position).type;
-    if (type != 'S' && type != 'C') return refuse("Different data types.Can't make the replacement ");
-    take_field(entry, position);
-    entry.source_type = type;
-    entry.kind = "F";
-    return true;
+    return take_source_field(entry, position, type == 'S' || type == 'C', true, {});
   }
   if (is_quoted(source)) {
     entry.kind = "C";
@@ -136,20 +148,11 @@ bool compile_text_target(ReplacementEntry& entry, std::string_view source) {
 
 bool compile_numeric_target(ReplacementEntry& entry, std::string_view source) {
   char target = entry.target_type;
-  if ((target == 'I' || target == 'B') && scan_finds_any(source, "+-*/")) {
-    entry.kind = "E";
-    entry.text = source;
-    return true;
-  }
+  if ((target == 'I' || target == 'B') && takes_term(entry, source, "+-*/")) return true;
   int position = 0;
   if (datafile::field_lookup(source, position)) {
-    char type = datafile::field(position).type;
-    if (!is_allowed_source(target, type)) return refuse("Different data types.Can't make the replacement ");
-    take_field(entry, position);
-    if (target == 'R') entry.source_type = type;
-    entry.kind = "F";
-    entry.text = source;
-    return true;
+    bool is_allowed = is_allowed_source(target, datafile::field(position).type);
+    return take_source_field(entry, position, is_allowed, target == 'R', source);
   }
   int32_t whole = 0;
   bool is_number = target == 'R' ? is_real_text(source) : read_whole_number(source, whole);
