@@ -134,6 +134,26 @@ TEST_F(RewriteTest, TheDataFileInUseGetsTheNewHandleStillLocked) {
   platform::close_file(other);
 }
 
+TEST_F(RewriteTest, TheStructureAndMarkListInUseAreHandedOverAgainAndAgain) {
+  ASSERT_TRUE(dir.write_file("T.str", fixture::structure_bytes({{"N", 'B', 1, 0}})));
+  ASSERT_TRUE(dir.write_file("T.DAT", "ab"));
+  ASSERT_TRUE(dir.write_file("T.mrk", fixture::mark_bytes({1})));
+  ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
+  std::string structure = fixture::structure_bytes({{"M", 'B', 1, 0}});
+  ASSERT_TRUE(replace("T.str", structure));
+  uint8_t bytes[datafile::descriptor_size];
+  EXPECT_EQ(platform::read_at(current.structure_file, 0, bytes, sizeof bytes), datafile::descriptor_size);
+  EXPECT_EQ(bytes[1], 'M');
+  // A list replaced twice: the handle of the first replacement does not stand in
+  // the way of the second, and the mark test sees each at once.
+  for (int32_t recno : {2, 1}) {
+    ASSERT_TRUE(replace("T.mrk", fixture::mark_bytes({recno})));
+    EXPECT_TRUE(datafile::mark_test(recno)) << recno;
+    EXPECT_FALSE(datafile::mark_test(3 - recno)) << recno;
+  }
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.mrk", "T.str"}));
+}
+
 TEST_F(RewriteTest, ANewTargetIsNotCreatedOverAnEntryThatAppeared) {
   datafile::Rewrite rewrite;
   ASSERT_TRUE(datafile::begin_rewrite(dir.file("NEW.DAT"), rewrite));
