@@ -2,8 +2,11 @@
 // one record per run of qualifying records with equal keys, in the file's order,
 // into a new data file with the structure of the file in use. The summed fields
 // hold the run's totals; every other field comes from the run's first record.
+// Whole numbers are summed exactly, reals to the 6-byte real's precision.
 // A total that its field cannot hold stops the command before anything is put in
 // place: the destination is only replaced when every total fitted.
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -78,6 +81,18 @@ void open_run(const uint8_t* key, int key_width) {
   add_record();
 }
 
+// A real total in the 12 significant digits of the 6-byte real, as SUM shows it:
+// twelve times 0.1 is stored as 1.3, not as the 1.300000000001 the additions of
+// the binary values would leave.
+double real_total(double sum) {
+  if (sum == 0 || !std::isfinite(sum)) return sum;
+  char digits[40];
+  auto written = std::to_chars(digits, digits + sizeof digits, sum, std::chars_format::scientific, 11);
+  double rounded = sum;
+  std::from_chars(digits, written.ptr, rounded);
+  return rounded;
+}
+
 // Writes the run's record with its totals; false (message shown) when one does
 // not fit its field.
 bool close_run() {
@@ -85,7 +100,7 @@ bool close_run() {
   for (int s = 0; s < run.sum_count; ++s) {
     const Sum& sum = run.sums[s];
     const datafile::FieldDescriptor& field = datafile::field(sum.field);
-    double total = field.type == 'R' ? sum.real : static_cast<double>(sum.whole);
+    double total = field.type == 'R' ? real_total(sum.real) : static_cast<double>(sum.whole);
     if (!datafile::encode_number(field.type, total, run.record + field.offset)) {
       fail(cat("Numeric overflow in field ", field.name.view(), "...."));
       return false;

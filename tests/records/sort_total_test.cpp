@@ -248,6 +248,17 @@ TEST_F(Total, OneRecordPerRunOfEqualKeys) {
   }
 }
 
+TEST_F(Total, RealTotalsAreTheDecimalSums) {
+  // 0.1, 0.2 and ten times 0.1 add up to 1.300000000001 in binary; the total is
+  // 1.3, as SUM shows it.
+  std::vector<std::vector<std::string>> rows(12, {"a", "1", "0.1"});
+  rows[1][2] = "0.2";
+  write_data_file(dir, "G", g_fields, rows);
+  EXPECT_EQ(total("SUM FIELD V\nTOTAL ON K TO O"),
+            (Lines{"V                               1.3", " 1 records totalled....",
+                   "         K        Q              V NOTE", "      1  a       12            1.3"}));
+}
+
 TEST_F(Total, OverflowWritesNothing) {
   write_data_file(dir, "G", g_fields, {{"a", "30000"}, {"a", "2767"}, {"a", "1"}, {"b", "1"}});
   EXPECT_EQ(stream_lines(dir.path(), "USE G\nTOTAL ON K TO O\n"), Lines{" Numeric overflow in field Q...."});
