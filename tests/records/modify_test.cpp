@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "datafile/open_file.h"
+#include "platform/virtual_console.h"
+#include "records/commands.h"
 #include "records/record_conversion.h"
 #include "records/records_fixture.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -181,6 +184,18 @@ TEST_F(Modify, NothingToRewrite) {
     EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str"})) << c.input;
   }
   EXPECT_EQ(stream_lines(dir.path(), "MODIFY STRUCTURE\n"), Lines{" No file in use...."});
+}
+
+TEST_F(Modify, ReadOnlyFileIsRefused) {
+  support::fresh_console(true);
+  ASSERT_TRUE(datafile::open_current_file(dir.file("M.DAT"), dir.file("M.str")));
+  datafile::current.is_read_only = true;  // as when it could be opened only for reading
+  shell::state.argument_text = "STRU";
+  records::modify_command();
+  datafile::file_closing();
+  EXPECT_EQ(platform::virtual_console::lines(), Lines{" File " + dir.file("M.DAT") + " is read-only...."});
+  expect_unchanged("read-only");
+  EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str"}));
 }
 
 TEST_F(Modify, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
