@@ -305,29 +305,34 @@ void pack_command() {
   std::vector<int32_t> entries;
   if (!read_mark_entries(entries)) return;
   load_marks();
+  bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
+  int32_t records = datafile::record_count();
+  bool has_marked_record = false;
+  for (int32_t recno : entries) has_marked_record = has_marked_record || (recno >= 1 && recno <= records);
   static datafile::Rewrite rewrite;
-  if (!datafile::begin_rewrite(current.data_name.view(), rewrite)) return;
-  int64_t removed = copy_unmarked(rewrite);
-  if (rewrite.is_failed) {
+  // With no record to remove the data file is left as it is (no rewrite at all).
+  if (has_marked_record && !datafile::begin_rewrite(current.data_name.view(), rewrite)) return;
+  int64_t removed = has_marked_record ? copy_unmarked(rewrite) : 0;
+  if (has_marked_record && rewrite.is_failed) {
     datafile::abandon_rewrite(rewrite);
     cannot_write(current.data_name.view());
     return;
   }
-  bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
   bool is_emptied = has_list && platform::truncate_file(current.mark_file, 0) &&
                     platform::flush_file(current.mark_file);
   datafile::mark_list_changed();
   if (has_list && !is_emptied) {
-    datafile::abandon_rewrite(rewrite);
+    if (has_marked_record) datafile::abandon_rewrite(rewrite);
     restore_marks(entries);
     cannot_write(current.mark_name.view());
     return;
   }
-  if (!datafile::commit_rewrite(rewrite)) {
+  if (has_marked_record && !datafile::commit_rewrite(rewrite)) {
     if (has_list) restore_marks(entries);
     return;
   }
   load_marks();
+  datafile::set_data_position(0);
   datafile::status_refresh();
   datafile::position_refresh();
   report(removed, "removed");

@@ -3,6 +3,8 @@
 // the "*" column and condition seeing every change at once, PACK's new file and
 // emptied list, PACK failing at any write or at the rename with the data and the
 // list kept byte for byte, and DELETE FILE with its question and refusals.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -93,6 +95,15 @@ TEST_F(Marks, PackEdges) {
   EXPECT_EQ(run("PACK\n"), Lines{" 0 records removed..."});
   EXPECT_EQ(dir.read_file("alltypes.dat"), original);
   EXPECT_EQ(entries(dir), (std::set<std::string>{"alltypes.dat", "alltypes.str"}));
+  // Only marks of records the file does not have: the list is emptied, the data
+  // file is not even rewritten.
+  ASSERT_TRUE(dir.write_file("alltypes.mrk", fixture::mark_bytes({8, 99})));
+  struct stat before, after;
+  ASSERT_EQ(stat(dir.file("alltypes.dat").c_str(), &before), 0);
+  EXPECT_EQ(run("PACK\n"), Lines{" 0 records removed..."});
+  ASSERT_EQ(stat(dir.file("alltypes.dat").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(dir.read_file("alltypes.mrk"), "");
   // Marks of records the file does not have are dropped with the others; bytes
   // short of a record at the end are kept as they are.
   ASSERT_TRUE(dir.write_file("alltypes.dat", original + "xy"));
