@@ -95,19 +95,40 @@ void load_mark_cache(const platform::FileStamp& stamp) {
 
 void mark_list_changed() { mark_cache.is_valid = false; }
 
-bool mark_test(int32_t recno) {
-  current.mark_position = -1;
-  if (current.mark_name.empty() || !current.mark_file.is_open()) return false;
-  // Every entry written before this test is seen: any write changes the list's
-  // size or time of change, and kova's own writers also say so.
+void refresh_mark_list() {
+  if (current.mark_name.empty() || !current.mark_file.is_open()) {
+    mark_cache.is_valid = false;
+    mark_cache.entries.clear();
+    return;
+  }
+  // Every entry written before this is seen: any write changes the list's size
+  // or time of change, and kova's own writers also say so.
   platform::FileStamp stamp;
   bool is_unchanged = platform::file_stamp(current.mark_file, stamp) && mark_cache.is_valid &&
                       mark_cache.descriptor == current.mark_file.descriptor && mark_cache.stamp == stamp;
   if (!is_unchanged) load_mark_cache(stamp);
+}
+
+namespace {
+
+// The entry of recno in the list as last read, or nullptr.
+const std::pair<int32_t, int32_t>* cached_mark(int32_t recno) {
   auto found = std::lower_bound(mark_cache.entries.begin(), mark_cache.entries.end(),
                                 std::pair<int32_t, int32_t>(recno, 0));
-  if (found == mark_cache.entries.end() || found->first != recno) return false;
-  current.mark_position = found->second;
+  if (found == mark_cache.entries.end() || found->first != recno) return nullptr;
+  return &*found;
+}
+
+}  // namespace
+
+bool is_in_mark_list(int32_t recno) { return cached_mark(recno) != nullptr; }
+
+bool mark_test(int32_t recno) {
+  current.mark_position = -1;
+  refresh_mark_list();
+  const std::pair<int32_t, int32_t>* entry = cached_mark(recno);
+  if (entry == nullptr) return false;
+  current.mark_position = entry->second;
   return true;
 }
 

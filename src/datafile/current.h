@@ -56,6 +56,10 @@ void structure_load(uint16_t& counter);
 
 // Is record recno in the mark list? Sets current.mark_position.
 bool mark_test(int32_t recno);
+// Reads the mark list again if it changed since it was last read; then
+// is_in_mark_list answers from memory, for a listing that asks about every record.
+void refresh_mark_list();
+bool is_in_mark_list(int32_t recno);
 // Tells the mark test that the mark list was just written (it also notices any
 // change of the list's size or time of change by itself).
 void mark_list_changed();

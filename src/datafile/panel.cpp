@@ -3,6 +3,7 @@
 // stream output; the panel is drawn on the grid all the same.
 #include "datafile/panel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "datafile/current.h"
@@ -180,17 +181,23 @@ void status_refresh() {
 }
 
 void position_refresh() {
-  // The command window is not cleared, so the cursor goes back where the output
-  // stands: the next prompt must not land on rows already written.
-  int column = platform::where_x(), row = platform::where_y();
-  use_whole_screen();
-  platform::goto_xy(68, 4);
-  platform::clear_to_eol();
-  platform::write("FilePos:");
-  write_value(at_end_of_file() ? std::string("EOF") : std::to_string(current_recno()));
-  platform::text_colour(shell::state.ink);
-  use_command_window();
-  platform::goto_xy(column, row);
+  // Written straight into the cells: a long record number must not wrap into
+  // the command window. It starts at column 68, further left when it needs more
+  // room than the row has.
+  std::string value = at_end_of_file() ? std::string("EOF") : std::to_string(current_recno());
+  const std::string label = "FilePos:";
+  int length = static_cast<int>(label.size() + value.size());
+  int start = std::min(68, platform::screen_columns + 1 - length);
+  uint8_t label_attribute = platform::text_attribute();
+  uint8_t value_attribute =
+      static_cast<uint8_t>((label_attribute & 0x70) | (shell::highlight_colour() & 0x0F));
+  for (int column = start; column <= platform::screen_columns; ++column) {
+    int i = column - start;
+    uint8_t character = i < length ? static_cast<uint8_t>((label + value)[i]) : ' ';
+    uint8_t attribute = i < static_cast<int>(label.size()) || i >= length ? label_attribute
+                                                                           : value_attribute;
+    platform::write_cell(4, column, platform::Cell{character, attribute});
+  }
 }
 
 std::string two_digit(int n) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/files.h"
 
@@ -12,8 +11,6 @@ namespace {
 
 constexpr int64_t block_bytes = 64 * 1024;
 uint8_t block[block_bytes];
-
-std::vector<int32_t> marks;  // sorted record numbers of the mark list
 
 bool fill_block(RecordWalk& walk) {
   const int64_t length = datafile::current.record_length;
@@ -52,21 +49,12 @@ void finish_walk(const RecordWalk& walk) {
   if (walk.next >= datafile::record_count()) datafile::set_data_position(datafile::data_size());
 }
 
+// Read afresh once per command, then answered from memory for every record.
 void load_marks() {
-  marks.clear();
-  datafile::CurrentFile& current = datafile::current;
-  if (current.mark_name.empty() || !current.mark_file.is_open()) return;
-  uint8_t entries[4 * 1024];
-  for (int64_t at = 0;;) {
-    int64_t got = platform::read_at(current.mark_file, at, entries, sizeof entries);
-    int64_t whole = got > 0 ? got / 4 * 4 : 0;  // a partial last entry is no entry
-    if (whole == 0) break;
-    for (int64_t i = 0; i < whole; i += 4) marks.push_back(datafile::get_i32(entries + i));
-    at += whole;
-  }
-  std::sort(marks.begin(), marks.end());
+  datafile::mark_list_changed();
+  datafile::refresh_mark_list();
 }
 
-bool is_marked(int32_t recno) { return std::binary_search(marks.begin(), marks.end(), recno); }
+bool is_marked(int32_t recno) { return datafile::is_in_mark_list(recno); }
 
 }  // namespace records

@@ -243,3 +243,21 @@ TEST_F(CurrentFileTest, LongPathIsCutToKeepTheFileLineInItsRow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CurrentFileTest, LongRecordNumbersStayOnTheFileLine) {
+  dir.write_file("big.str", fixture::structure_bytes(fixture::packed({{"A", 'B', 1, 0}})));
+  dir.write_file("big.dat", std::string(1234567, 'a'));
+  ASSERT_TRUE(open_typed(dir.file("BIG")));
+  for (int64_t position : {99998, 1234566}) {
+    datafile::set_data_position(position);
+    datafile::position_refresh();
+    std::string row = platform::virtual_console::row_bytes(4);
+    std::string expected = "FilePos:" + std::to_string(position + 1);
+    EXPECT_EQ(row.substr(80 - expected.size()), expected) << row;
+    EXPECT_EQ(platform::virtual_console::row_text(5), "");
+  }
+}
+
+}  // namespace
