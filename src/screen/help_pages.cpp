@@ -228,9 +228,10 @@ constexpr std::string_view total_lines[] = {
     "*efect: scrie in fisierul nou {nume} cite o",
     "inregistrare pentru fiecare sir de",
     "inregistrari consecutive cu aceeasi cheie;",
-    "cimpurile numerice din lista (toate, daca",
-    "lipseste FIELD) sint insumate, celelalte",
-    "sint luate din prima inregistrare a sirului.",
+    "cimpurile numerice din lista (toate, afara",
+    "de cheie, daca lipseste FIELD) sint insumate,",
+    "celelalte sint luate din prima inregistrare",
+    "a sirului.",
 };
 
 constexpr std::string_view pack_lines[] = {
