@@ -55,14 +55,14 @@ Records& records() {
 void use_structure() {
   datafile::current = datafile::CurrentFile{};
   datafile::current.data_name = "/memory/BENCH.DAT";
-  struct Spec {
+  struct BenchField {
     const char* name;
     char type;
     int size, offset;
   };
-  const Spec specs[] = {{"QTY", 'I', 2, qty_at}, {"PRICE", 'R', 6, price_at},
-                        {"NAME", 'S', name_size, name_at}, {"CODE", 'L', 4, code_at}};
-  for (const Spec& s : specs) {
+  const BenchField bench_fields[] = {{"QTY", 'I', 2, qty_at}, {"PRICE", 'R', 6, price_at},
+                              {"NAME", 'S', name_size, name_at}, {"CODE", 'L', 4, code_at}};
+  for (const BenchField& s : bench_fields) {
     datafile::FieldDescriptor& f = datafile::current.fields[datafile::current.field_count++];
     f.name = s.name;
     f.type = s.type;

@@ -20,23 +20,23 @@ using datafile::FieldSpec;
 class RecordBuilder {
  public:
   RecordBuilder(const std::vector<FieldSpec>& fields) : fields_(fields) {
-    for (const FieldSpec& spec : fields) length_ += spec.size;
+    for (const FieldSpec& field : fields) length_ += field.size;
     bytes_.assign(length_, 0);
   }
   RecordBuilder& number(double value) {
-    const FieldSpec& spec = next();
-    if (!datafile::encode_number(spec.type, value, at())) {
+    const FieldSpec& field = next();
+    if (!datafile::encode_number(field.type, value, at())) {
       std::fprintf(stderr, "make_examples: %g does not fit field %.*s\n", value,
-                   static_cast<int>(spec.name.size()), spec.name.data());
+                   static_cast<int>(field.name.size()), field.name.data());
       ok_ = false;
     }
-    offset_ += spec.size;
+    offset_ += field.size;
     return *this;
   }
   RecordBuilder& text(const std::string& value) {
-    const FieldSpec& spec = next();
-    datafile::encode_text(spec.type, static_cast<uint8_t>(spec.size), value, at());
-    offset_ += spec.size;
+    const FieldSpec& field = next();
+    datafile::encode_text(field.type, static_cast<uint8_t>(field.size), value, at());
+    offset_ += field.size;
     return *this;
   }
   std::string done() const { return std::string(bytes_.begin(), bytes_.end()); }

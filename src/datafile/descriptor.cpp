@@ -181,16 +181,16 @@ void encode_text(char type, uint8_t size, std::string_view text, uint8_t* bytes)
 std::string structure_file_bytes(std::span<const FieldSpec> fields) {
   std::string bytes;
   int offset = 0;
-  for (const FieldSpec& spec : fields) {
+  for (const FieldSpec& field : fields) {
     FieldDescriptor descriptor;
-    descriptor.name = spec.name;
-    descriptor.type = spec.type;
-    descriptor.size = static_cast<uint8_t>(spec.size);
+    descriptor.name = field.name;
+    descriptor.type = field.type;
+    descriptor.size = static_cast<uint8_t>(field.size);
     descriptor.offset = static_cast<uint8_t>(offset);
     uint8_t encoded[descriptor_size];
     encode_descriptor(descriptor, encoded);
     bytes.append(reinterpret_cast<const char*>(encoded), sizeof encoded);
-    offset += spec.size;
+    offset += field.size;
   }
   return bytes;
 }

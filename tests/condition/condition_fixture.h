@@ -20,11 +20,7 @@
 
 namespace fixture {
 
-struct FieldSpec {
-  const char* name;
-  char type;
-  int size;
-};
+using datafile::FieldSpec;
 
 // A: I, B: I, D: I, W: W, L: L, BY: B, PRICE: R, NAME: S 11, C: S 11, CH: C.
 inline const std::vector<FieldSpec> standard_fields = {
@@ -33,17 +29,17 @@ inline const std::vector<FieldSpec> standard_fields = {
 
 // Makes the fields the field table, back to back, with a data file name so that the
 // file counts as in use; the record buffer starts zeroed.
-inline void use_fields(const std::vector<FieldSpec>& specs) {
+inline void use_fields(const std::vector<FieldSpec>& layout) {
   datafile::current = datafile::CurrentFile{};
   datafile::current.data_name = "/memory/TEST.DAT";
   int offset = 0;
-  for (const FieldSpec& spec : specs) {
+  for (const FieldSpec& wanted : layout) {
     datafile::FieldDescriptor& field = datafile::current.fields[datafile::current.field_count++];
-    field.name = spec.name;
-    field.type = spec.type;
-    field.size = static_cast<uint8_t>(spec.size);
+    field.name = wanted.name;
+    field.type = wanted.type;
+    field.size = static_cast<uint8_t>(wanted.size);
     field.offset = static_cast<uint8_t>(offset);
-    offset += spec.size;
+    offset += wanted.size;
   }
   datafile::current.record_length = static_cast<uint16_t>(offset);
 }

@@ -37,22 +37,22 @@ class DataFiles {
   explicit DataFiles(const support::TempDir& dir) : dir_(dir) {}
   void structure(const std::string& name, std::vector<FieldSpec> fields) {
     ASSERT_TRUE(dir_.write_file(name + ".str", datafile::structure_file_bytes(fields)));
-    specs_ = fields;
+    layout_ = fields;
   }
   // A record of the last structure: every field empty but those given.
   std::string record(const std::vector<Value>& values) const {
     std::string bytes;
-    for (const FieldSpec& spec : specs_) {
+    for (const FieldSpec& column : layout_) {
       uint8_t field[255] = {};
-      if (spec.type == 'C' || spec.type == 'S') datafile::encode_text(spec.type, spec.size, "", field);
+      if (column.type == 'C' || column.type == 'S') datafile::encode_text(column.type, column.size, "", field);
       for (const Value& v : values) {
-        if (v.field != spec.name) continue;
-        if (spec.type == 'C' || spec.type == 'S')
-          datafile::encode_text(spec.type, spec.size, v.text, field);
+        if (v.field != column.name) continue;
+        if (column.type == 'C' || column.type == 'S')
+          datafile::encode_text(column.type, column.size, v.text, field);
         else
-          EXPECT_TRUE(datafile::encode_number(spec.type, v.number, field)) << spec.name;
+          EXPECT_TRUE(datafile::encode_number(column.type, v.number, field)) << column.name;
       }
-      bytes.append(reinterpret_cast<char*>(field), spec.size);
+      bytes.append(reinterpret_cast<char*>(field), column.size);
     }
     return bytes;
   }
@@ -62,7 +62,7 @@ class DataFiles {
 
  private:
   const support::TempDir& dir_;
-  std::vector<FieldSpec> specs_;
+  std::vector<FieldSpec> layout_;
 };
 
 // {===== the form on the screen
@@ -185,12 +185,12 @@ TEST(FormPages, FieldsBeyondThePageAndLongStrings) {
   support::TempDir dir;
   DataFiles files(dir);
   // 20 one-byte fields, then a string of 200 characters (four rows): two pages.
-  std::vector<FieldSpec> specs;
+  std::vector<FieldSpec> layout;
   std::vector<std::string> names;
   for (int i = 1; i <= 20; ++i) names.push_back("F" + std::to_string(i));
-  for (const std::string& name : names) specs.push_back({name, 'B', 1});
-  specs.push_back({"TEXT", 'S', 201});
-  files.structure("P", specs);
+  for (const std::string& name : names) layout.push_back({name, 'B', 1});
+  layout.push_back({"TEXT", 'S', 201});
+  files.structure("P", layout);
   std::string text(150, 'a');
   for (int i = 0; i < 150; ++i) text[i] = static_cast<char>('a' + i % 26);
   files.data("P", files.record({{"TEXT", text}}));

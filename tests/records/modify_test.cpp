@@ -24,12 +24,12 @@ using records_fixture::record_bytes;
 using records_fixture::stream_lines;
 using records_fixture::write_data_file;
 
-datafile::StructureTable table_of(const FieldSpec& spec) {
+datafile::StructureTable table_of(const FieldSpec& column) {
   datafile::StructureTable table;
-  std::string bytes = datafile::structure_file_bytes(std::vector<FieldSpec>{spec});
+  std::string bytes = datafile::structure_file_bytes(std::vector<FieldSpec>{column});
   datafile::decode_descriptor(reinterpret_cast<const uint8_t*>(bytes.data()), table.fields[0]);
   table.field_count = 1;
-  table.record_length = static_cast<uint16_t>(spec.size);
+  table.record_length = static_cast<uint16_t>(column.size);
   return table;
 }
 

@@ -87,15 +87,15 @@ inline std::string record_bytes(const std::vector<datafile::FieldSpec>& fields,
   std::string bytes;
   for (const std::vector<std::string>& row : rows) {
     for (size_t i = 0; i < fields.size(); ++i) {
-      const datafile::FieldSpec& spec = fields[i];
+      const datafile::FieldSpec& column = fields[i];
       uint8_t stored[255] = {};
       std::string value = i < row.size() ? row[i] : "";
-      if (datafile::is_text_type(spec.type))
-        datafile::encode_text(spec.type, static_cast<uint8_t>(spec.size), value, stored);
+      if (datafile::is_text_type(column.type))
+        datafile::encode_text(column.type, static_cast<uint8_t>(column.size), value, stored);
       else
-        EXPECT_TRUE(datafile::encode_number(spec.type, value.empty() ? 0 : std::stod(value), stored))
-            << spec.name << " " << value;
-      bytes.append(reinterpret_cast<const char*>(stored), spec.size);
+        EXPECT_TRUE(datafile::encode_number(column.type, value.empty() ? 0 : std::stod(value), stored))
+            << column.name << " " << value;
+      bytes.append(reinterpret_cast<const char*>(stored), column.size);
     }
   }
   return bytes;
