@@ -4,7 +4,6 @@
 #include "datafile/panel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "datafile/current.h"
 #include "platform/console.h"

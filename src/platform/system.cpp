@@ -3,6 +3,8 @@
 // every backend.
 #include "platform/system.h"
 
+#include <cstdio>
+
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 
@@ -58,6 +60,12 @@ void randomize() {
 int random(int below) {
   if (below <= 0) return 0;
   return static_cast<int>((next_random() >> 33) % static_cast<uint64_t>(below));
+}
+
+void write_plain_line(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
 }
 
 void exit_program(int code) {

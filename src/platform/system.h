@@ -1,6 +1,7 @@
 // platform/system.h: time, delays, sound, random numbers and the program's end.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -24,6 +25,10 @@ void bell();
 void randomize();
 // A random integer 0..below-1.
 int random(int below);
+
+// Writes one line on the plain console (stdout), for what start-up reports
+// before the screen is set up.
+void write_plain_line(std::string_view text);
 
 // Ends the program with an exit code, the terminal restored; never returns.
 [[noreturn]] void exit_program(int code);

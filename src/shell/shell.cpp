@@ -1,7 +1,6 @@
 // shell/shell.cpp: start-up in its fixed order, the command loop and the end.
 #include "shell/shell.h"
 
-#include <cstdio>
 #include <string>
 
 #include "cmdline/history.h"
@@ -36,10 +35,10 @@ void load_data_commands() {
   switch (platform::load_module(path, KOVA_COMMAND_TABLE_SYMBOL, table)) {
     case platform::ModuleLoad::loaded: break;
     case platform::ModuleLoad::not_found:
-      std::puts("Overlay file not found.");
+      platform::write_plain_line("Overlay file not found.");
       platform::exit_program(1);
     case platform::ModuleLoad::no_table:
-      std::puts("Program has no overlays.");
+      platform::write_plain_line("Program has no overlays.");
       platform::exit_program(1);
     case platform::ModuleLoad::failed: platform::exit_program(1);
   }
