@@ -101,4 +101,34 @@ TEST_F(ExampleData, FirstSessionInATerminal) {
   ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
 }
 
+TEST_F(ExampleData, EditARecordInTheTerminalForm) {
+  if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  support::TmuxSession session(build_dir + "/kova", dir.path());
+  ASSERT_TRUE(session.wait_for("Vornetic presents :")) << session.screen();
+  session.type("x");
+  ASSERT_TRUE(session.wait_for("No file in use")) << session.screen();
+  session.type("use stoc");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("FilePos:1")) << session.screen();
+  session.type("edit 2");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Record 2 of STOC.DAT")) << session.screen();
+  EXPECT_NE(session.screen().find(" QTY             :        420:"), std::string::npos)
+      << session.screen();
+  for (int i = 0; i < 5; ++i) session.press("Down");  // to QTY
+  session.type("77");
+  session.press("Enter");
+  session.press("Escape");
+  ASSERT_TRUE(session.wait_for("Save this record ? (Y/N)")) << session.screen();
+  session.type("y");
+  ASSERT_TRUE(session.wait_without("Record 2 of STOC.DAT")) << session.screen();
+  session.type("list next 3 field code,qty");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("      3    110          64")) << session.screen();
+  EXPECT_NE(session.screen().find("      2    102          77"), std::string::npos) << session.screen();
+  session.type("quit");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
+}
+
 }  // namespace
