@@ -1,8 +1,9 @@
 // platform/terminal_backend.cpp: kova's console on a real terminal or a stream.
 // Terminal (stdin and stdout are terminals): the grid drawn with ncursesw at the
 // top-left, CP437 shown as Unicode, keys turned into DOS codes, the terminal put
-// back on every way out. Stream (stdin is not a terminal): keys are stdin's bytes
-// and the finished rows of the command window go to stdout as UTF-8 lines.
+// back on every way out. Stream (stdin or stdout is not a terminal): keys are
+// stdin's bytes and the finished rows of the command window go to stdout as UTF-8
+// lines.
 #ifndef _XOPEN_SOURCE_EXTENDED
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
@@ -225,7 +226,8 @@ void read_stream(int timeout_ms) {
 namespace backend {
 
 void start() {
-  term.stream = !isatty(STDIN_FILENO);
+  // A filter when either end is not a terminal: escape sequences must not land in a file.
+  term.stream = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
   if (term.stream) {
     signal(SIGPIPE, SIG_IGN);
     return;

@@ -84,6 +84,16 @@ TEST_F(Terminal, SmallTerminalGetsANoticeUntilResized) {
   EXPECT_NE(session.screen().find("♦Vornetic♦Quarnel"), std::string::npos);
 }
 
+TEST_F(Terminal, OutputToAFileMakesAFilter) {
+  support::TmuxSession session(kova + " > out.txt", dir_.path());
+  session.type("qui");
+  session.press("Enter");
+  session.type("quit");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
+  EXPECT_EQ(dir_.read_file("out.txt"), " Unknown command....\n");
+}
+
 TEST_F(Terminal, SignalsPutTheTerminalBack) {
   for (int signal_number : {SIGTERM, SIGHUP}) {
     support::TmuxSession session(
