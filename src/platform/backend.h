@@ -21,6 +21,8 @@ void emit_row(std::string_view utf8);
 // Waits up to timeout_ms (0: only looks) for a key code; false when none came.
 // At the end of input it calls end_of_input() of the model.
 bool poll_key(int timeout_ms);
+// The next key code when one has already arrived (nothing is read or waited for).
+bool peek_key(uint8_t& code);
 // Takes the next key code; poll_key returned true before.
 uint8_t take_key();
 void bell();

@@ -21,6 +21,9 @@ constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end =
 bool key_pressed();
 // Waits up to timeout_ms for a key; true when one is waiting.
 bool key_wait_ms(int timeout_ms);
+// The next code when one has already arrived, without taking it; never waits and
+// never reads more input.
+bool queued_key(uint8_t& code);
 // Reads the next code, waiting for it.
 uint8_t read_key();
 

@@ -26,6 +26,7 @@ uint64_t next_random() {
 
 bool key_pressed() { return backend::poll_key(0); }
 bool key_wait_ms(int timeout_ms) { return backend::poll_key(timeout_ms); }
+bool queued_key(uint8_t& code) { return backend::peek_key(code); }
 
 uint8_t read_key() {
   while (!backend::poll_key(1000)) {

@@ -271,6 +271,12 @@ bool poll_key(int timeout_ms) {
   return !term.keys.empty();
 }
 
+bool peek_key(uint8_t& code) {
+  if (term.keys.empty()) return false;
+  code = term.keys.front();
+  return true;
+}
+
 uint8_t take_key() {
   uint8_t code = term.keys.front();
   term.keys.pop_front();

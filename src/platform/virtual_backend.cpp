@@ -59,6 +59,12 @@ bool poll_key(int timeout_ms) {
   return state.keys.front().arrival_ms <= state.elapsed_ms;
 }
 
+bool peek_key(uint8_t& code) {
+  if (state.keys.empty() || state.keys.front().arrival_ms > state.elapsed_ms) return false;
+  code = state.keys.front().code;
+  return true;
+}
+
 uint8_t take_key() {
   uint8_t code = state.keys.front().code;
   state.keys.pop_front();

@@ -220,3 +220,19 @@ TEST_F(UseForm, CreateLeavesAFileAnotherProgramUses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UseFormStream, AnAnswerIsALineOfItsOwn) {
+  // Each answer and each cell on its own line, as a script writes them: the line
+  // end after an answer does not reach the form as an empty first name.
+  support::TempDir dir;
+  ASSERT_TRUE(dir.write_file("KEEP.DAT", "xy"));
+  ASSERT_TRUE(dir.write_file("KEEP.str", std::string("\x01K\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01W\x02\0\0\0", 22)));
+  Lines lines = records_fixture::stream_lines(dir.path(), "CREATE KEEP\ny\ny\nNAME\nS10\n\nCOUNT\n");
+  EXPECT_EQ(lines, (Lines{" File " + dir.file("KEEP.DAT") + " exists. Overwrite it ? (Y/N)",
+                          " Structure file " + dir.file("KEEP.str") + " exists. Overwrite it ? (Y/N)",
+                          "0 records."}));
+}
+
+}  // namespace
