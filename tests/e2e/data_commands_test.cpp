@@ -75,9 +75,7 @@ TEST_F(ExampleData, TheCheckersAcceptTheExampleFiles) {
 TEST_F(ExampleData, FirstSessionInATerminal) {
   if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   support::TmuxSession session(build_dir + "/kova", dir.path());
-  ASSERT_TRUE(session.wait_for("Vornetic presents :")) << session.screen();
-  session.type("x");
-  ASSERT_TRUE(session.wait_for("No file in use")) << session.screen();
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
   session.type("use stoc");
   session.press("Enter");
   ASSERT_TRUE(session.wait_for("STOC.DAT♦Size:40 records of 62 B")) << session.screen();
@@ -104,9 +102,7 @@ TEST_F(ExampleData, FirstSessionInATerminal) {
 TEST_F(ExampleData, EditARecordInTheTerminalForm) {
   if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   support::TmuxSession session(build_dir + "/kova", dir.path());
-  ASSERT_TRUE(session.wait_for("Vornetic presents :")) << session.screen();
-  session.type("x");
-  ASSERT_TRUE(session.wait_for("No file in use")) << session.screen();
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
   session.type("use stoc");
   session.press("Enter");
   ASSERT_TRUE(session.wait_for("FilePos:1")) << session.screen();

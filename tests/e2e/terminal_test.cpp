@@ -45,9 +45,7 @@ TEST_F(Terminal, OpeningScreenPanelCommandAndQuit) {
 
 TEST_F(Terminal, F1OpensTheHelpOnTheWordAtTheCursor) {
   support::TmuxSession session(kova, dir_.path());
-  ASSERT_TRUE(session.wait_for("Vornetic presents :"));
-  session.type("x");
-  ASSERT_TRUE(session.wait_for("No file in use"));
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
   session.type("list");
   session.press("Left");
   std::string before = session.screen();
@@ -63,9 +61,7 @@ TEST_F(Terminal, F1OpensTheHelpOnTheWordAtTheCursor) {
 
 TEST_F(Terminal, TheClockRuns) {
   support::TmuxSession session(kova, dir_.path());
-  ASSERT_TRUE(session.wait_for("Vornetic presents :"));
-  session.type("x");
-  ASSERT_TRUE(session.wait_for("No file in use"));
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
   auto clock_of = [](const std::string& screen) { return screen.substr(screen.find(" time") + 5, 10); };
   std::string first = clock_of(session.screen());
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
@@ -74,9 +70,7 @@ TEST_F(Terminal, TheClockRuns) {
 
 TEST_F(Terminal, SmallTerminalGetsANoticeUntilResized) {
   support::TmuxSession session(kova, dir_.path());
-  ASSERT_TRUE(session.wait_for("Vornetic presents :"));
-  session.type("x");
-  ASSERT_TRUE(session.wait_for("No file in use"));
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
   session.resize(60, 20);
   ASSERT_TRUE(session.wait_for("kova needs a terminal of at least 80 x 25")) << session.screen();
   session.resize(80, 25);

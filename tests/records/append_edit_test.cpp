@@ -281,18 +281,11 @@ TEST_F(Commands, AFileEndingInAPartialRecordGetsNoRecordAppended) {
 TEST_F(Commands, ReadOnlyFileIsRefused) {
   source(1);
   files.data("DST", std::string(18, '\0'));
-  support::fresh_console(true);
-  ASSERT_TRUE(datafile::open_current_file(dir.file("DST.DAT"), dir.file("DST.str")));
-  datafile::current.is_read_only = true;  // as when the file could be opened only for reading
-  for (std::string_view argument : {"", "FROM SRC"}) {
-    shell::state.argument_text = argument;
-    records::append_command();
-  }
-  shell::state.argument_text = "1";
-  records::edit_command();
-  datafile::file_closing();
+  Lines lines = records_fixture::lines_on_read_only_file(
+      dir.file("DST.DAT"), dir.file("DST.str"),
+      {{records::append_command, ""}, {records::append_command, "FROM SRC"}, {records::edit_command, "1"}});
   std::string refusal = " File " + dir.file("DST.DAT") + " is read-only....";
-  EXPECT_EQ(vc::lines(), (Lines{refusal, refusal, refusal}));
+  EXPECT_EQ(lines, (Lines{refusal, refusal, refusal}));
   EXPECT_EQ(dst(), std::string(18, '\0'));
 }
 

@@ -126,17 +126,11 @@ TEST_F(Marks, ClausesTheyRefuse) {
 
 TEST_F(Marks, ReadOnlyFileIsRefused) {
   ASSERT_TRUE(dir.write_file("alltypes.mrk", fixture::mark_bytes({2})));
-  support::fresh_console(true);
-  ASSERT_TRUE(datafile::open_current_file(dir.file("alltypes.dat"), dir.file("alltypes.str")));
-  datafile::current.is_read_only = true;  // as when it could be opened only for reading
-  for (void (*command)() : {records::delete_command, records::recall_command, records::pack_command}) {
-    shell::state.argument_text = "";
-    shell::state.is_error = false;
-    command();
-  }
-  datafile::file_closing();
+  std::vector<std::string> lines = records_fixture::lines_on_read_only_file(
+      dir.file("alltypes.dat"), dir.file("alltypes.str"),
+      {{records::delete_command, ""}, {records::recall_command, ""}, {records::pack_command, ""}});
   std::string refusal = " File " + dir.file("alltypes.dat") + " is read-only....";
-  EXPECT_EQ(platform::virtual_console::lines(), (Lines{refusal, refusal, refusal}));
+  EXPECT_EQ(lines, (Lines{refusal, refusal, refusal}));
   EXPECT_EQ(dir.read_file("alltypes.dat"), records_fixture::alltypes_files().data);
   EXPECT_EQ(dir.read_file("alltypes.mrk"), fixture::mark_bytes({2}));
 }

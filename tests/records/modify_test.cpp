@@ -187,13 +187,9 @@ TEST_F(Modify, NothingToRewrite) {
 }
 
 TEST_F(Modify, ReadOnlyFileIsRefused) {
-  support::fresh_console(true);
-  ASSERT_TRUE(datafile::open_current_file(dir.file("M.DAT"), dir.file("M.str")));
-  datafile::current.is_read_only = true;  // as when it could be opened only for reading
-  shell::state.argument_text = "STRU";
-  records::modify_command();
-  datafile::file_closing();
-  EXPECT_EQ(platform::virtual_console::lines(), Lines{" File " + dir.file("M.DAT") + " is read-only...."});
+  EXPECT_EQ(records_fixture::lines_on_read_only_file(dir.file("M.DAT"), dir.file("M.str"),
+                                                    {{records::modify_command, "STRU"}}),
+            Lines{" File " + dir.file("M.DAT") + " is read-only...."});
   expect_unchanged("read-only");
   EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str"}));
 }

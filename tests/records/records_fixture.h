@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,7 +15,10 @@
 #include "datafile/alltypes_pascal.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
+#include "datafile/open_file.h"
 #include "platform/files.h"
+#include "platform/virtual_console.h"
+#include "shell/state.h"
 #include "support/pascal.h"
 #include "support/temp_dir.h"
 #include "support/virtual/kova_session.h"
@@ -31,6 +35,29 @@ inline support::SessionResult session_in(const std::string& directory, std::stri
   support::SessionResult result = support::run_session(input, stream);
   platform::change_directory(saved);
   return result;
+}
+
+// One data command with its argument text.
+struct CommandCall {
+  void (*command)();
+  std::string_view argument;
+};
+
+// Opens data and structure as the file in use, marked read-only as when it could be
+// opened only for reading, runs each command on it and returns the stream lines.
+inline std::vector<std::string> lines_on_read_only_file(const std::string& data,
+                                                        const std::string& structure,
+                                                        std::initializer_list<CommandCall> calls) {
+  support::fresh_console(true);
+  EXPECT_TRUE(datafile::open_current_file(data, structure));
+  datafile::current.is_read_only = true;
+  for (const CommandCall& call : calls) {
+    shell::state.argument_text = call.argument;
+    shell::state.is_error = false;
+    call.command();
+  }
+  datafile::file_closing();
+  return platform::virtual_console::lines();
 }
 
 inline std::vector<std::string> stream_lines(const std::string& directory, std::string_view input) {

@@ -115,13 +115,8 @@ TEST_F(Replace, FailuresBeforeAnyRecordChangeNothing) {
 }
 
 TEST_F(Replace, ReadOnlyFileIsRefused) {
-  support::fresh_console(true);
-  ASSERT_TRUE(datafile::open_current_file(dir.file("alltypes.dat"), dir.file("alltypes.str")));
-  datafile::current.is_read_only = true;  // as when it could be opened only for reading
-  shell::state.argument_text = "FIELD CODE WITH 1";
-  records::replace_command();
-  datafile::file_closing();
-  EXPECT_EQ(platform::virtual_console::lines(),
+  EXPECT_EQ(records_fixture::lines_on_read_only_file(dir.file("alltypes.dat"), dir.file("alltypes.str"),
+                                                    {{records::replace_command, "FIELD CODE WITH 1"}}),
             Lines{" File " + dir.file("alltypes.dat") + " is read-only...."});
   EXPECT_EQ(data(), records_fixture::alltypes_files().data);
 }

@@ -32,6 +32,13 @@ class TmuxSession {
   // Waits until the screen no longer contains text; false at the timeout.
   bool wait_without(std::string_view text,
                     std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+  // For kova: waits for the opening screen, ends it with a key and waits for the
+  // panel; false when either does not come.
+  bool pass_opening_screen() {
+    if (!wait_for("Vornetic presents :")) return false;
+    type("x");
+    return wait_for("No file in use");
+  }
   // The pid of the pane's program (the shell running the command).
   int pane_pid() const;
 
