@@ -63,13 +63,13 @@ void use_structure() {
   const BenchField bench_fields[] = {{"QTY", 'I', 2, qty_at}, {"PRICE", 'R', 6, price_at},
                               {"NAME", 'S', name_size, name_at}, {"CODE", 'L', 4, code_at}};
   for (const BenchField& s : bench_fields) {
-    datafile::FieldDescriptor& f = datafile::current.fields[datafile::current.field_count++];
+    datafile::FieldDescriptor& f = datafile::current.table.fields[datafile::current.table.field_count++];
     f.name = s.name;
     f.type = s.type;
     f.size = static_cast<uint8_t>(s.size);
     f.offset = static_cast<uint8_t>(s.offset);
   }
-  datafile::current.record_length = record_length;
+  datafile::current.table.record_length = record_length;
 }
 
 struct Condition {

@@ -167,7 +167,7 @@ bool compare_numbers(Relation relation, double left, double right) {
 
 // Is the record just read marked? Its number comes from the data file's position.
 bool is_marked() {
-  uint16_t length = datafile::current.record_length;
+  uint16_t length = datafile::current.table.record_length;
   evaluation.recno = length == 0 ? 0 : static_cast<int32_t>(datafile::data_position() / length);
   return datafile::mark_test(evaluation.recno);
 }
@@ -207,13 +207,13 @@ void renew_cache(const Str& text) {
   const datafile::CurrentFile& file = datafile::current;
   bool is_file_in_use = !file.data_name.empty();  // as datafile::is_file_in_use() tells
   if (cache.is_valid && cache.generation == compiled.generation &&
-      cache.field_count == file.field_count && cache.record_length == file.record_length &&
+      cache.field_count == file.table.field_count && cache.record_length == file.table.record_length &&
       cache.is_file_in_use == is_file_in_use && cache.text_length == text.length())
     return;
   cache.is_valid = true;
   cache.generation = compiled.generation;
-  cache.field_count = file.field_count;
-  cache.record_length = file.record_length;
+  cache.field_count = file.table.field_count;
+  cache.record_length = file.table.record_length;
   cache.is_file_in_use = is_file_in_use;
   cache.text_length = text.length();
   cache.is_tail_reset = false;

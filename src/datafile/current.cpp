@@ -21,16 +21,7 @@ constexpr int mark_block_entries = 1000;
 
 bool is_file_in_use() { return !current.data_name.empty(); }
 
-bool field_lookup(std::string_view name, int& position) {
-  for (int i = 1; i <= current.field_count; ++i) {
-    if (field(i).name.view() == name) {
-      position = i;
-      return true;
-    }
-  }
-  position = current.field_count;
-  return false;
-}
+bool field_lookup(std::string_view name, int& position) { return current.table.find(name, position); }
 
 void field_fetch(int i) {
   const FieldDescriptor& descriptor = field(i);
@@ -42,7 +33,7 @@ void field_fetch(int i) {
 }
 
 void record_read() {
-  int64_t got = platform::read_next(current.data_file, current.record, current.record_length);
+  int64_t got = platform::read_next(current.data_file, current.record, current.table.record_length);
   current.bytes_read = got > 0 ? static_cast<uint16_t>(got) : 0;
 }
 
@@ -158,13 +149,13 @@ int64_t data_size() {
 bool at_end_of_file() { return data_position() >= data_size(); }
 
 int32_t record_count() {
-  if (current.record_length == 0) return 0;
-  return static_cast<int32_t>(data_size() / current.record_length);
+  if (current.table.record_length == 0) return 0;
+  return static_cast<int32_t>(data_size() / current.table.record_length);
 }
 
 int32_t current_recno() {
-  if (current.record_length == 0) return 1;
-  return static_cast<int32_t>(data_position() / current.record_length + 1);
+  if (current.table.record_length == 0) return 1;
+  return static_cast<int32_t>(data_position() / current.table.record_length + 1);
 }
 
 }  // namespace datafile

@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "datafile/descriptor.h"
+#include "datafile/field_table.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace datafile {
 
-constexpr int max_fields = 50;
-constexpr int max_record_length = 1000;
 constexpr int value_area_size = 256;
 
 struct CurrentFile {
@@ -21,9 +20,7 @@ struct CurrentFile {
   Str other_name;                      // the file of a FROM or TO clause
   platform::File data_file;            // open while a file is in use (byte units)
   platform::File structure_file;       // open while a file is in use (22-byte units)
-  FieldDescriptor fields[max_fields];  // field table: field i at fields[i - 1]
-  int field_count = 0;                 // valid entries, 0..50
-  uint16_t record_length = 0;          // sum of the valid entries' sizes
+  FieldTable table;                    // the structure file's fields
   uint8_t record[max_record_length];   // the record last read
   uint16_t bytes_read = 0;             // bytes obtained by the last record read
   uint8_t value[value_area_size];      // one field's stored bytes (field fetch)
@@ -36,7 +33,7 @@ struct CurrentFile {
 extern CurrentFile current;
 
 // Field i (1-based).
-inline FieldDescriptor& field(int i) { return current.fields[i - 1]; }
+inline FieldDescriptor& field(int i) { return current.table.field(i); }
 
 bool is_file_in_use();
 

@@ -86,7 +86,7 @@ StructureFault check_structure(const uint8_t* bytes, int64_t size) {
   return StructureFault::none;
 }
 
-StructureRead read_structure(std::string_view structure_name, StructureTable& table) {
+StructureRead read_structure(std::string_view structure_name, FieldTable& table) {
   platform::File file;
   if (!platform::open_file(std::string(structure_name), platform::OpenMode::read, file))
     return StructureRead::missing;
@@ -113,7 +113,7 @@ StructureRead read_structure(std::string_view structure_name, StructureTable& ta
 
 bool open_current_file(std::string_view data_name, std::string_view structure_name) {
   close_quietly();
-  StructureTable table;
+  FieldTable table;
   StructureRead read = read_structure(structure_name, table);
   if (read == StructureRead::missing) fail(cat("Cannot open file ", structure_name, "...."));
   if (read != StructureRead::ok) return false;
@@ -140,8 +140,8 @@ bool open_current_file(std::string_view data_name, std::string_view structure_na
   current.data_name = data_name;
   current.structure_name = structure_name;
   current.is_read_only = is_read_only;
-  current.field_count = table.field_count;
-  structure_load(current.record_length);
+  current.table.field_count = table.field_count;
+  structure_load(current.table.record_length);
   open_mark_list(data_name);
   status_refresh();
   position_refresh();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "datafile/descriptor.h"
+#include "datafile/field_table.h"
 #include "platform/text.h"
 
 namespace datafile {
@@ -35,18 +36,11 @@ enum class StructureFault {
 // Checks the bytes of a whole structure file.
 StructureFault check_structure(const uint8_t* bytes, int64_t size);
 
-// A field table read from a structure file.
-struct StructureTable {
-  FieldDescriptor fields[50];
-  int field_count = 0;
-  uint16_t record_length = 0;
-};
-
 enum class StructureRead { ok, missing, invalid };
 
 // Reads and checks a structure file. An invalid one shows "Invalid structure file
 // NAME...." and sets the error flag; a missing one reports nothing.
-StructureRead read_structure(std::string_view structure_name, StructureTable& table);
+StructureRead read_structure(std::string_view structure_name, FieldTable& table);
 
 // Makes an existing data file and its structure the file in use: closes the file in
 // use, checks the structure, opens and locks the data file, loads the field table,

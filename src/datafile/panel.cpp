@@ -66,7 +66,7 @@ std::string shown_file_name(size_t room) {
 void write_file_line() {
   constexpr size_t line_room = 67;  // columns 1-67: the position text starts at 68
   std::string records = std::to_string(record_count());
-  std::string length = std::to_string(current.record_length);
+  std::string length = std::to_string(current.table.record_length);
   size_t fixed = 5 + 6 + records.size() + 12 + length.size() + 2;
   write_label("File:");
   write_value(shown_file_name(line_room > fixed ? line_room - fixed : 0));

@@ -54,7 +54,7 @@ struct Total {
 int totals_of_selection(Total totals[]) {
   bool is_listed = !cmdline::clauses.field_text.empty();
   int count = 0;
-  for (int i = 1; i <= datafile::current.field_count; ++i) {
+  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
     if (!selection.is_selected[i]) continue;
     const datafile::FieldDescriptor& field = datafile::field(i);
     if (!datafile::is_numeric_type(field.type)) {

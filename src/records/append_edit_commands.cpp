@@ -61,7 +61,7 @@ void clear_form() {
 // False when the record could not be written; the file is then as it was.
 bool append_record(const uint8_t* record) {
   int64_t end = datafile::data_size();
-  if (platform::write_at(current.data_file, end, record, current.record_length) &&
+  if (platform::write_at(current.data_file, end, record, current.table.record_length) &&
       platform::flush_file(current.data_file))
     return true;
   platform::truncate_file(current.data_file, end);
@@ -69,11 +69,11 @@ bool append_record(const uint8_t* record) {
 }
 
 bool write_back(int32_t recno) {
-  int64_t place = int64_t{recno - 1} * current.record_length;
-  if (platform::write_at(current.data_file, place, edited, current.record_length) &&
+  int64_t place = int64_t{recno - 1} * current.table.record_length;
+  if (platform::write_at(current.data_file, place, edited, current.table.record_length) &&
       platform::flush_file(current.data_file))
     return true;
-  platform::write_at(current.data_file, place, original, current.record_length);
+  platform::write_at(current.data_file, place, original, current.table.record_length);
   return false;
 }
 
@@ -85,7 +85,7 @@ void append_one_record() {
   clear_form();
   datafile::status_refresh();  // the size changed, and the form's rows go
   int32_t recno = datafile::record_count();
-  if (is_written) datafile::set_data_position(int64_t{recno - 1} * current.record_length);
+  if (is_written) datafile::set_data_position(int64_t{recno - 1} * current.table.record_length);
   datafile::position_refresh();
   if (is_written) report_written(cat("Record ", std::to_string(recno), " added...."));
   if (outcome.is_saved && !is_written) fail(cat("Cannot write file ", current.data_name, "...."));
@@ -111,9 +111,9 @@ bool first_record_to_edit(int32_t& recno) {
 }
 
 bool read_record(int32_t recno) {
-  int64_t place = int64_t{recno - 1} * current.record_length;
-  if (platform::read_at(current.data_file, place, original, current.record_length) ==
-      current.record_length)
+  int64_t place = int64_t{recno - 1} * current.table.record_length;
+  if (platform::read_at(current.data_file, place, original, current.table.record_length) ==
+      current.table.record_length)
     return true;
   return false;
 }
@@ -138,20 +138,20 @@ void edit_command() {
   for (; recno <= datafile::record_count(); ++recno) {
     if (!read_record(recno)) {
       is_read_failed = true;
-      stop_at = int64_t{recno - 1} * current.record_length;
+      stop_at = int64_t{recno - 1} * current.table.record_length;
       break;
     }
-    std::memcpy(edited, original, current.record_length);
+    std::memcpy(edited, original, current.table.record_length);
     FormOutcome outcome = record_form(
         cat("Record ", std::to_string(recno), " of ", short_name()), edited);
-    bool is_changed = outcome.is_saved && std::memcmp(edited, original, current.record_length) != 0;
+    bool is_changed = outcome.is_saved && std::memcmp(edited, original, current.table.record_length) != 0;
     if (is_changed && !write_back(recno)) {
       is_write_failed = true;
     } else if (is_changed) {
       report_written(cat("Record ", std::to_string(recno), " saved...."));
     }
     if (outcome.is_escaped || is_write_failed) {
-      stop_at = int64_t{recno - 1} * current.record_length;
+      stop_at = int64_t{recno - 1} * current.table.record_length;
       break;
     }
   }

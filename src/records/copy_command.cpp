@@ -29,10 +29,10 @@ datafile::Rewrite file_copy;
 
 // The selected fields in structure order, offsets back to back; source_offsets
 // keeps where each one lies in a record of the file in use.
-datafile::StructureTable selected_structure(uint8_t source_offsets[]) {
-  datafile::StructureTable table;
+datafile::FieldTable selected_structure(uint8_t source_offsets[]) {
+  datafile::FieldTable table;
   int offset = 0;
-  for (int i = 1; i <= datafile::current.field_count; ++i) {
+  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
     if (!selection.is_selected[i]) continue;
     datafile::FieldDescriptor field = datafile::field(i);
     source_offsets[table.field_count] = field.offset;
@@ -45,7 +45,7 @@ datafile::StructureTable selected_structure(uint8_t source_offsets[]) {
 }
 
 // Every selected field starts at most at the offset it had, so the offsets fit.
-bool copy_records(const RecordRange& range, const datafile::StructureTable& table,
+bool copy_records(const RecordRange& range, const datafile::FieldTable& table,
                   const uint8_t source_offsets[]) {
   uint8_t record[datafile::max_record_length];
   return for_each_qualifying(range, [&](int32_t) {
@@ -63,7 +63,7 @@ void copy_to(const Str& typed) {
   RecordRange range;
   if (!field_list_selection() || !scope_range(range) || !prepare_condition()) return;
   uint8_t source_offsets[datafile::max_fields];
-  datafile::StructureTable table = selected_structure(source_offsets);
+  datafile::FieldTable table = selected_structure(source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = encode_structure(table, structure);
   if (!begin_destination(typed, structure, structure_size, destination)) return;

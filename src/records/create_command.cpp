@@ -57,7 +57,7 @@ void create_command() {
   Str structure_name = datafile::companion_name(data_name, ".str");
   if (!require_directory_of(data_name) || is_locked_elsewhere(data_name)) return;
   if (!may_replace(data_name, "File ") || !may_replace(structure_name, "Structure file ")) return;
-  datafile::StructureTable table;
+  datafile::FieldTable table;
   bool is_saved = structure_form(structure_name, table);
   restore_screen();
   if (!is_saved) return;

@@ -63,7 +63,7 @@ void list_command() {
     if (rows_on_page == rows_per_page && !platform::is_stream()) {
       if (!next_page(header)) {
         // The record read for the next page was not listed: it stays the current one.
-        datafile::set_data_position(datafile::data_position() - datafile::current.record_length);
+        datafile::set_data_position(datafile::data_position() - datafile::current.table.record_length);
         break;
       }
       rows_on_page = 0;
@@ -83,7 +83,7 @@ void display_command() {
     fail("End of file....");
     return;
   }
-  int64_t record_start = int64_t{recno - 1} * datafile::current.record_length;
+  int64_t record_start = int64_t{recno - 1} * datafile::current.table.record_length;
   datafile::set_data_position(record_start);
   datafile::record_read();
   datafile::set_data_position(record_start);

@@ -45,7 +45,7 @@ void append_padded(std::string& row, std::string_view text, int width, bool is_r
 
 ListLayout list_layout() {
   ListLayout layout;
-  for (int i = 1; i <= datafile::current.field_count; ++i) {
+  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
     if (!selection.is_selected[i]) continue;
     const datafile::FieldDescriptor& field = datafile::field(i);
     ListColumn& column = layout.columns[layout.count++];

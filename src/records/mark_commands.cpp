@@ -208,7 +208,7 @@ uint8_t pack_block[pack_block_bytes];
 // rewrite; returns the records left out.
 int64_t copy_unmarked(datafile::Rewrite& rewrite) {
   datafile::CurrentFile& current = datafile::current;
-  const int64_t length = current.record_length;
+  const int64_t length = current.table.record_length;
   const int64_t per_block = pack_block_bytes / length;
   int64_t removed = 0;
   for (int64_t at = 0;;) {

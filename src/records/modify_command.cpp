@@ -44,15 +44,15 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-datafile::StructureTable structure_in_use() {
-  datafile::StructureTable table;
-  table.field_count = datafile::current.field_count;
-  table.record_length = datafile::current.record_length;
-  for (int i = 0; i < table.field_count; ++i) table.fields[i] = datafile::current.fields[i];
+datafile::FieldTable structure_in_use() {
+  datafile::FieldTable table;
+  table.field_count = datafile::current.table.field_count;
+  table.record_length = datafile::current.table.record_length;
+  for (int i = 0; i < table.field_count; ++i) table.fields[i] = datafile::current.table.fields[i];
   return table;
 }
 
-bool is_same_structure(const datafile::StructureTable& a, const datafile::StructureTable& b) {
+bool is_same_structure(const datafile::FieldTable& a, const datafile::FieldTable& b) {
   if (a.field_count != b.field_count) return false;
   for (int i = 0; i < a.field_count; ++i) {
     const datafile::FieldDescriptor &x = a.fields[i], &y = b.fields[i];
@@ -77,7 +77,7 @@ bool backups_agreed(const Str& data_backup, const Str& structure_backup) {
   return true;
 }
 
-void report_fault(ConversionFault fault, const datafile::StructureTable& table, int field, int32_t recno) {
+void report_fault(ConversionFault fault, const datafile::FieldTable& table, int field, int32_t recno) {
   std::string_view name = table.fields[field].name.view();
   std::string record = std::to_string(recno);
   if (fault == ConversionFault::out_of_range)
@@ -87,7 +87,7 @@ void report_fault(ConversionFault fault, const datafile::StructureTable& table, 
 }
 
 // Step 1: every record of the file in use into new_data.
-bool convert_records(const datafile::StructureTable& old_table, const datafile::StructureTable& table) {
+bool convert_records(const datafile::FieldTable& old_table, const datafile::FieldTable& table) {
   plan_conversion(old_table, table, conversion);
   uint8_t out[datafile::max_record_length];
   RecordWalk walk = start_walk(RecordRange{0, datafile::record_count()});
@@ -106,7 +106,7 @@ bool convert_records(const datafile::StructureTable& old_table, const datafile::
 
 // Steps 2 and 3.
 bool put_in_place(const Str& data_backup, const Str& structure_backup,
-                  const datafile::StructureTable& table) {
+                  const datafile::FieldTable& table) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
   datafile::rewrite_append(new_structure, bytes, encode_structure(table, bytes));
   if (!datafile::commit_rewrite(new_data, data_backup.view())) {
@@ -120,7 +120,7 @@ bool put_in_place(const Str& data_backup, const Str& structure_backup,
   return true;
 }
 
-void rewrite_in(const datafile::StructureTable& old_table, const datafile::StructureTable& table,
+void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
                 const Str& data_backup, const Str& structure_backup) {
   datafile::CurrentFile& current = datafile::current;
   int32_t recno = datafile::current_recno();
@@ -131,11 +131,11 @@ void rewrite_in(const datafile::StructureTable& old_table, const datafile::Struc
   datafile::abandon_rewrite(new_data);
   datafile::abandon_rewrite(new_structure);
   if (is_done) {
-    current.field_count = table.field_count;
-    datafile::structure_load(current.record_length);
+    current.table.field_count = table.field_count;
+    datafile::structure_load(current.table.record_length);
   }
   // The same record stays current, in whichever structure the file now has.
-  datafile::set_data_position(int64_t{recno - 1} * current.record_length);
+  datafile::set_data_position(int64_t{recno - 1} * current.table.record_length);
   if (is_done) datafile::status_refresh();  // the size changed; a failure's message stays
   datafile::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(records), " records converted...."));
@@ -154,8 +154,8 @@ void modify_command() {
   Str data_backup = datafile::companion_name(current.data_name, ".BAK");
   Str structure_backup = datafile::companion_name(current.data_name, ".sbk");
   if (!backups_agreed(data_backup, structure_backup)) return;
-  datafile::StructureTable old_table = structure_in_use();
-  datafile::StructureTable table = old_table;
+  datafile::FieldTable old_table = structure_in_use();
+  datafile::FieldTable table = old_table;
   bool is_saved = structure_form(current.structure_name, table);
   datafile::status_refresh();
   datafile::position_refresh();

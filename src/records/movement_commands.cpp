@@ -35,7 +35,7 @@ void move_to(int64_t index) {
   if (index >= datafile::record_count())
     datafile::set_data_position(datafile::data_size());
   else
-    datafile::set_data_position(index * datafile::current.record_length);
+    datafile::set_data_position(index * datafile::current.table.record_length);
   datafile::position_refresh();
 }
 

@@ -45,7 +45,7 @@ bool refuse(const Pending& failed, const Pending& first, const Pending& second) 
 }  // namespace
 
 bool write_new_files(std::string_view data_name, std::string_view structure_name,
-                     const datafile::StructureTable& table) {
+                     const datafile::FieldTable& table) {
   Pending data{std::string(data_name), {}}, structure{std::string(structure_name), {}};
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
   for (int i = 0; i < table.field_count; ++i)

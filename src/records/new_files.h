@@ -15,7 +15,7 @@ namespace records {
 // (structure_name not empty). "Cannot create file NAME...." and the error flag on
 // a failure.
 bool write_new_files(std::string_view data_name, std::string_view structure_name,
-                     const datafile::StructureTable& table);
+                     const datafile::FieldTable& table);
 
 // Does the directory that would hold path exist? "Can't find directory DIR..."
 // (error flag set) when it does not.

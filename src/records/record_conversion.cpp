@@ -81,7 +81,7 @@ ConversionFault convert_field(FieldMove move, const FieldDescriptor& from, const
 
 }  // namespace
 
-void plan_conversion(const datafile::StructureTable& from, const datafile::StructureTable& to,
+void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTable& to,
                      Conversion& conversion) {
   conversion.from = &from;
   conversion.to = &to;
@@ -102,7 +102,7 @@ void plan_conversion(const datafile::StructureTable& from, const datafile::Struc
 
 ConversionFault convert_record(const Conversion& conversion, const uint8_t* record, uint8_t* out,
                                int& failed_field) {
-  const datafile::StructureTable& to = *conversion.to;
+  const datafile::FieldTable& to = *conversion.to;
   std::memcpy(out, conversion.empty_record, to.record_length);
   for (int t = 0; t < to.field_count; ++t) {
     if (conversion.sources[t] < 0) continue;

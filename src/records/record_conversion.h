@@ -18,8 +18,8 @@ namespace records {
 enum class FieldMove : uint8_t { empty, bytes, number, text, number_to_text, text_to_number };
 
 struct Conversion {
-  const datafile::StructureTable* from = nullptr;
-  const datafile::StructureTable* to = nullptr;
+  const datafile::FieldTable* from = nullptr;
+  const datafile::FieldTable* to = nullptr;
   FieldMove moves[datafile::max_fields];   // by field of `to`
   int sources[datafile::max_fields];       // index in `from` (0-based); -1 for none
   uint8_t empty_record[datafile::max_record_length];  // every field's empty value
@@ -27,7 +27,7 @@ struct Conversion {
 
 // Plans the conversion from one structure to another (both kept alive by the
 // caller while it is used).
-void plan_conversion(const datafile::StructureTable& from, const datafile::StructureTable& to,
+void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTable& to,
                      Conversion& conversion);
 
 enum class ConversionFault { none, out_of_range, not_a_number };

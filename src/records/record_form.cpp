@@ -83,7 +83,7 @@ int value_width(const FieldDescriptor& f) {
 void lay_out_cells() {
   form.cell_count = 0;
   int page = 0, row = first_field_row;
-  for (int i = 1; i <= datafile::current.field_count; ++i) {
+  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
     const FieldDescriptor& f = datafile::field(i);
     bool is_stream = platform::is_stream();
     int width = is_stream ? stream_width : value_width(f);
@@ -343,7 +343,7 @@ bool edit_cell(const FormCell& cell) {
 }  // namespace
 
 FormOutcome record_form(std::string_view title, uint8_t* record) {
-  const uint16_t length = datafile::current.record_length;
+  const uint16_t length = datafile::current.table.record_length;
   std::memcpy(form.work, record, length);
   form.title = title;
   form.drawn_page = -1;
@@ -373,8 +373,8 @@ FormOutcome record_form(std::string_view title, uint8_t* record) {
 }
 
 void empty_record(uint8_t* record) {
-  std::memset(record, 0, datafile::current.record_length);
-  for (int i = 1; i <= datafile::current.field_count; ++i) {
+  std::memset(record, 0, datafile::current.table.record_length);
+  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
     const FieldDescriptor& f = datafile::field(i);
     if (f.type == 'C' || f.type == 'S') datafile::encode_text(f.type, f.size, "", record + f.offset);
   }

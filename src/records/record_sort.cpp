@@ -56,7 +56,7 @@ bool collect_keys(const RecordRange& range, const KeyList& keys, std::vector<Ent
 // Reads the records of a window, placed in its buffer at their output slots.
 // pairs hold (index << 32 | slot), sorted, so the file is read forward.
 bool fill_window(const std::vector<uint64_t>& pairs, uint8_t* window, std::vector<uint8_t>& block) {
-  const int64_t length = datafile::current.record_length;
+  const int64_t length = datafile::current.table.record_length;
   const int64_t block_records = static_cast<int64_t>(block.size()) / length;
   const int64_t records = datafile::record_count();
   int64_t block_first = 0, block_count = 0;
@@ -102,7 +102,7 @@ bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<u
 
 bool append_in_order(const std::vector<uint32_t>& order, Destination& destination,
                      int64_t window_bytes, int64_t block_bytes) {
-  const int64_t length = datafile::current.record_length;
+  const int64_t length = datafile::current.table.record_length;
   const int64_t window_records = std::max<int64_t>(1, window_bytes / length);
   const int64_t total = static_cast<int64_t>(order.size());
   std::vector<uint8_t> window(std::min(window_records, total) * length);

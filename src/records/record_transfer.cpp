@@ -60,7 +60,7 @@ struct SavedCurrent {
 
 struct Transfer {
   Str source_data, source_structure;
-  datafile::StructureTable source;
+  datafile::FieldTable source;
   platform::File source_file;
   FieldCopy copies[datafile::max_fields];
   int copy_count = 0;
@@ -168,9 +168,9 @@ bool match_fields() {
 
 // Step 8: every destination field holds the empty value of its type.
 void build_template() {
-  transfer.destination_length = current.record_length;
+  transfer.destination_length = current.table.record_length;
   std::memset(transfer.template_record, 0, sizeof transfer.template_record);
-  for (int i = 1; i <= current.field_count; ++i) {
+  for (int i = 1; i <= current.table.field_count; ++i) {
     const FieldDescriptor& f = datafile::field(i);
     uint8_t* at = transfer.template_record + f.offset;
     if (f.type == 'C') {
@@ -186,17 +186,17 @@ void build_template() {
 
 void exchange_roles() {
   SavedCurrent& saved = transfer.saved;
-  std::memcpy(saved.fields, current.fields, sizeof saved.fields);
-  saved.field_count = current.field_count;
-  saved.record_length = current.record_length;
+  std::memcpy(saved.fields, current.table.fields, sizeof saved.fields);
+  saved.field_count = current.table.field_count;
+  saved.record_length = current.table.record_length;
   saved.data_file = current.data_file;
   saved.mark_name = current.mark_name;
   saved.mark_file = current.mark_file;
   saved.mark_position = current.mark_position;
 
-  for (int i = 0; i < transfer.source.field_count; ++i) current.fields[i] = transfer.source.fields[i];
-  current.field_count = transfer.source.field_count;
-  current.record_length = transfer.source.record_length;
+  for (int i = 0; i < transfer.source.field_count; ++i) current.table.fields[i] = transfer.source.fields[i];
+  current.table.field_count = transfer.source.field_count;
+  current.table.record_length = transfer.source.record_length;
   current.data_file = transfer.source_file;
   current.data_file.position = 0;
   // "(*)" in the condition asks about source records: the source's own mark list.
@@ -214,9 +214,9 @@ void undo_exchange() {
   platform::close_file(current.data_file);
   platform::close_file(current.mark_file);
   const SavedCurrent& saved = transfer.saved;
-  std::memcpy(current.fields, saved.fields, sizeof saved.fields);
-  current.field_count = saved.field_count;
-  current.record_length = saved.record_length;
+  std::memcpy(current.table.fields, saved.fields, sizeof saved.fields);
+  current.table.field_count = saved.field_count;
+  current.table.record_length = saved.record_length;
   current.data_file = saved.data_file;
   current.mark_name = saved.mark_name;
   current.mark_file = saved.mark_file;
@@ -320,7 +320,7 @@ void copy_records() {
 }  // namespace
 
 bool require_whole_records() {
-  if (datafile::data_size() % current.record_length == 0) return true;
+  if (datafile::data_size() % current.table.record_length == 0) return true;
   fail(cat("File ", current.data_name, " ends in a partial record...."));
   return false;
 }

@@ -13,7 +13,7 @@ constexpr int64_t block_bytes = 64 * 1024;
 uint8_t block[block_bytes];
 
 bool fill_block(RecordWalk& walk) {
-  const int64_t length = datafile::current.record_length;
+  const int64_t length = datafile::current.table.record_length;
   int64_t end = walk.range.first + walk.range.count;
   int64_t wanted = std::min(block_bytes / length, end - walk.next);
   int64_t got = platform::read_at(datafile::current.data_file, walk.next * length, block,
@@ -34,9 +34,9 @@ RecordWalk start_walk(const RecordRange& range) {
 
 bool next_record(RecordWalk& walk, int32_t& recno) {
   datafile::CurrentFile& current = datafile::current;
-  if (current.record_length == 0 || walk.next >= walk.range.first + walk.range.count) return false;
+  if (current.table.record_length == 0 || walk.next >= walk.range.first + walk.range.count) return false;
   if (walk.next >= walk.block_first + walk.block_records && !fill_block(walk)) return false;
-  const int64_t length = current.record_length;
+  const int64_t length = current.table.record_length;
   std::memcpy(current.record, block + (walk.next - walk.block_first) * length, length);
   current.bytes_read = static_cast<uint16_t>(length);
   ++walk.next;

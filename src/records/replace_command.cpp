@@ -55,7 +55,7 @@ bool out_of_range(const EntryPlan& entry_plan) {
 
 // The target field of an entry: the first field at its offset with its size and type.
 int target_position_of(const ReplacementEntry& entry) {
-  for (int i = 1; i <= datafile::current.field_count; ++i) {
+  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
     const datafile::FieldDescriptor& field = datafile::field(i);
     if (field.offset == entry.target_offset && field.size == entry.target_size &&
         field.type == entry.target_type)
@@ -182,7 +182,7 @@ bool apply_replacements() {
 // The replaced records of the block, written back: one write per run of
 // neighbouring records. is_replaced[k] for the block's record k.
 bool write_back(int64_t block_first, const bool* is_replaced, int64_t block_records) {
-  const int64_t length = datafile::current.record_length;
+  const int64_t length = datafile::current.table.record_length;
   for (int64_t k = 0; k < block_records;) {
     if (!is_replaced[k]) {
       ++k;
@@ -205,7 +205,7 @@ bool write_back(int64_t block_first, const bool* is_replaced, int64_t block_reco
 // leaving the position at the record that failed.
 int64_t replace_block(int64_t first, int64_t wanted, int64_t& replaced, bool& is_stopped) {
   datafile::CurrentFile& current = datafile::current;
-  const int64_t length = current.record_length;
+  const int64_t length = current.table.record_length;
   int64_t got = platform::read_at(current.data_file, first * length, block, wanted * length);
   int64_t block_records = got > 0 ? got / length : 0;
   static bool is_replaced[block_bytes];
@@ -249,7 +249,7 @@ void replace_command() {
     return;
   }
   if (!plan_replacements()) return;
-  const int64_t length = datafile::current.record_length;
+  const int64_t length = datafile::current.table.record_length;
   const int64_t per_block = block_bytes / length;
   int64_t replaced = 0;
   bool is_stopped = false;

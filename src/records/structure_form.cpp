@@ -19,7 +19,7 @@ namespace records {
 namespace {
 
 using datafile::FieldDescriptor;
-using datafile::StructureTable;
+using datafile::FieldTable;
 
 // Rows and columns of the form in the command window.
 constexpr int title_row = 1, heading_row = 2, first_field_row = 3, fields_per_page = 16;
@@ -34,7 +34,7 @@ constexpr int default_string_size = 10;
 enum class Cell { name, type, size };
 
 struct Form {
-  StructureTable work;  // the fields as entered; offsets follow the sizes
+  FieldTable work;  // the fields as entered; offsets follow the sizes
   int field = 1;        // field of the cell being edited; field_count + 1: the new row
   Cell cell = Cell::name;
   int drawn_page = -1;
@@ -60,7 +60,7 @@ void write_at(int column, int row, std::string_view text) {
   platform::write(text);
 }
 
-void place_offsets(StructureTable& table) {
+void place_offsets(FieldTable& table) {
   int offset = 0;
   for (int i = 0; i < table.field_count; ++i) {
     table.fields[i].offset = static_cast<uint8_t>(offset > 255 ? 255 : offset);
@@ -161,7 +161,7 @@ bool is_duplicate(const Form& form, std::string_view name) {
 }
 
 // The offsets and the record length the table would have; the refusal, or empty.
-std::string_view layout_fault(StructureTable& table) {
+std::string_view layout_fault(FieldTable& table) {
   int offset = 0;
   for (int i = 0; i < table.field_count; ++i) {
     if (offset > largest_offset) return "Field offset over 255....";
@@ -234,7 +234,7 @@ void move_on(Form& form) {
 // {===== the cells; each returns false when the form must stay on the cell
 
 void delete_field(Form& form) {
-  StructureTable& table = form.work;
+  FieldTable& table = form.work;
   for (int i = form.field; i < table.field_count; ++i) table.fields[i - 1] = table.fields[i];
   --table.field_count;
   place_offsets(table);
@@ -244,7 +244,7 @@ void delete_field(Form& form) {
 enum class NameOutcome { stay, moved, save };
 
 NameOutcome leave_name(Form& form, const Str& typed) {
-  StructureTable& table = form.work;
+  FieldTable& table = form.work;
   bool is_new_row = form.field == table.field_count + 1;
   if (typed.empty()) {
     if (!is_new_row) {
@@ -325,7 +325,7 @@ bool leave_size(Form& form, uint8_t size) {
 
 }  // namespace
 
-bool structure_form(std::string_view structure_name, datafile::StructureTable& table) {
+bool structure_form(std::string_view structure_name, datafile::FieldTable& table) {
   Form form;
   form.work = table;
   place_offsets(form.work);

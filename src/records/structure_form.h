@@ -19,6 +19,6 @@ namespace records {
 // Runs the form in the command window on a copy of table, titled with the
 // structure file's name. True when the user saved: table then holds the fields
 // with their offsets. False on Esc: table is unchanged.
-bool structure_form(std::string_view structure_name, datafile::StructureTable& table);
+bool structure_form(std::string_view structure_name, datafile::FieldTable& table);
 
 }  // namespace records

@@ -47,7 +47,7 @@ Run run;
 bool choose_sums(int key_field) {
   bool is_listed = !cmdline::clauses.field_text.empty();
   run.sum_count = 0;
-  for (int i = 1; i <= datafile::current.field_count; ++i) {
+  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
     if (!selection.is_selected[i]) continue;
     const datafile::FieldDescriptor& field = datafile::field(i);
     bool is_numeric = datafile::is_numeric_type(field.type);
@@ -74,7 +74,7 @@ void add_record() {
 }
 
 void open_run(const uint8_t* key, int key_width) {
-  std::memcpy(run.record, datafile::current.record, datafile::current.record_length);
+  std::memcpy(run.record, datafile::current.record, datafile::current.table.record_length);
   std::memcpy(run.key, key, key_width);
   for (int s = 0; s < run.sum_count; ++s) run.sums[s].whole = 0, run.sums[s].real = 0;
   run.is_open = true;
@@ -106,7 +106,7 @@ bool close_run() {
       return false;
     }
   }
-  append_record(destination, run.record, datafile::current.record_length);
+  append_record(destination, run.record, datafile::current.table.record_length);
   run.is_open = false;
   return true;
 }

@@ -18,7 +18,7 @@ namespace {
 
 // The structure of a data file that has none yet, entered in the form. False when
 // the user does not want one or leaves the form with Esc.
-bool new_structure(const Str& structure_name, datafile::StructureTable& table) {
+bool new_structure(const Str& structure_name, datafile::FieldTable& table) {
   if (!ask_yes_no(cat("Structure file ", structure_name, " not found. Create it ? (Y/N)")))
     return false;
   bool is_saved = structure_form(structure_name, table);
@@ -27,7 +27,7 @@ bool new_structure(const Str& structure_name, datafile::StructureTable& table) {
 }
 
 // Reads an existing structure file; false (message shown) when it cannot be used.
-bool usable_structure(const Str& structure_name, datafile::StructureTable& table) {
+bool usable_structure(const Str& structure_name, datafile::FieldTable& table) {
   datafile::StructureRead read = datafile::read_structure(structure_name, table);
   if (read == datafile::StructureRead::missing) fail(cat("Cannot open file ", structure_name, "...."));
   return read == datafile::StructureRead::ok;
@@ -45,7 +45,7 @@ void use_command() {
   bool has_data = platform::file_exists(data_name.str());
   bool has_structure = platform::file_exists(structure_name.str());
   if (!has_data && !ask_yes_no(cat("File ", data_name, " not found. Create it ? (Y/N)"))) return;
-  datafile::StructureTable table;
+  datafile::FieldTable table;
   if (!has_structure) {
     if (!new_structure(structure_name, table)) return;
   } else if (!has_data && !usable_structure(structure_name, table)) {

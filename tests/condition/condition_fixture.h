@@ -34,14 +34,14 @@ inline void use_fields(const std::vector<FieldSpec>& layout) {
   datafile::current.data_name = "/memory/TEST.DAT";
   int offset = 0;
   for (const FieldSpec& wanted : layout) {
-    datafile::FieldDescriptor& field = datafile::current.fields[datafile::current.field_count++];
+    datafile::FieldDescriptor& field = datafile::current.table.fields[datafile::current.table.field_count++];
     field.name = wanted.name;
     field.type = wanted.type;
     field.size = static_cast<uint8_t>(wanted.size);
     field.offset = static_cast<uint8_t>(offset);
     offset += wanted.size;
   }
-  datafile::current.record_length = static_cast<uint16_t>(offset);
+  datafile::current.table.record_length = static_cast<uint16_t>(offset);
 }
 
 // Stores one value in the record buffer in the field's stored form.

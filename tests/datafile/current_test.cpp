@@ -49,8 +49,8 @@ TEST_F(CurrentFileTest, OpensUpperCaseNameAndLoadsTheStructure) {
   EXPECT_TRUE(datafile::is_file_in_use());
   EXPECT_EQ(current.data_name, platform::current_directory() + "/shop.dat");
   EXPECT_EQ(current.structure_name, platform::current_directory() + "/Shop.str");
-  EXPECT_EQ(current.field_count, 3);
-  EXPECT_EQ(current.record_length, 19);
+  EXPECT_EQ(current.table.field_count, 3);
+  EXPECT_EQ(current.table.record_length, 19);
   EXPECT_EQ(datafile::field(3).offset, 13);
   EXPECT_EQ(datafile::record_count(), 5);
   datafile::set_data_position(57);
@@ -86,7 +86,7 @@ TEST_F(CurrentFileTest, PartialLastRecordIsReadShortAndNotCounted) {
 }
 
 TEST_F(CurrentFileTest, FieldLookupIsExactAndFindsTheFirst) {
-  current.field_count = 0;
+  current.table.field_count = 0;
   int position = -1;
   EXPECT_FALSE(datafile::field_lookup("NAME", position));
   EXPECT_EQ(position, 0);  // an empty table answers no, position 0

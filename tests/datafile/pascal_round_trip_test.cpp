@@ -98,8 +98,8 @@ TEST_F(PascalRoundTrip, KovaReadsWhatPascalWrote) {
   Str data_name = datafile::complete_data_name(dir.file("ALLTYPES"));
   ASSERT_TRUE(datafile::open_current_file(data_name, datafile::companion_name(data_name, ".str")))
       << (lines().empty() ? "" : lines()[0]);
-  EXPECT_EQ(current.field_count, 7);
-  EXPECT_EQ(current.record_length, 27);
+  EXPECT_EQ(current.table.field_count, 7);
+  EXPECT_EQ(current.table.record_length, 27);
   EXPECT_EQ(datafile::record_count(), 7);
   EXPECT_EQ(datafile::field(7).offset, 16);
   EXPECT_EQ(datafile::field(6).reserved[0], 0xEF);  // Pascal's $BEEF, carried along

@@ -65,7 +65,7 @@ class StructureFileTest : public fixture::DataTest {};
 
 TEST_F(StructureFileTest, ReadsAValidFileAndReportsAnInvalidOne) {
   dir.write_file("ok.str", fixture::structure_bytes(fixture::packed({{"A", 'S', 11, 0}, {"B", 'R', 6, 0}})));
-  datafile::StructureTable table;
+  datafile::FieldTable table;
   EXPECT_EQ(datafile::read_structure(dir.file("ok.str"), table), datafile::StructureRead::ok);
   EXPECT_EQ(table.field_count, 2);
   EXPECT_EQ(table.record_length, 17);

@@ -38,7 +38,7 @@ class Copy : public ::testing::Test {
   Lines run(const std::string& input) { return stream_lines(dir.path(), "USE T\n" + input); }
   // The structure NAME.str as USE reads it.
   std::vector<Field> structure_of(const std::string& name) {
-    datafile::StructureTable table;
+    datafile::FieldTable table;
     EXPECT_EQ(datafile::read_structure(dir.file(name + ".str"), table), datafile::StructureRead::ok);
     std::vector<Field> fields;
     for (int i = 0; i < table.field_count; ++i)

@@ -24,8 +24,8 @@ using records_fixture::record_bytes;
 using records_fixture::stream_lines;
 using records_fixture::write_data_file;
 
-datafile::StructureTable table_of(const FieldSpec& column) {
-  datafile::StructureTable table;
+datafile::FieldTable table_of(const FieldSpec& column) {
+  datafile::FieldTable table;
   std::string bytes = datafile::structure_file_bytes(std::vector<FieldSpec>{column});
   datafile::decode_descriptor(reinterpret_cast<const uint8_t*>(bytes.data()), table.fields[0]);
   table.field_count = 1;
@@ -73,7 +73,7 @@ TEST(RecordConversion, EveryMoveWithItsRangeCheck) {
       {{"OLD", 'S', 4}, "abc", {"F", 'R', 6}, "0"},
   };
   for (const Case& c : cases) {
-    datafile::StructureTable from = table_of(c.from), to = table_of(c.to);
+    datafile::FieldTable from = table_of(c.from), to = table_of(c.to);
     records::Conversion conversion;
     records::plan_conversion(from, to, conversion);
     std::string record = record_bytes({c.from}, {{c.value}});
@@ -96,7 +96,7 @@ TEST(RecordConversion, SameTypeAndSizeKeepsEveryByte) {
   // The bytes after a string's text are not significant, but a structure change
   // elsewhere in the record must not touch them.
   FieldSpec name{"NAME", 'S', 6};
-  datafile::StructureTable from = table_of(name), to = table_of(name);
+  datafile::FieldTable from = table_of(name), to = table_of(name);
   records::Conversion conversion;
   records::plan_conversion(from, to, conversion);
   const uint8_t record[6] = {2, 'a', 'b', 0xFE, 0x01, 'z'};

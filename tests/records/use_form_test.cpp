@@ -38,7 +38,7 @@ class UseForm : public ::testing::Test {
   }
   bool exists(const std::string& name) { return platform::file_exists(dir.file(name)); }
   std::vector<Field> structure_of(const std::string& name) {
-    datafile::StructureTable table;
+    datafile::FieldTable table;
     EXPECT_EQ(datafile::read_structure(dir.file(name), table), datafile::StructureRead::ok) << name;
     std::vector<Field> fields;
     for (int i = 0; i < table.field_count; ++i) {
