@@ -24,6 +24,11 @@ void message(std::string_view text) {
   platform::text_colour(shell::state.ink);
 }
 
+void fail(std::string_view text) {
+  message(text);
+  shell::state.is_error = true;
+}
+
 void blink_write(int row, int column, std::string_view text) {
   platform::goto_xy(column, row);
   platform::text_colour(shell::highlight_colour() + 16);

@@ -1,12 +1,15 @@
 // cmdline/message.h: the message routine, the one way every part reports.
 // One line from column 2 in the highlight colour, the bell and a line end; a "?"
-// in it blinks. It never waits and does not touch the error flag.
+// in it blinks. It never waits and does not touch the error flag; fail() is the
+// message of a step that failed and sets it.
 #pragma once
 #include <string_view>
 
 namespace cmdline {
 
 void message(std::string_view text);
+// The message, and the error flag set: the command line failed.
+void fail(std::string_view text);
 
 // Writes text at (row, column) of the active window in the highlight colour,
 // blinking, then goes back to the ink colour.

@@ -22,6 +22,10 @@ struct ConsoleState {
   bool dirty[screen_rows];     // row written since it was last sent to the stream
   int quiet_depth = 0;         // >0: writes are not sent to the stream
   int stream_first = 1, stream_last = screen_rows;  // rows that may be sent
+  // A logical line the window wrapped: the rows it filled so far, waiting for the
+  // row it goes on in (continued_row) to end, so that it is sent as one line.
+  std::string wrapped;
+  int continued_row = 0;
 };
 
 ConsoleState console;
@@ -38,25 +42,45 @@ void reset_console() {
   console.quiet_depth = 0;
   console.stream_first = 1;
   console.stream_last = screen_rows;
+  console.wrapped.clear();
+  console.continued_row = 0;
 }
 
-// Sends a finished row to the stream as it stands, trailing blanks removed.
-void emit_row(int row) {
-  if (!console.dirty[row - 1]) return;
-  console.dirty[row - 1] = false;
-  int last = screen_columns;
-  while (last > 0 && cell_at(row, last).character == ' ') --last;
-  char line[screen_columns * 4];
-  size_t length = 0;
+// The row's characters in columns 1..last as UTF-8.
+void append_row_utf8(int row, int last, std::string& out) {
   for (int column = 1; column <= last; ++column) {
     uint8_t character = cell_at(row, column).character;
-    if (character >= 32 && character < 127) {  // ASCII shows as itself
-      line[length++] = static_cast<char>(character);
-      continue;
-    }
-    for (char byte : cp437_glyph_utf8(character)) line[length++] = byte;
+    if (character >= 32 && character < 127)  // ASCII shows as itself
+      out += static_cast<char>(character);
+    else
+      out += cp437_glyph_utf8(character);
   }
-  backend::emit_row(std::string_view(line, length));
+}
+
+// Sends a finished row to the stream as it stands, after the rows of its logical
+// line that the window wrapped, trailing blanks removed.
+void emit_row(int row) {
+  bool continued = !console.wrapped.empty() && row == console.continued_row;
+  if (!console.dirty[row - 1] && !continued) return;
+  std::string line;
+  if (continued) line.swap(console.wrapped);
+  if (console.dirty[row - 1]) append_row_utf8(row, screen_columns, line);
+  console.dirty[row - 1] = false;
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  backend::emit_row(line);
+}
+
+// The window wrapped a row: it is held, whole, for the logical line it belongs
+// to instead of being sent as a line of its own.
+void hold_wrapped_row(int row) {
+  bool continued = !console.wrapped.empty() && row == console.continued_row;
+  if (!continued && !console.wrapped.empty()) emit_row(console.continued_row);
+  if (!console.dirty[row - 1]) {
+    emit_row(row);  // written unseen: a line held before it ends here
+    return;
+  }
+  console.dirty[row - 1] = false;
+  append_row_utf8(row, screen_columns, console.wrapped);
 }
 
 void emit_window_rows() {
@@ -79,14 +103,26 @@ void scroll_window_up() {
   for (int column = w.left; column <= w.right; ++column)
     cell_at(w.bottom, column) = Cell{' ', console.attribute};
   console.dirty[w.bottom - 1] = false;
+  if (console.continued_row > w.top && console.continued_row <= w.bottom) --console.continued_row;
 }
 
-void line_feed() {
-  emit_row(console.cursor_row);
+// Goes down a row: after a line end the row is sent, after a wrap it is held.
+void line_feed(bool wrap = false) {
+  if (wrap)
+    hold_wrapped_row(console.cursor_row);
+  else
+    emit_row(console.cursor_row);
   if (console.cursor_row >= console.window.bottom)
     scroll_window_up();
   else
     ++console.cursor_row;
+  if (wrap && !console.wrapped.empty()) console.continued_row = console.cursor_row;
+}
+
+// Only what is written in the command window while not quiet reaches the stream.
+bool streams_cursor_row() {
+  return console.quiet_depth == 0 && console.window.top >= console.stream_first &&
+         console.window.bottom <= console.stream_last;
 }
 
 bool is_control(uint8_t character) {
@@ -103,25 +139,21 @@ size_t put_glyph_run(std::string_view bytes) {
     ++run;
   }
   if (run == 0) return 0;
-  if (console.quiet_depth == 0 && console.cursor_row >= console.stream_first &&
-      console.cursor_row <= console.stream_last)
-    console.dirty[console.cursor_row - 1] = true;
+  if (streams_cursor_row()) console.dirty[console.cursor_row - 1] = true;
   console.cursor_column += static_cast<int>(run);
   if (console.cursor_column > console.window.right) {
     console.cursor_column = console.window.left;
-    line_feed();
+    line_feed(true);
   }
   return run;
 }
 
 void put_glyph(uint8_t character) {
   cell_at(console.cursor_row, console.cursor_column) = Cell{character, console.attribute};
-  if (console.quiet_depth == 0 && console.cursor_row >= console.stream_first &&
-      console.cursor_row <= console.stream_last)
-    console.dirty[console.cursor_row - 1] = true;
+  if (streams_cursor_row()) console.dirty[console.cursor_row - 1] = true;
   if (++console.cursor_column > console.window.right) {
     console.cursor_column = console.window.left;
-    line_feed();
+    line_feed(true);
   }
 }
 

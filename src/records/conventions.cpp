@@ -30,10 +30,7 @@ bool is_separator(char c) { return c == ' ' || c == ',' || c == ';'; }
 
 }  // namespace
 
-void fail(std::string_view text) {
-  cmdline::message(text);
-  shell::state.is_error = true;
-}
+void fail(std::string_view text) { cmdline::fail(text); }
 
 bool require_file_in_use() {
   if (datafile::is_file_in_use()) return true;

@@ -23,7 +23,7 @@ enum CommandNumber {
 void run_data_command(int number) {
   records::DataCommand command = data_commands ? data_commands->commands[number] : nullptr;
   if (command == nullptr) {
-    cmdline::message("Command not available....");
+    cmdline::fail("Command not available....");
     return;
   }
   command();
@@ -31,7 +31,7 @@ void run_data_command(int number) {
 
 void run_colour_command(char which) {
   if (data_commands == nullptr || data_commands->colour_command == nullptr) {
-    cmdline::message("Command not available....");
+    cmdline::fail("Command not available....");
     return;
   }
   data_commands->colour_command(which);
@@ -43,7 +43,7 @@ void dispatch() {
   int number = state.command_number;
   switch (number) {
     case unknown:
-      if (!(state.command_line == state.blank_line)) cmdline::message("Unknown command....");
+      if (!(state.command_line == state.blank_line)) cmdline::fail("Unknown command....");
       break;
     case ink: run_colour_command('T'); break;
     case paper: run_colour_command('B'); break;

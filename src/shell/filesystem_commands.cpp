@@ -76,7 +76,7 @@ bool enter_directory(std::string directory, Listing& listing) {
   if (directory.empty() || directory == listing.listed) return true;
   if (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   if (!platform::change_directory(platform::resolve_existing(directory))) {
-    cmdline::message("Can't find directory " + directory + "...");
+    cmdline::fail("Can't find directory " + directory + "...");
     return false;
   }
   listing.listed = with_slash(directory);
@@ -154,32 +154,32 @@ void rename_command() {
   std::string text = argument();
   size_t blank = text.find(' ');
   if (blank == std::string::npos || blank + 1 == text.size()) {
-    cmdline::message("Sintax error....");
+    cmdline::fail("Sintax error....");
     return;
   }
   std::string old_name = platform::resolve_existing(completed_name(text.substr(0, blank)));
   std::string new_name = platform::resolve_new(completed_name(text.substr(blank + 1)));
   if (is_current_file(old_name)) {
-    cmdline::message("\a\aCurent file " + old_name + " can't be renamed...");
+    cmdline::fail("\a\aCurent file " + old_name + " can't be renamed...");
     return;
   }
   if (is_current_file(new_name)) {
-    cmdline::message("Sorry , file " + new_name + " allready exist...");
+    cmdline::fail("Sorry , file " + new_name + " allready exist...");
     return;
   }
   if (!platform::file_exists(old_name)) {
-    cmdline::message("Can't find " + old_name + "...");
+    cmdline::fail("Can't find " + old_name + "...");
     return;
   }
   // Taken also when an entry differs only in case, unless that entry is the old
   // file itself (a change of case only).
   std::string existing_new = platform::resolve_existing(new_name);
   if (platform::file_exists(existing_new) && !platform::same_file(existing_new, old_name)) {
-    cmdline::message("Sorry , file " + new_name + " allready exist...");
+    cmdline::fail("Sorry , file " + new_name + " allready exist...");
     return;
   }
   if (!platform::rename_no_replace(old_name, new_name)) {
-    cmdline::message("Cannot rename file " + old_name + "...");
+    cmdline::fail("Cannot rename file " + old_name + "...");
     return;
   }
   cmdline::message("File " + old_name + " has been renamed to " + new_name + " ...");
@@ -188,7 +188,7 @@ void rename_command() {
 void md_command() {
   std::string name = argument();
   if (name.empty() || !platform::make_directory(platform::resolve_new(name))) {
-    cmdline::message("Cannot create directory " + name + "...");
+    cmdline::fail("Cannot create directory " + name + "...");
     return;
   }
   cmdline::message("New directory created " + name + "...");
@@ -200,7 +200,7 @@ void rd_command() {
   // Removing the current directory would leave the program in a directory that no
   // longer exists.
   if (name.empty() || platform::same_file(path, ".") || !platform::remove_directory(path)) {
-    cmdline::message("Cannot remove directory " + name + "...");
+    cmdline::fail("Cannot remove directory " + name + "...");
     return;
   }
   cmdline::message("Directory " + name + " has been removed...");
@@ -209,7 +209,7 @@ void rd_command() {
 void cd_command() {
   std::string name = argument();
   if (name.empty() || !platform::change_directory(platform::resolve_existing(name))) {
-    cmdline::message("Cannot change current directory to " + name + "...");
+    cmdline::fail("Cannot change current directory to " + name + "...");
     return;
   }
   state.argument_text = platform::current_directory();

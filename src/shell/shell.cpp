@@ -48,11 +48,19 @@ void load_data_commands() {
 
 void use_command_window() { platform::window(1, 5, platform::screen_columns, 24); }
 
+// Ends kova. A filter tells by its status whether every command line succeeded.
+[[noreturn]] void finish() {
+  if (!platform::is_stream()) {
+    exit_screen();
+    platform::exit_program(0);
+  }
+  platform::exit_program(state.has_failed_line ? exit_status_failed_line : 0);
+}
+
 // The end of input behaves as QUIT.
 void end_of_input() {
   datafile::file_closing();
-  if (!platform::is_stream()) exit_screen();
-  platform::exit_program(0);
+  finish();
 }
 
 void start_up() {
@@ -88,6 +96,7 @@ bool command_pass() {
   cmdline::line_split(state.command_line, state.command_word, state.argument_text);
   state.command_number = cmdline::command_lookup(state.command_word);
   dispatch();
+  if (state.is_error) state.has_failed_line = true;
   return !(state.command_word == "QUIT");
 }
 
@@ -99,8 +108,7 @@ void run() {
   start_up();
   while (command_pass()) {
   }
-  if (!platform::is_stream()) exit_screen();
-  platform::exit_program(0);
+  finish();
 }
 
 }  // namespace shell

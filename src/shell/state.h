@@ -18,6 +18,7 @@ struct ShellState {
   Text<158> argument_text;        // the rest, upper-cased outside quotes
   int command_number = 0;         // 0..28, result of the command lookup
   bool is_error = false;          // set by a failing step; cleared before each line
+  bool has_failed_line = false;   // some command line failed: stream mode's exit status
   uint8_t last_key = 0;           // key that ended the opening screen; DIR's page keys
   bool is_printing = false;       // print toggle (Ctrl-P)
   bool is_delimited = true;       // delimiter switch: numeric editors show colons

@@ -4,7 +4,10 @@
 // (tmux) as a new user has it: USE, LIST with its pages, a FOR, QUIT.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -59,6 +62,39 @@ TEST_F(ExampleData, StreamSessionOnTheStockFile) {
             "       1134\n"
             "         ARTICLE                                  SUPPLIER\n"
             "      1  Copper cable 3x1.5 mm2, 100 m roll       Electro Nord SRL\n");
+}
+
+// A filter's output is the command window's logical rows: a listed row wider than
+// the screen is one line, and nothing of the panel comes out, even when a long
+// current directory runs row 4 over into the window. Its status tells whether
+// every command line succeeded.
+TEST_F(ExampleData, AFilterGivesOneLinePerRowAndAStatusThatTells) {
+  std::string deep = dir.path() + "/" + std::string(70, 'd');
+  std::filesystem::create_directory(deep);
+  for (const char* name : {"STOC.DAT", "STOC.str"})
+    std::filesystem::rename(dir.file(name), deep + "/" + name);
+  support::RunOptions options;
+  options.directory = deep;
+  options.stdin_bytes = "use stoc\nlist\nuse\ncd ..\nquit\n";
+  support::RunResult result = support::run_program(build_dir + "/kova", options);
+  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  std::vector<std::string> lines;
+  std::istringstream out(result.stdout_bytes);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 42u) << result.stdout_bytes;  // header, 40 records, CD's message
+  EXPECT_EQ(lines[0].substr(0, 20), "         CLASS  CODE");
+  EXPECT_GT(lines[0].size(), 80u);
+  for (int record = 1; record <= 40; ++record) {
+    std::string number = std::to_string(record);
+    EXPECT_EQ(lines[record].substr(0, 7), std::string(7 - number.size(), ' ') + number);
+    EXPECT_GT(lines[record].size(), 80u) << lines[record];
+  }
+  EXPECT_EQ(lines[41], " Current directory: " + dir.path() + "...");
+
+  options.stdin_bytes = "use stoc\ncount for (nosuch=1)\ncount for (store=3)\n";
+  result = support::run_program(build_dir + "/kova", options);
+  EXPECT_EQ(result.exit_code, 3) << result.describe();
+  EXPECT_NE(result.stdout_bytes.find("10 records."), std::string::npos) << result.stdout_bytes;
 }
 
 TEST_F(ExampleData, TheCheckersAcceptTheExampleFiles) {

@@ -23,14 +23,14 @@ support::RunResult run_kova(const std::string& program, const std::string& input
 TEST(Startup, StreamModeUnknownCommandAndQuit) {
   support::TempDir dir;
   auto result = run_kova(build_dir + "/kova", "QUI\nqUiT x\nLIST\n", dir.path());
-  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  EXPECT_EQ(result.exit_code, 3) << result.describe();
   EXPECT_EQ(result.stdout_bytes, " Unknown command....\n");
 }
 
 TEST(Startup, EndOfInputEndsLikeQuit) {
   support::TempDir dir;
   auto result = run_kova(build_dir + "/kova", "QUI\n\n   \n", dir.path());
-  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  EXPECT_EQ(result.exit_code, 3) << result.describe();
   EXPECT_EQ(result.stdout_bytes, " Unknown command....\n");
   result = run_kova(build_dir + "/kova", "", dir.path());
   EXPECT_EQ(result.exit_code, 0) << result.describe();

@@ -84,7 +84,8 @@ TEST_F(Terminal, OutputToAFileMakesAFilter) {
   session.press("Enter");
   session.type("quit");
   session.press("Enter");
-  ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
+  // A filter: the unknown command is told by the exit status too.
+  ASSERT_TRUE(session.wait_for("EXIT=3")) << session.screen();
   EXPECT_EQ(dir_.read_file("out.txt"), " Unknown command....\n");
 }
 

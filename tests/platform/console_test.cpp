@@ -109,14 +109,48 @@ TEST_F(Console, StreamWritesTheRowsOutputLeaves) {
   platform::stream_quiet_begin();
   platform::write_line("prompt and typed line");
   platform::stream_quiet_end();
-  platform::write(std::string(85, 'w'));  // a wrap leaves the first row
+  platform::write(std::string(85, 'w'));  // wrapped by the window, still one line
   platform::window(1, 1, 80, 25);
   platform::goto_xy(1, 4);
   platform::write_line("panel row");  // outside the stream rows
-  EXPECT_EQ(vc::lines(), (std::vector<std::string>{"first line", " message", std::string(80, 'w')}));
+  EXPECT_EQ(vc::lines(), (std::vector<std::string>{"first line", " message"}));
   platform::window(1, 5, 80, 24);
   platform::clear_window();  // leaves the half-written row
-  EXPECT_EQ(vc::lines().back(), "wwwww");
+  EXPECT_EQ(vc::lines().back(), std::string(85, 'w'));
+}
+
+// One line per logical row: what was written up to its line end, whatever the
+// window did with it on screen.
+TEST_F(Console, StreamLinesAreTheLogicalRows) {
+  start(true);
+  platform::stream_rows(5, 24);
+  platform::window(1, 5, 80, 7);  // three rows: long lines scroll while they wrap
+  std::string long_row = "head" + std::string(150, '-') + "tail  ";
+  platform::write_line(long_row);
+  platform::write_line(std::string(80, 'x'));  // exactly a row: no empty line after it
+  platform::write(std::string(79, 'y'));
+  platform::write_line(" ");  // a trailing blank in the last column
+  platform::write_line("after");
+  platform::write(std::string(200, 'z'));
+  platform::console_finish();
+  EXPECT_EQ(vc::lines(), (std::vector<std::string>{"head" + std::string(150, '-') + "tail",
+                                                   std::string(80, 'x'), std::string(79, 'y'),
+                                                   "after", std::string(200, 'z')}));
+}
+
+// A write from a window reaching outside the command window (the panel's
+// row 4 running over into row 5) is never stream output.
+TEST_F(Console, StreamSkipsWritesOfWindowsOutsideTheStreamRows) {
+  start(true);
+  platform::stream_rows(5, 24);
+  platform::window(1, 1, 80, 25);
+  platform::goto_xy(1, 4);
+  platform::write("Current dir : /" + std::string(90, 'd') + " No file in use ");
+  platform::window(1, 5, 80, 24);
+  platform::clear_window();
+  platform::write_line("command output");
+  platform::console_finish();
+  EXPECT_EQ(vc::lines(), (std::vector<std::string>{"command output"}));
 }
 
 TEST_F(Console, StreamScrollKeepsTheOrder) {

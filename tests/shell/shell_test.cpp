@@ -10,6 +10,7 @@
 #include "records/command_table.h"
 #include "shell/dispatch.h"
 #include "shell/opening_screen.h"
+#include "shell/shell.h"
 #include "shell/state.h"
 #include "support/virtual/kova_session.h"
 
@@ -65,18 +66,25 @@ TEST(OpeningScreen, SevenTonesPerPassAndTheKeyTestAtPassEnds) {
 }
 
 TEST(Session, StreamModeMessagesAndQuit) {
+  // A failed command line (an unknown command included) gives the failure status;
+  // the lines after it still run.
+  const int failed = shell::exit_status_failed_line;
   struct Case {
     std::string input;
     std::vector<std::string> lines;
+    int exit_code;
   } cases[] = {
-      {"QUI\nqUiT x\nLIST\n", {" Unknown command...."}},
-      {"\n   \nQUIT\n", {}},
-      {"hello\n", {" Unknown command...."}},  // the end of input ends as QUIT does
-      {"PACK\nquit\n", {" No file in use...."}},
+      {"QUI\nqUiT x\nLIST\n", {" Unknown command...."}, failed},
+      {"\n   \nQUIT\n", {}, 0},
+      {"hello\n", {" Unknown command...."}, failed},  // the end of input ends as QUIT does
+      {"PACK\nquit\n", {" No file in use...."}, failed},
+      {"CD /nowhere/at/all\n? 'on'\n",
+       {" Cannot change current directory to /NOWHERE/AT/ALL...", "on"}, failed},
+      {"? 'on'\nCLS\n", {"on"}, 0},
   };
   for (const Case& c : cases) {
     support::SessionResult result = support::run_session(c.input);
-    EXPECT_EQ(result.exit_code, 0) << c.input;
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.input;
     EXPECT_EQ(result.lines, c.lines) << c.input;
   }
 }
