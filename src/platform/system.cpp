@@ -24,11 +24,22 @@ uint64_t next_random() {
 
 }  // namespace
 
-bool key_pressed() { return backend::poll_key(0); }
-bool key_wait_ms(int timeout_ms) { return backend::poll_key(timeout_ms); }
+// Every wait for a key first shows the screen with the cursor where the model has
+// it: the forms mark the active cell only by the cursor.
+bool key_pressed() {
+  flush();
+  return backend::poll_key(0);
+}
+
+bool key_wait_ms(int timeout_ms) {
+  flush();
+  return backend::poll_key(timeout_ms);
+}
+
 bool queued_key(uint8_t& code) { return backend::peek_key(code); }
 
 uint8_t read_key() {
+  if (!backend::poll_key(0)) flush();
   while (!backend::poll_key(1000)) {
   }
   return backend::take_key();

@@ -265,7 +265,6 @@ bool poll_key(int timeout_ms) {
     std::fflush(stdout);
     read_stream(timeout_ms);
   } else {
-    if (term.last_grid) draw(*term.last_grid);
     read_terminal(timeout_ms);
   }
   return !term.keys.empty();

@@ -166,12 +166,13 @@ std::string_view slot_text(IndexSelection at) {
   return window_line(at.line).copy(width * (at.slot - 1) + 1, width);
 }
 
+int slot_column(IndexSelection at) { return slot_width(at.line) * (at.slot - 1) + text_column; }
+
 void recolour_name(IndexSelection at, uint8_t attribute) {
   std::string_view name = slot_text(at);
   size_t end = name.find(' ');
   int length = static_cast<int>(end == std::string_view::npos ? name.size() : end);
-  box_recolouring(at.line + window_top, slot_width(at.line) * (at.slot - 1) + text_column, 1,
-                  length, attribute);
+  box_recolouring(at.line + window_top, slot_column(at), 1, length, attribute);
 }
 
 void write_index() {
@@ -196,6 +197,7 @@ bool run_index(Str& chosen) {
   HelpKey pressed;
   for (;;) {
     recolour_name(at, selection_attribute);
+    platform::goto_xy(slot_column(at), at.line + window_top);  // the cursor shows the choice too
     do pressed = wait_for_key();
     while (!pressed.is_extended && pressed.code != key::enter && pressed.code != key::escape);
     if (!pressed.is_extended) break;

@@ -39,11 +39,12 @@ std::atomic<int> session_counter{0};
 
 bool tmux_available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-TmuxSession::TmuxSession(const std::string& shell_command, const std::string& directory) {
+TmuxSession::TmuxSession(const std::string& shell_command, const std::string& directory,
+                         const std::string& term) {
   name_ = "kova-test-" + std::to_string(getpid()) + "-" + std::to_string(session_counter++);
   std::string inner = shell_command + "; echo EXIT=$?; sleep 600";
   std::string command = "tmux new-session -d -s " + name_ + " -x 80 -y 25 -c " +
-                        quoted(directory) + " " + quoted("TERM=xterm-256color " + inner);
+                        quoted(directory) + " " + quoted("TERM=" + term + " " + inner);
   std::system(command.c_str());
 }
 
@@ -67,6 +68,34 @@ void TmuxSession::resize(int columns, int rows) {
 
 std::string TmuxSession::screen() const {
   return output_of("tmux capture-pane -p -t " + name_);
+}
+
+std::string TmuxSession::row(int number) const {
+  std::string all = screen();
+  size_t start = 0;
+  for (int i = 1; i < number && start != std::string::npos; ++i) {
+    start = all.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return "";
+  return all.substr(start, all.find('\n', start) - start);
+}
+
+TmuxSession::Place TmuxSession::cursor() const {
+  std::string place =
+      output_of("tmux display-message -p -t " + name_ + " '#{cursor_x},#{cursor_y}'");
+  Place at;
+  if (std::sscanf(place.c_str(), "%d,%d", &at.column, &at.row) != 2) return Place{};
+  return Place{at.column + 1, at.row + 1};
+}
+
+bool TmuxSession::wait_for_cursor(Place place, std::chrono::milliseconds timeout) const {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (cursor() == place) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 bool TmuxSession::wait_for(std::string_view text, std::chrono::milliseconds timeout) const {

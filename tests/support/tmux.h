@@ -3,6 +3,7 @@
 // screen back; the session is killed when the object goes.
 #pragma once
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,10 @@ bool tmux_available();
 
 class TmuxSession {
  public:
-  // Runs `shell_command` (through sh) in `directory`; after it ends the pane shows
-  // "EXIT=<code>" and stays until the session is killed.
-  TmuxSession(const std::string& shell_command, const std::string& directory);
+  // Runs `shell_command` (through sh) in `directory` with TERM set to `term`; after
+  // it ends the pane shows "EXIT=<code>" and stays until the session is killed.
+  TmuxSession(const std::string& shell_command, const std::string& directory,
+              const std::string& term = "xterm-256color");
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -26,6 +28,20 @@ class TmuxSession {
   void resize(int columns, int rows);
   // The visible screen, rows separated by "\n".
   std::string screen() const;
+  // One row of the screen (1-based), without trailing blanks as tmux gives it.
+  std::string row(int number) const;
+  // Where the terminal's cursor is, 1-based like the program's own coordinates.
+  struct Place {
+    int column = 0, row = 0;
+    friend bool operator==(const Place&, const Place&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Place& at) {
+      return out << "column " << at.column << ", row " << at.row;
+    }
+  };
+  Place cursor() const;
+  // Waits until the cursor stands at `place`; false at the timeout.
+  bool wait_for_cursor(Place place,
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
   // Waits until the screen contains text; false at the timeout.
   bool wait_for(std::string_view text,
                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
