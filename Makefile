@@ -5,7 +5,7 @@ PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-d
            libbenchmark-dev tmux fp-compiler sqlite3
 JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
 
-.PHONY: all build run test bench deps clean
+.PHONY: all build run test bench compare deps clean
 
 all: build
 
@@ -41,6 +41,13 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench_*; do if [ -x $$b ]; then echo "== $$b"; $$b; fi; done
+
+# kova against sqlite3, mawk, coreutils and a plain mmap loop on N records.
+N ?= 1000000
+compare: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
+	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/compare.sh $(N)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench
