@@ -14,16 +14,16 @@ Clauses clauses;
 namespace {
 
 // The decimal value of digits; 0 for an empty text, a non-digit or a value past
-// 32 bits.
-int32_t digits_value(std::string_view digits) {
+// 63 bits (record counts are 64-bit).
+int64_t digits_value(std::string_view digits) {
   if (digits.empty()) return 0;
   int64_t value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return 0;
+    if (value > (INT64_MAX - (c - '0')) / 10) return 0;
     value = value * 10 + (c - '0');
-    if (value > INT32_MAX) return 0;
   }
-  return static_cast<int32_t>(value);
+  return value;
 }
 
 void next_scope(Text<158>& argument, int next_position) {

@@ -10,7 +10,7 @@ namespace cmdline {
 
 struct Clauses {
   Text<15> scope_text;     // "ALL", "NEXT " + the characters as typed, or empty
-  int32_t next_count = 0;  // the number after "NEXT "; changed only by a NEXT scope
+  int64_t next_count = 0;  // the number after "NEXT "; changed only by a NEXT scope
   Str field_text;          // the FIELD list, no blank outside quotes; empty: none
   Str for_text;            // the FOR condition, no blank outside quotes; empty: none
 };

@@ -168,7 +168,7 @@ bool compare_numbers(Relation relation, double left, double right) {
 // Is the record just read marked? Its number comes from the data file's position.
 bool is_marked() {
   uint16_t length = datafile::current.table.record_length;
-  evaluation.recno = length == 0 ? 0 : static_cast<int32_t>(datafile::data_position() / length);
+  evaluation.recno = length == 0 ? 0 : datafile::data_position() / length;
   return datafile::mark_test(evaluation.recno);
 }
 

@@ -13,7 +13,7 @@ namespace condition {
 
 struct EvaluationState {
   bool is_satisfied = true;  // the condition result: the record in the buffer qualifies
-  int32_t recno = 0;         // 1-based record number the mark-list comparison "(*)" used
+  int64_t recno = 0;         // 1-based record number the mark-list comparison "(*)" used
 };
 
 extern EvaluationState evaluation;

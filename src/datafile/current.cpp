@@ -15,9 +15,16 @@ namespace datafile {
 CurrentFile current;
 
 namespace {
-constexpr int mark_entry_size = 4;
 constexpr int mark_block_entries = 1000;
 }  // namespace
+
+int64_t decode_mark_entry(const uint8_t* bytes) {
+  return static_cast<uint32_t>(get_i32(bytes));
+}
+
+void encode_mark_entry(int64_t recno, uint8_t* bytes) {
+  put_i32(bytes, static_cast<int32_t>(static_cast<uint32_t>(recno)));
+}
 
 bool is_file_in_use() { return !current.data_name.empty(); }
 
@@ -58,18 +65,18 @@ struct MarkCache {
   bool is_valid = false;
   int descriptor = -1;            // the handle the entries were read through
   platform::FileStamp stamp;      // the list's state when they were read
-  std::vector<std::pair<int32_t, int32_t>> entries;  // (record number, place)
+  std::vector<std::pair<int64_t, int64_t>> entries;  // (record number, place)
 };
 MarkCache mark_cache;
 
 void load_mark_cache(const platform::FileStamp& stamp) {
   mark_cache.entries.clear();
   uint8_t block[mark_block_entries * mark_entry_size];
-  int32_t place = 0;
+  int64_t place = 0;
   for (int64_t position = 0;; position += sizeof block) {
     int64_t got = platform::read_at(current.mark_file, position, block, sizeof block);
     int entries = got > 0 ? static_cast<int>(got / mark_entry_size) : 0;
-    for (int j = 0; j < entries; ++j) mark_cache.entries.emplace_back(get_i32(block + j * mark_entry_size), ++place);
+    for (int j = 0; j < entries; ++j) mark_cache.entries.emplace_back(decode_mark_entry(block + j * mark_entry_size), ++place);
     if (entries < mark_block_entries) break;
   }
   // Sorted by number, then place: the first of equal numbers is the first entry.
@@ -103,21 +110,21 @@ void refresh_mark_list() {
 namespace {
 
 // The entry of recno in the list as last read, or nullptr.
-const std::pair<int32_t, int32_t>* cached_mark(int32_t recno) {
+const std::pair<int64_t, int64_t>* cached_mark(int64_t recno) {
   auto found = std::lower_bound(mark_cache.entries.begin(), mark_cache.entries.end(),
-                                std::pair<int32_t, int32_t>(recno, 0));
+                                std::pair<int64_t, int64_t>(recno, 0));
   if (found == mark_cache.entries.end() || found->first != recno) return nullptr;
   return &*found;
 }
 
 }  // namespace
 
-bool is_in_mark_list(int32_t recno) { return cached_mark(recno) != nullptr; }
+bool is_in_mark_list(int64_t recno) { return cached_mark(recno) != nullptr; }
 
-bool mark_test(int32_t recno) {
+bool mark_test(int64_t recno) {
   current.mark_position = -1;
   refresh_mark_list();
-  const std::pair<int32_t, int32_t>* entry = cached_mark(recno);
+  const std::pair<int64_t, int64_t>* entry = cached_mark(recno);
   if (entry == nullptr) return false;
   current.mark_position = entry->second;
   return true;
@@ -148,14 +155,14 @@ int64_t data_size() {
 
 bool at_end_of_file() { return data_position() >= data_size(); }
 
-int32_t record_count() {
+int64_t record_count() {
   if (current.table.record_length == 0) return 0;
-  return static_cast<int32_t>(data_size() / current.table.record_length);
+  return data_size() / current.table.record_length;
 }
 
-int32_t current_recno() {
+int64_t current_recno() {
   if (current.table.record_length == 0) return 1;
-  return static_cast<int32_t>(data_position() / current.table.record_length + 1);
+  return data_position() / current.table.record_length + 1;
 }
 
 }  // namespace datafile

@@ -1,6 +1,8 @@
 // datafile/current.h: the file in use and the services every command uses on it:
 // field lookup and fetch, record read, structure load, mark test, file closing.
-// Record numbers are 1-based and 32-bit; byte positions are 64-bit.
+// Record numbers, counts and byte positions are 64-bit; record numbers are 1-based.
+// The mark list stores each number in 32 bits, so only records up to
+// largest_markable_recno can be marked.
 #pragma once
 #include <cstdint>
 #include <string_view>
@@ -26,7 +28,7 @@ struct CurrentFile {
   uint8_t value[value_area_size];      // one field's stored bytes (field fetch)
   Str mark_name;                       // the mark list NAME.mrk; empty: none
   platform::File mark_file;            // open while mark_name is not empty
-  int32_t mark_position = -1;          // 1-based entry of the last mark test, or -1
+  int64_t mark_position = -1;          // 1-based entry of the last mark test, or -1
   bool is_read_only = false;           // the data file could only be opened for reading
 };
 
@@ -51,12 +53,19 @@ void record_read();
 // Reloads the field table from the structure file; adds the sizes to counter.
 void structure_load(uint16_t& counter);
 
+// A mark list entry: a record number as an unsigned 32-bit little-endian number.
+constexpr int mark_entry_size = 4;
+constexpr int64_t largest_markable_recno = 0xFFFFFFFF;
+int64_t decode_mark_entry(const uint8_t* bytes);
+// recno must lie within 1..largest_markable_recno.
+void encode_mark_entry(int64_t recno, uint8_t* bytes);
+
 // Is record recno in the mark list? Sets current.mark_position.
-bool mark_test(int32_t recno);
+bool mark_test(int64_t recno);
 // Reads the mark list again if it changed since it was last read; then
 // is_in_mark_list answers from memory, for a listing that asks about every record.
 void refresh_mark_list();
-bool is_in_mark_list(int32_t recno);
+bool is_in_mark_list(int64_t recno);
 // Tells the mark test that the mark list was just written (it also notices any
 // change of the list's size or time of change by itself).
 void mark_list_changed();
@@ -69,7 +78,7 @@ int64_t data_position();
 void set_data_position(int64_t byte_position);
 int64_t data_size();
 bool at_end_of_file();
-int32_t record_count();        // size / record length (a partial record does not count)
-int32_t current_recno();       // position / record length + 1
+int64_t record_count();        // size / record length (a partial record does not count)
+int64_t current_recno();       // position / record length + 1
 
 }  // namespace datafile

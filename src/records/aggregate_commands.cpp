@@ -32,7 +32,7 @@ bool prepare_aggregate(unsigned clauses, RecordRange& range) {
 template <typename Add>
 void walk_qualifying(const RecordRange& range, Add add) {
   RecordWalk walk = start_walk(range);
-  int32_t recno = 0;
+  int64_t recno = 0;
   while (next_record(walk, recno)) {
     if (record_qualifies())
       add();

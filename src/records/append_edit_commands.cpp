@@ -68,8 +68,8 @@ bool append_record(const uint8_t* record) {
   return false;
 }
 
-bool write_back(int32_t recno) {
-  int64_t place = int64_t{recno - 1} * current.table.record_length;
+bool write_back(int64_t recno) {
+  int64_t place = (recno - 1) * current.table.record_length;
   if (platform::write_at(current.data_file, place, edited, current.table.record_length) &&
       platform::flush_file(current.data_file))
     return true;
@@ -84,24 +84,24 @@ void append_one_record() {
   bool is_written = outcome.is_saved && append_record(edited);
   clear_form();
   datafile::status_refresh();  // the size changed, and the form's rows go
-  int32_t recno = datafile::record_count();
-  if (is_written) datafile::set_data_position(int64_t{recno - 1} * current.table.record_length);
+  int64_t recno = datafile::record_count();
+  if (is_written) datafile::set_data_position((recno - 1) * current.table.record_length);
   datafile::position_refresh();
   if (is_written) report_written(cat("Record ", std::to_string(recno), " added...."));
   if (outcome.is_saved && !is_written) fail(cat("Cannot write file ", current.data_name, "...."));
 }
 
 // The record number EDIT starts at; false (message shown) when there is none.
-bool first_record_to_edit(int32_t& recno) {
+bool first_record_to_edit(int64_t& recno) {
   std::string_view typed = trimmed_argument();
-  int32_t records = datafile::record_count();
+  int64_t records = datafile::record_count();
   if (typed.empty()) {
     recno = datafile::current_recno();
     if (recno <= records) return true;
     fail("End of file....");
     return false;
   }
-  if (!read_whole_number(typed, recno)) {
+  if (!read_record_number(typed, recno)) {
     fail(cat("Numeric data expected...(see ", typed, ")..."));
     return false;
   }
@@ -110,8 +110,8 @@ bool first_record_to_edit(int32_t& recno) {
   return false;
 }
 
-bool read_record(int32_t recno) {
-  int64_t place = int64_t{recno - 1} * current.table.record_length;
+bool read_record(int64_t recno) {
+  int64_t place = (recno - 1) * current.table.record_length;
   if (platform::read_at(current.data_file, place, original, current.table.record_length) ==
       current.table.record_length)
     return true;
@@ -131,14 +131,14 @@ void append_command() {
 
 void edit_command() {
   if (!require_file_in_use() || !require_writable_file()) return;
-  int32_t recno = 0;
+  int64_t recno = 0;
   if (!first_record_to_edit(recno)) return;
   int64_t stop_at = -1;  // where the position goes; -1: the end of the file
   bool is_write_failed = false, is_read_failed = false;
   for (; recno <= datafile::record_count(); ++recno) {
     if (!read_record(recno)) {
       is_read_failed = true;
-      stop_at = int64_t{recno - 1} * current.table.record_length;
+      stop_at = (recno - 1) * current.table.record_length;
       break;
     }
     std::memcpy(edited, original, current.table.record_length);
@@ -151,7 +151,7 @@ void edit_command() {
       report_written(cat("Record ", std::to_string(recno), " saved...."));
     }
     if (outcome.is_escaped || is_write_failed) {
-      stop_at = int64_t{recno - 1} * current.table.record_length;
+      stop_at = (recno - 1) * current.table.record_length;
       break;
     }
   }

@@ -48,7 +48,7 @@ datafile::FieldTable selected_structure(uint8_t source_offsets[]) {
 bool copy_records(const RecordRange& range, const datafile::FieldTable& table,
                   const uint8_t source_offsets[]) {
   uint8_t record[datafile::max_record_length];
-  return for_each_qualifying(range, [&](int32_t) {
+  return for_each_qualifying(range, [&](int64_t) {
     for (int f = 0; f < table.field_count; ++f)
       std::memcpy(record + table.fields[f].offset, datafile::current.record + source_offsets[f],
                   table.fields[f].size);

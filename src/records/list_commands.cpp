@@ -54,7 +54,7 @@ void list_command() {
   write_row(header);
   RecordWalk walk = start_walk(range);
   int rows_on_page = 0;
-  int32_t recno = 0;
+  int64_t recno = 0;
   while (next_record(walk, recno)) {
     if (!record_qualifies()) {
       if (shell::state.is_error) break;
@@ -78,12 +78,12 @@ void list_command() {
 void display_command() {
   RecordRange unused;
   if (!prepare_listing(field_clause, unused)) return;
-  int32_t recno = datafile::current_recno();
+  int64_t recno = datafile::current_recno();
   if (recno > datafile::record_count()) {
     fail("End of file....");
     return;
   }
-  int64_t record_start = int64_t{recno - 1} * datafile::current.table.record_length;
+  int64_t record_start = (recno - 1) * datafile::current.table.record_length;
   datafile::set_data_position(record_start);
   datafile::record_read();
   datafile::set_data_position(record_start);

@@ -66,7 +66,7 @@ std::string header_row(const ListLayout& layout) {
   return row;
 }
 
-const std::string& record_row(const ListLayout& layout, int32_t recno, bool is_marked) {
+const std::string& record_row(const ListLayout& layout, int64_t recno, bool is_marked) {
   // One row buffer for the whole listing: a million rows allocate nothing.
   static std::string row;
   row.clear();

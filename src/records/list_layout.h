@@ -29,7 +29,7 @@ ListLayout list_layout();
 // The header row of field names, and the row of the record in the record buffer
 // (valid until the next call).
 std::string header_row(const ListLayout& layout);
-const std::string& record_row(const ListLayout& layout, int32_t recno, bool is_marked);
+const std::string& record_row(const ListLayout& layout, int64_t recno, bool is_marked);
 
 // Appends a field's value from a record's bytes, padded to its column: numbers in
 // the shortest form that reads back to the stored value, texts as stored.

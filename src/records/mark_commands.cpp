@@ -7,6 +7,7 @@
 // file without the marked records and empties the list. Every change goes through
 // the open mark list handle (or is handed over to it), so the mark test and the
 // "*" column see it at once. Counts are of records whose mark changed.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,8 +27,6 @@
 namespace records {
 namespace {
 
-constexpr int mark_entry_size = 4;
-
 void report(int64_t count, std::string_view what) {
   cmdline::message(cat(std::to_string(count), " records ", what, "..."));
 }
@@ -37,10 +36,17 @@ bool cannot_write(std::string_view name) {
   return false;
 }
 
+// The mark list holds 32-bit numbers: a record past them cannot be marked, and a
+// DELETE that would need it marks nothing.
+bool refuse_mark() {
+  fail(cat("Records past ", std::to_string(datafile::largest_markable_recno), " cannot be marked...."));
+  return false;
+}
+
 // {===== the mark list
 
 // The entries of the mark list in file order (a partial last entry is no entry).
-bool read_mark_entries(std::vector<int32_t>& entries) {
+bool read_mark_entries(std::vector<int64_t>& entries) {
   entries.clear();
   datafile::CurrentFile& current = datafile::current;
   if (current.mark_name.empty() || !current.mark_file.is_open()) return true;
@@ -51,16 +57,16 @@ bool read_mark_entries(std::vector<int32_t>& entries) {
       fail(cat("Cannot read file ", current.mark_name, "...."));
       return false;
     }
-    int64_t whole = got / mark_entry_size * mark_entry_size;
-    for (int64_t i = 0; i < whole; i += mark_entry_size) entries.push_back(datafile::get_i32(bytes + i));
+    int64_t whole = got / datafile::mark_entry_size * datafile::mark_entry_size;
+    for (int64_t i = 0; i < whole; i += datafile::mark_entry_size) entries.push_back(datafile::decode_mark_entry(bytes + i));
     if (got < static_cast<int64_t>(sizeof bytes)) return true;
     at += whole;
   }
 }
 
-std::vector<uint8_t> entry_bytes(const std::vector<int32_t>& recnos) {
-  std::vector<uint8_t> bytes(recnos.size() * mark_entry_size);
-  for (size_t i = 0; i < recnos.size(); ++i) datafile::put_i32(bytes.data() + i * mark_entry_size, recnos[i]);
+std::vector<uint8_t> entry_bytes(const std::vector<int64_t>& recnos) {
+  std::vector<uint8_t> bytes(recnos.size() * datafile::mark_entry_size);
+  for (size_t i = 0; i < recnos.size(); ++i) datafile::encode_mark_entry(recnos[i], bytes.data() + i * datafile::mark_entry_size);
   return bytes;
 }
 
@@ -92,12 +98,12 @@ bool open_or_create_mark_list() {
 
 // Appends recnos to the mark list in one write; on a failure the list is cut
 // back to what it held, so a DELETE marks all its records or none.
-bool append_marks(const std::vector<int32_t>& recnos) {
+bool append_marks(const std::vector<int64_t>& recnos) {
   if (recnos.empty()) return true;
   datafile::CurrentFile& current = datafile::current;
   int64_t old_size = platform::file_size(current.mark_file);
   if (old_size < 0) return cannot_write(current.mark_name);
-  old_size -= old_size % mark_entry_size;  // a partial last entry is written over
+  old_size -= old_size % datafile::mark_entry_size;  // a partial last entry is written over
   std::vector<uint8_t> bytes = entry_bytes(recnos);
   if (!platform::write_at(current.mark_file, old_size, bytes.data(), static_cast<int64_t>(bytes.size())) ||
       !platform::flush_file(current.mark_file)) {
@@ -110,7 +116,7 @@ bool append_marks(const std::vector<int32_t>& recnos) {
 }
 
 // Replaces the whole mark list by entries (a rewrite: a failure keeps the old one).
-bool rewrite_marks(const std::vector<int32_t>& entries) {
+bool rewrite_marks(const std::vector<int64_t>& entries) {
   static datafile::Rewrite rewrite;
   if (!datafile::begin_rewrite(datafile::current.mark_name.view(), rewrite)) return false;
   std::vector<uint8_t> bytes = entry_bytes(entries);
@@ -125,19 +131,19 @@ bool prepare_marking(RecordRange& range) {
   return scope_range(range) && prepare_condition();
 }
 
-// Walks the scope and calls on_record(recno) for each qualifying record; false
-// when the condition failed.
+// Walks the scope and calls on_record(recno) for each qualifying record until it
+// returns false; false when it stopped the walk or the walk failed.
 template <typename OnRecord>
 bool walk_qualifying(const RecordRange& range, OnRecord on_record) {
   RecordWalk walk = start_walk(range);
-  int32_t recno = 0;
+  int64_t recno = 0;
   while (next_record(walk, recno)) {
     bool qualifies = record_qualifies();
     if (shell::state.is_error) return false;
-    if (qualifies) on_record(recno);
+    if (qualifies && !on_record(recno)) return false;
   }
   finish_walk(walk);
-  return true;
+  return !shell::state.is_error;
 }
 
 // {===== DELETE FILE
@@ -217,10 +223,10 @@ int64_t copy_unmarked(datafile::Rewrite& rewrite) {
       rewrite.is_failed = true;
       return removed;
     }
-    if (got == 0) return removed;
+    if (got == 0 || rewrite.is_failed) return removed;
     int64_t whole = got / length;
     for (int64_t k = 0; k < whole; ++k) {
-      int32_t recno = static_cast<int32_t>(at / length + k + 1);
+      int64_t recno = at / length + k + 1;
       if (is_marked(recno))
         ++removed;
       else
@@ -233,7 +239,7 @@ int64_t copy_unmarked(datafile::Rewrite& rewrite) {
 }
 
 // Puts the saved mark list back after a PACK whose rewrite failed.
-void restore_marks(const std::vector<int32_t>& entries) {
+void restore_marks(const std::vector<int64_t>& entries) {
   std::vector<uint8_t> bytes = entry_bytes(entries);
   platform::File& file = datafile::current.mark_file;
   datafile::mark_list_changed();
@@ -255,9 +261,12 @@ void delete_command() {
   RecordRange range;
   if (!prepare_marking(range)) return;
   load_marks();
-  std::vector<int32_t> added;
-  if (!walk_qualifying(range, [&](int32_t recno) {
-        if (!is_marked(recno)) added.push_back(recno);
+  std::vector<int64_t> added;
+  if (!walk_qualifying(range, [&](int64_t recno) {
+        if (is_marked(recno)) return true;
+        if (recno > datafile::largest_markable_recno) return refuse_mark();
+        added.push_back(recno);
+        return true;
       }))
     return;
   datafile::position_refresh();
@@ -273,25 +282,23 @@ void recall_command() {
   RecordRange range;
   if (!prepare_marking(range)) return;
   load_marks();
-  std::vector<bool> is_recalled(static_cast<size_t>(datafile::record_count()) + 1, false);
-  int64_t recalled = 0;
-  if (!walk_qualifying(range, [&](int32_t recno) {
-        if (!is_marked(recno)) return;
-        is_recalled[recno] = true;
-        ++recalled;
+  // Only marked records are collected, so the memory follows the mark list, never
+  // the size of the file. They come in file order: sorted for the lookup.
+  std::vector<int64_t> recalled;
+  if (!walk_qualifying(range, [&](int64_t recno) {
+        if (is_marked(recno)) recalled.push_back(recno);
+        return true;
       }))
     return;
   datafile::position_refresh();
-  if (recalled > 0) {
-    std::vector<int32_t> entries, kept;
+  if (!recalled.empty()) {
+    std::vector<int64_t> entries, kept;
     if (!read_mark_entries(entries)) return;
-    for (int32_t recno : entries) {
-      bool is_in_file = recno >= 1 && static_cast<size_t>(recno) < is_recalled.size();
-      if (!is_in_file || !is_recalled[recno]) kept.push_back(recno);
-    }
+    for (int64_t recno : entries)
+      if (!std::binary_search(recalled.begin(), recalled.end(), recno)) kept.push_back(recno);
     if (!rewrite_marks(kept)) return;
   }
-  report(recalled, "recalled");
+  report(static_cast<int64_t>(recalled.size()), "recalled");
 }
 
 // The mark list is emptied (and flushed) before the data file is replaced: a
@@ -302,13 +309,13 @@ void pack_command() {
   if (!require_writable_file()) return;
   if (!extract_clauses(0)) return;
   datafile::CurrentFile& current = datafile::current;
-  std::vector<int32_t> entries;
+  std::vector<int64_t> entries;
   if (!read_mark_entries(entries)) return;
   load_marks();
   bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
-  int32_t records = datafile::record_count();
+  int64_t records = datafile::record_count();
   bool has_marked_record = false;
-  for (int32_t recno : entries) has_marked_record = has_marked_record || (recno >= 1 && recno <= records);
+  for (int64_t recno : entries) has_marked_record = has_marked_record || (recno >= 1 && recno <= records);
   static datafile::Rewrite rewrite;
   // With no record to remove the data file is left as it is (no rewrite at all).
   if (has_marked_record && !datafile::begin_rewrite(current.data_name.view(), rewrite)) return;

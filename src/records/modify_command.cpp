@@ -77,7 +77,7 @@ bool backups_agreed(const Str& data_backup, const Str& structure_backup) {
   return true;
 }
 
-void report_fault(ConversionFault fault, const datafile::FieldTable& table, int field, int32_t recno) {
+void report_fault(ConversionFault fault, const datafile::FieldTable& table, int field, int64_t recno) {
   std::string_view name = table.fields[field].name.view();
   std::string record = std::to_string(recno);
   if (fault == ConversionFault::out_of_range)
@@ -86,12 +86,13 @@ void report_fault(ConversionFault fault, const datafile::FieldTable& table, int 
     fail(cat("Not a number for field ", name, " in record ", record, "...."));
 }
 
-// Step 1: every record of the file in use into new_data.
+// Step 1: every record of the file in use into new_data; a walk that could not
+// read them all (message shown) stops the command.
 bool convert_records(const datafile::FieldTable& old_table, const datafile::FieldTable& table) {
   plan_conversion(old_table, table, conversion);
   uint8_t out[datafile::max_record_length];
   RecordWalk walk = start_walk(RecordRange{0, datafile::record_count()});
-  int32_t recno = 0;
+  int64_t recno = 0;
   while (next_record(walk, recno)) {
     int field = 0;
     ConversionFault fault = convert_record(conversion, datafile::current.record, out, field);
@@ -99,9 +100,11 @@ bool convert_records(const datafile::FieldTable& old_table, const datafile::Fiel
       report_fault(fault, table, field, recno);
       return false;
     }
-    datafile::rewrite_append(new_data, out, table.record_length);
+    // A write that failed (a full disk) is reported by the commit; going on would
+    // only read the rest of a file that cannot be written.
+    if (!datafile::rewrite_append(new_data, out, table.record_length)) break;
   }
-  return true;
+  return !shell::state.is_error;
 }
 
 // Steps 2 and 3.
@@ -123,8 +126,8 @@ bool put_in_place(const Str& data_backup, const Str& structure_backup,
 void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
                 const Str& data_backup, const Str& structure_backup) {
   datafile::CurrentFile& current = datafile::current;
-  int32_t recno = datafile::current_recno();
-  int32_t records = datafile::record_count();
+  int64_t recno = datafile::current_recno();
+  int64_t records = datafile::record_count();
   bool is_done = datafile::begin_rewrite(current.data_name, new_data) &&
                  datafile::begin_rewrite(current.structure_name, new_structure) &&
                  convert_records(old_table, table) && put_in_place(data_backup, structure_backup, table);
@@ -135,7 +138,7 @@ void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTabl
     datafile::structure_load(current.table.record_length);
   }
   // The same record stays current, in whichever structure the file now has.
-  datafile::set_data_position(int64_t{recno - 1} * current.table.record_length);
+  datafile::set_data_position((recno - 1) * current.table.record_length);
   if (is_done) datafile::status_refresh();  // the size changed; a failure's message stays
   datafile::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(records), " records converted...."));

@@ -2,6 +2,7 @@
 // GO takes a record number, TOP or BOTTOM (from BOTT on); a number outside the file
 // keeps the position. SKIP moves relative to the current record and stops at the
 // first record or at the end of the file.
+#include <cstdint>
 #include <string_view>
 
 #include "datafile/panel.h"
@@ -24,8 +25,8 @@ bool is_bottom(std::string_view word) {
   return word.size() >= 4 && std::string_view("BOTTOM").substr(0, word.size()) == word;
 }
 
-bool read_count(std::string_view text, int32_t& value) {
-  if (read_whole_number(text, value)) return true;
+bool read_count(std::string_view text, int64_t& value) {
+  if (read_record_number(text, value)) return true;
   fail(cat("Numeric data expected...(see ", text, ")..."));
   return false;
 }
@@ -47,7 +48,7 @@ void go_command() {
   int64_t records = datafile::record_count();
   if (target == "TOP") return move_to(0);
   if (is_bottom(target)) return move_to(records > 0 ? records - 1 : 0);
-  int32_t recno = 0;
+  int64_t recno = 0;
   if (!read_count(target, recno)) return;
   if (recno < 1 || recno > records) {
     fail("Record out of range....");
@@ -58,9 +59,11 @@ void go_command() {
 
 void skip_command() {
   if (!require_file_in_use()) return;
-  int32_t step = 1;
+  int64_t step = 1;
   if (!argument().empty() && !read_count(argument(), step)) return;
-  int64_t index = datafile::current_recno() - 1 + int64_t{step};
+  // Past either end the move stops there; the sum cannot overflow.
+  int64_t from = datafile::current_recno() - 1;
+  int64_t index = step >= 0 ? (step > INT64_MAX - from ? INT64_MAX : from + step) : from + step;
   move_to(index < 0 ? 0 : index);
 }
 

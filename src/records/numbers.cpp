@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "datafile/descriptor.h"
@@ -86,24 +87,45 @@ bool same_real48(double a, const uint8_t* stored) {
   return datafile::real48_encode(a, bytes) && std::memcmp(bytes, stored, 6) == 0;
 }
 
-}  // namespace
+// The parts of a whole number: blanks, an optional sign, then decimal digits or "$"
+// and hexadecimal digits, the magnitude at most decimal_limit or hex_limit.
+struct WholeNumber {
+  bool is_negative = false;
+  bool is_hex = false;
+  uint64_t magnitude = 0;
+};
 
-bool read_whole_number(std::string_view text, int32_t& value) {
+bool read_whole_parts(std::string_view text, uint64_t decimal_limit, uint64_t hex_limit, WholeNumber& number) {
   size_t i = text.find_first_not_of(' ');
   if (i == std::string_view::npos) return false;
-  bool is_negative = false;
-  if (text[i] == '+' || text[i] == '-') is_negative = text[i++] == '-';
-  int64_t magnitude = 0;
-  bool is_hex = i < text.size() && text[i] == '$';
-  if (is_hex) ++i;
+  if (text[i] == '+' || text[i] == '-') number.is_negative = text[i++] == '-';
+  number.is_hex = i < text.size() && text[i] == '$';
+  if (number.is_hex) ++i;
   if (i == text.size()) return false;
+  const uint64_t base = number.is_hex ? 16 : 10, limit = number.is_hex ? hex_limit : decimal_limit;
   for (; i < text.size(); ++i) {
-    int digit = is_hex ? hex_digit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0) return false;
-    magnitude = magnitude * (is_hex ? 16 : 10) + digit;
-    if (magnitude > (is_hex ? 0xFFFFFFFFLL : 2147483648LL)) return false;
+    int digit = number.is_hex ? hex_digit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    if (digit < 0 || number.magnitude > (limit - digit) / base) return false;
+    number.magnitude = number.magnitude * base + digit;
   }
-  if (is_hex && magnitude > 0x7FFFFFFF) magnitude -= 0x100000000LL;  // the 32-bit pattern
+  return true;
+}
+
+}  // namespace
+
+bool read_record_number(std::string_view text, int64_t& value) {
+  WholeNumber number;
+  if (!read_whole_parts(text, INT64_MAX, INT64_MAX, number)) return false;
+  value = number.is_negative ? -static_cast<int64_t>(number.magnitude) : static_cast<int64_t>(number.magnitude);
+  return true;
+}
+
+bool read_whole_number(std::string_view text, int32_t& value) {
+  WholeNumber number;
+  if (!read_whole_parts(text, 2147483648LL, 0xFFFFFFFFLL, number)) return false;
+  bool is_negative = number.is_negative;
+  int64_t magnitude = static_cast<int64_t>(number.magnitude);
+  if (number.is_hex && magnitude > 0x7FFFFFFF) magnitude -= 0x100000000LL;  // the 32-bit pattern
   int64_t signed_value = is_negative ? -magnitude : magnitude;
   if (signed_value > 2147483647LL || signed_value < -2147483648LL) return false;
   value = static_cast<int32_t>(signed_value);

@@ -13,6 +13,9 @@ namespace records {
 // hexadecimal digits, within 32 bits signed ("$FFFFFFFF" is the pattern of -1).
 // Anything left over, or nothing at all, makes the text invalid.
 bool read_whole_number(std::string_view text, int32_t& value);
+// A record number or count (GO, SKIP, EDIT): the same form within 64 bits signed,
+// "$" digits read as a plain value.
+bool read_record_number(std::string_view text, int64_t& value);
 
 // The shortest text that reads back to value as a 6-byte real: fixed point when
 // that takes at most 14 characters, else "d.dddE-n". A value beyond the 6-byte

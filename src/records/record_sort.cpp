@@ -33,9 +33,9 @@ uint64_t prefix_of(const uint8_t* key, int width) {
 // the prefix go to rest (rest_width bytes per ordinal), the record indexes to
 // indexes.
 bool collect_keys(const RecordRange& range, const KeyList& keys, std::vector<Entry>& entries,
-                  std::vector<uint8_t>& rest, std::vector<uint32_t>& indexes) {
+                  std::vector<uint8_t>& rest, std::vector<int64_t>& indexes) {
   const int rest_width = std::max(0, keys.width - prefix_bytes);
-  int64_t estimate = range.count * (int64_t{sizeof(Entry)} + 4 + 4 + rest_width);
+  int64_t estimate = range.count * (int64_t{sizeof(Entry)} + 8 + 8 + rest_width);
   if (estimate >= largest_sort_memory) {
     fail("Too many records to sort in memory....");
     return false;
@@ -44,25 +44,31 @@ bool collect_keys(const RecordRange& range, const KeyList& keys, std::vector<Ent
   indexes.reserve(range.count);
   rest.reserve(range.count * rest_width);
   uint8_t key[max_key_width];
-  return for_each_qualifying(range, [&](int32_t recno) {
+  return for_each_qualifying(range, [&](int64_t recno) {
     encode_key(keys, datafile::current.record, key);
     entries.push_back({prefix_of(key, keys.width), static_cast<uint32_t>(indexes.size())});
-    indexes.push_back(static_cast<uint32_t>(recno - 1));
+    indexes.push_back(recno - 1);
     rest.insert(rest.end(), key + prefix_bytes, key + prefix_bytes + rest_width);
     return true;
   });
 }
 
+// A record of a window: its index in the file and its place in the window.
+struct WindowSlot {
+  int64_t index;
+  int64_t slot;
+  friend bool operator<(const WindowSlot& a, const WindowSlot& b) { return a.index < b.index; }
+};
+
 // Reads the records of a window, placed in its buffer at their output slots.
-// pairs hold (index << 32 | slot), sorted, so the file is read forward.
-bool fill_window(const std::vector<uint64_t>& pairs, uint8_t* window, std::vector<uint8_t>& block) {
+// pairs are sorted by index, so the file is read forward.
+bool fill_window(const std::vector<WindowSlot>& pairs, uint8_t* window, std::vector<uint8_t>& block) {
   const int64_t length = datafile::current.table.record_length;
   const int64_t block_records = static_cast<int64_t>(block.size()) / length;
   const int64_t records = datafile::record_count();
   int64_t block_first = 0, block_count = 0;
-  for (uint64_t pair : pairs) {
-    int64_t index = static_cast<int64_t>(pair >> 32);
-    uint32_t slot = static_cast<uint32_t>(pair & 0xFFFFFFFFu);
+  for (const WindowSlot& pair : pairs) {
+    int64_t index = pair.index, slot = pair.slot;
     if (index < block_first || index >= block_first + block_count) {
       block_first = index;
       int64_t wanted = std::min(block_records, records - index);
@@ -79,10 +85,10 @@ bool fill_window(const std::vector<uint64_t>& pairs, uint8_t* window, std::vecto
 
 }  // namespace
 
-bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<uint32_t>& order) {
+bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<int64_t>& order) {
   std::vector<Entry> entries;
   std::vector<uint8_t> rest;
-  std::vector<uint32_t> indexes;
+  std::vector<int64_t> indexes;
   if (!collect_keys(range, keys, entries, rest, indexes)) return false;
   const size_t rest_width = static_cast<size_t>(std::max(0, keys.width - prefix_bytes));
   const uint8_t* rest_bytes = rest.data();
@@ -100,19 +106,19 @@ bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<u
   return true;
 }
 
-bool append_in_order(const std::vector<uint32_t>& order, Destination& destination,
+bool append_in_order(const std::vector<int64_t>& order, Destination& destination,
                      int64_t window_bytes, int64_t block_bytes) {
   const int64_t length = datafile::current.table.record_length;
   const int64_t window_records = std::max<int64_t>(1, window_bytes / length);
   const int64_t total = static_cast<int64_t>(order.size());
   std::vector<uint8_t> window(std::min(window_records, total) * length);
   std::vector<uint8_t> block(std::max<int64_t>(1, block_bytes / length) * length);
-  std::vector<uint64_t> pairs;
+  std::vector<WindowSlot> pairs;
   for (int64_t first = 0; first < total; first += window_records) {
     int64_t count = std::min(window_records, total - first);
     pairs.resize(count);
     for (int64_t slot = 0; slot < count; ++slot)
-      pairs[slot] = (uint64_t{order[first + slot]} << 32) | static_cast<uint64_t>(slot);
+      pairs[slot] = {order[first + slot], slot};
     std::sort(pairs.begin(), pairs.end());
     if (!fill_window(pairs, window.data(), block)) {
       fail(cat("Cannot read file ", datafile::current.data_name, "...."));

@@ -3,12 +3,11 @@
 // keys are sorted in memory, and the records are then copied in that order from
 // the file in use to the destination, a window of output at a time.
 //
-// Memory: 20 bytes per qualifying record, plus the key bytes beyond the first 8
+// Memory: 24 bytes per qualifying record, plus the key bytes beyond the first 8
 // (a key of 8 bytes or less costs nothing more), plus a 64 MiB output window and
 // a 1 MiB read block. A million records sort in about 20 MB. Keys of an
 // estimated 2 GiB or more are refused rather than paged: that is 100 million
-// records with short keys, far past what one data file of 32-bit record numbers
-// holds in practice, so no external merge is kept for it.
+// records with short keys; such a file is refused rather than sorted slowly.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -23,7 +22,7 @@ namespace records {
 // with equal keys keep their order in the file (the sort is stable). The walk
 // leaves the position as a scope walk does. False (message shown, error flag set)
 // on a condition failure or when the keys would not fit in memory.
-bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<uint32_t>& order);
+bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<int64_t>& order);
 
 constexpr int64_t sort_window_bytes = int64_t{64} << 20;
 constexpr int64_t sort_block_bytes = int64_t{1} << 20;
@@ -33,7 +32,7 @@ constexpr int64_t sort_block_bytes = int64_t{1} << 20;
 // Each window reads only the blocks (block_bytes, at least one record) of the
 // file that hold its records, in file order. False (message shown, error flag
 // set) when the file in use cannot be read.
-bool append_in_order(const std::vector<uint32_t>& order, Destination& destination,
+bool append_in_order(const std::vector<int64_t>& order, Destination& destination,
                      int64_t window_bytes = sort_window_bytes, int64_t block_bytes = sort_block_bytes);
 
 }  // namespace records

@@ -55,7 +55,7 @@ struct SavedCurrent {
   platform::File data_file;
   Str mark_name;
   platform::File mark_file;
-  int32_t mark_position = -1;
+  int64_t mark_position = -1;
 };
 
 struct Transfer {
@@ -301,7 +301,7 @@ void copy_records() {
   if (is_next) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
   RecordWalk walk = start_walk(range);
   int64_t pending = 0;
-  int32_t recno = 0;
+  int64_t recno = 0;
   while (next_record(walk, recno)) {
     if (!record_qualifies()) {
       if (shell::state.is_error) break;

@@ -20,7 +20,9 @@ bool fill_block(RecordWalk& walk) {
                                   wanted * length);
   walk.block_first = walk.next;
   walk.block_records = got > 0 ? got / length : 0;
-  return walk.block_records > 0;
+  if (walk.block_records > 0) return true;
+  fail(cat("Cannot read file ", datafile::current.data_name, "...."));
+  return false;
 }
 
 }  // namespace
@@ -32,7 +34,7 @@ RecordWalk start_walk(const RecordRange& range) {
   return walk;
 }
 
-bool next_record(RecordWalk& walk, int32_t& recno) {
+bool next_record(RecordWalk& walk, int64_t& recno) {
   datafile::CurrentFile& current = datafile::current;
   if (current.table.record_length == 0 || walk.next >= walk.range.first + walk.range.count) return false;
   if (walk.next >= walk.block_first + walk.block_records && !fill_block(walk)) return false;
@@ -41,7 +43,7 @@ bool next_record(RecordWalk& walk, int32_t& recno) {
   current.bytes_read = static_cast<uint16_t>(length);
   ++walk.next;
   datafile::set_data_position(walk.next * length);
-  recno = static_cast<int32_t>(walk.next);
+  recno = walk.next;
   return true;
 }
 
@@ -55,6 +57,6 @@ void load_marks() {
   datafile::refresh_mark_list();
 }
 
-bool is_marked(int32_t recno) { return datafile::is_in_mark_list(recno); }
+bool is_marked(int64_t recno) { return datafile::is_in_mark_list(recno); }
 
 }  // namespace records

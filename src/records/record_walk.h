@@ -19,9 +19,11 @@ struct RecordWalk {
 
 RecordWalk start_walk(const RecordRange& range);
 
-// Loads the next record of the range; false when the range is done (or the file
-// ends early). On true, recno is the record's 1-based number.
-bool next_record(RecordWalk& walk, int32_t& recno);
+// Loads the next record of the range; false when the range is done. A file that
+// cannot be read, or ends before the range does, is a failure: "Cannot read file
+// NAME....", error flag set, false; so no command takes a short read for the end.
+// On true, recno is the record's 1-based number.
+bool next_record(RecordWalk& walk, int64_t& recno);
 
 // After a walk that covered the range to the end of the file, the position is at
 // the end of the file (past a partial last record too), so the panel shows "EOF".
@@ -33,7 +35,7 @@ void finish_walk(const RecordWalk& walk);
 template <typename Visit>
 bool for_each_qualifying(const RecordRange& range, Visit visit) {
   RecordWalk walk = start_walk(range);
-  int32_t recno = 0;
+  int64_t recno = 0;
   bool is_done = true;
   while (is_done && next_record(walk, recno)) {
     if (record_qualifies())
@@ -42,12 +44,12 @@ bool for_each_qualifying(const RecordRange& range, Visit visit) {
       is_done = !shell::state.is_error;
   }
   finish_walk(walk);
-  return is_done;
+  return is_done && !shell::state.is_error;
 }
 
 // The marked records, read once per command: the "*" column of a listing asks for
 // every record, and one read of the mark list per record would be quadratic.
 void load_marks();
-bool is_marked(int32_t recno);
+bool is_marked(int64_t recno);
 
 }  // namespace records

@@ -32,7 +32,7 @@ void sort_command() {
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
   if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination)) return;
-  std::vector<uint32_t> order;
+  std::vector<int64_t> order;
   bool is_done = sorted_indexes(range, keys, order) && append_in_order(order, destination) &&
                  commit_destination(destination);
   if (!is_done) abandon_destination(destination);

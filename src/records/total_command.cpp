@@ -115,7 +115,7 @@ bool close_run() {
 bool write_runs(const RecordRange& range, const KeyList& keys) {
   uint8_t key[max_key_width];
   run.is_open = false;
-  bool is_walked = for_each_qualifying(range, [&](int32_t) {
+  bool is_walked = for_each_qualifying(range, [&](int64_t) {
     encode_key(keys, datafile::current.record, key);
     if (run.is_open && std::memcmp(key, run.key, keys.width) == 0) {
       add_record();

@@ -18,7 +18,7 @@ constexpr int32_t untouched = 77;  // the NEXT count before each case
 struct Case {
   const char* argument;
   const char* scope;
-  int32_t count;
+  int64_t count;
   const char* field;
   const char* condition;
   const char* left;
@@ -44,7 +44,8 @@ const Case cases[] = {
     {"FOR(A>1)", "", untouched, "", "", "FOR(A>1)", 0},
     // Past 32 bits the count is 0; the scope text holds 15 characters, so the
     // rest of the digits stays behind.
-    {"NEXT 99999999999", "NEXT 9999999999", 0, "", "", "9", 0},
+    {"NEXT 99999999999", "NEXT 9999999999", 99999999999, "", "", "9", 0},  // record counts are 64-bit
+    {"NEXT 99999999999999999999", "NEXT 9999999999", 0, "", "", "9999999999", 0},  // past 63 bits
     {"NEXT 2147483647", "NEXT 2147483647", 2147483647, "", "", "", 0},
     // The keywords are found inside quotes too.
     {"FOR (N='FIELD X')", "", untouched, "X')", "(N='", "", 0},

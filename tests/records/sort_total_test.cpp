@@ -189,7 +189,7 @@ TEST_F(SortWindows, ManyRecordsThroughSmallWindowsAndBlocks) {
   ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
   records::KeyList keys;
   ASSERT_TRUE(records::parse_keys("K", true, keys));
-  std::vector<uint32_t> order;
+  std::vector<int64_t> order;
   ASSERT_TRUE(records::sorted_indexes(records::RecordRange{0, count}, keys, order));
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t size = 0;
