@@ -1,11 +1,16 @@
 # kova: `make run` builds and starts kova in examples/, `make test` builds and runs
 # every test. Both install what a fresh Debian machine lacks when run as root.
+# `make install` puts kova under $(DESTDIR)$(PREFIX), `make uninstall` removes it.
 BUILD ?= build
+PREFIX ?= /usr/local
+DESTDIR ?=
+# The files of the last `make install`, for `make uninstall`.
+MANIFEST ?= $(BUILD)/installed_files.txt
 PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev \
-           libbenchmark-dev tmux fp-compiler sqlite3
+           libbenchmark-dev tmux fp-compiler sqlite3 groff-base mandoc
 JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
 
-.PHONY: all build run test bench compare deps clean
+.PHONY: all build run test bench compare deps clean install uninstall
 
 all: build
 
@@ -48,6 +53,24 @@ compare: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
 	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/compare.sh $(N)
+
+# The prefix is written into the man pages, so the build is configured with it.
+install: build
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+	cp $(BUILD)/install_manifest.txt $(MANIFEST)
+
+# Removes every file the manifest lists (below $(DESTDIR), as installed), then the
+# directories that are kova's own once they are empty. The manifest's last line
+# has no line end.
+uninstall:
+	@test -f "$(MANIFEST)" || { echo "no install manifest at $(MANIFEST)"; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	  rm -f "$(DESTDIR)$$f" && echo "removed $(DESTDIR)$$f"; done < "$(MANIFEST)"
+	@sed -n 's,/lib/kova/[^/]*$$,/lib/kova,p; s,/share/doc/kova/.*$$,/share/doc/kova,p' "$(MANIFEST)" | \
+	  sort -u | while IFS= read -r d; do find "$(DESTDIR)$$d" -depth -type d -empty -delete 2>/dev/null; done; true
+	rm -f "$(MANIFEST)"
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/program_options.h"
 
 namespace checkers {
 namespace {
@@ -68,6 +69,14 @@ void wait_for_enter() {
     int c = std::fgetc(stdin);
     if (c == '\n') return;
     if (c == EOF) input_ended = true;
+  }
+}
+
+int answer_option(int argc, char** argv, std::string_view program, std::string_view usage) {
+  switch (platform::first_option(argc, argv)) {
+    case platform::ProgramOption::help: platform::write_help(usage); return 0;
+    case platform::ProgramOption::version: platform::write_version(program); return 0;
+    default: return -1;
   }
 }
 

@@ -29,6 +29,10 @@ void write_bell();
 // end of stdin it returns at once, now and at every later call.
 void wait_for_enter();
 
+// --help writes usage and --version "PROGRAM VERSION" to stdout, and the answer
+// is exit code 0; for any other first argument (or none) it is -1: run the check.
+int answer_option(int argc, char** argv, std::string_view program, std::string_view usage);
+
 // A failure line on stderr: "PROGRAM: MESSAGE".
 void write_failure(std::string_view program, std::string_view message);
 

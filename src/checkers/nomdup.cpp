@@ -37,10 +37,19 @@ void write_key(const NomKey& k) {
   checkers::write_number(code(k));
 }
 
+constexpr std::string_view usage =
+    "Usage: nomdup [--help | --version]\n"
+    "Checks nom.dat in the current directory: reports every record whose code is\n"
+    "0, then every pair of records sharing letter and code (Enter goes on).\n"
+    "Exit code 0: checked; 2: records left unchecked; 1: no file to check.\n"
+    "Other arguments are accepted and ignored. See nomdup(1).\n";
+
 }  // namespace
 
-// Arguments are accepted and ignored.
-int main(int, char**) {
+// Arguments other than --help and --version are accepted and ignored.
+int main(int argc, char** argv) {
+  if (int answered = checkers::answer_option(argc, argv, "nomdup", usage); answered >= 0)
+    return answered;
   // Table positions 0 to 10000.
   const checkers::CheckerShape shape{"nomdup", "nom.dat", 106, 10001};
   int exit_code = checkers::run_checker<key_size>(shape, take_key, same_key, write_key);

@@ -8,6 +8,7 @@
 
 #include "checkers/checker_console.h"
 #include "checkers/checker_run.h"
+#include "platform/program_options.h"
 
 namespace {
 
@@ -73,7 +74,17 @@ void write_fields(const StockRecord& r) {
 
 }  // namespace
 
-int main() {
+constexpr std::string_view usage =
+    "Usage: stocdup [--help | --version]\n"
+    "Checks Stoc.dat in the current directory: lists every record, stops at each\n"
+    "one whose gest number is 0 (Enter goes on), then reports every pair of equal\n"
+    "records. Exit code 0: checked; 2: records left unchecked; 1: no file to check.\n"
+    "See stocdup(1).\n";
+
+// Other arguments are not read.
+int main(int argc, char** argv) {
+  if (int answered = checkers::answer_option(argc, argv, "stocdup", usage); answered >= 0)
+    return answered;
   // Table positions 0 to 4500.
   const checkers::CheckerShape shape{"stocdup", "Stoc.dat", 62, 4501};
   int exit_code = checkers::run_checker<used_size>(shape, list_record, same_record, write_fields);

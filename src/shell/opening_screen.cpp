@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kova_version.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
@@ -23,7 +24,7 @@ const char* const banner_lines[banner_rows] = {
     " Vornetic presents :",
     "   **   Quarnel  **",
     " * super controll for your Pascal DataFile * ",
-    "                               Version 2.1",
+    "                               Version " KOVA_VERSION,
     "   kova: typed data files on a Linux screen",
     "   browse, list, select and edit records",
     "   of Pascal data files (.DAT with .str)",

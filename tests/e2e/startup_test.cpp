@@ -2,8 +2,10 @@
 // and the end of input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "kova_version.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -70,3 +72,54 @@ TEST(Startup, ModuleFileThatDoesNotLoad) {
 }
 
 }  // namespace
+
+// --help and --version answer on stdout before anything starts, for the three
+// programs; any other argument stops kova with one line on stderr, while the
+// checkers go on with their check (here: no file to check).
+TEST(Startup, CommandLineArguments) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string stdout_start;  // what stdout begins with
+    std::string stderr_start;  // what stderr begins with (a single line)
+  };
+  const std::string version = KOVA_VERSION;
+  const Case cases[] = {
+      {"kova", {"--help"}, 0, "Usage: kova [--help | --version]\n", ""},
+      {"kova", {"--version"}, 0, "kova " + version + "\n", ""},
+      {"kova", {"-x"}, 2, "", "kova: unknown option '-x'"},
+      {"kova", {"STOC"}, 2, "", "kova: unexpected argument 'STOC'"},
+      {"kova", {"--helpme", "--help"}, 2, "", "kova: unknown option '--helpme'"},
+      {"stocdup", {"--help"}, 0, "Usage: stocdup [--help | --version]\n", ""},
+      {"stocdup", {"--version"}, 0, "stocdup " + version + "\n", ""},
+      {"stocdup", {"extra"}, 1, "", "stocdup: "},
+      {"nomdup", {"--help"}, 0, "Usage: nomdup [--help | --version]\n", ""},
+      {"nomdup", {"--version"}, 0, "nomdup " + version + "\n", ""},
+      {"nomdup", {"ignored", "--help"}, 1, "", "nomdup: "},
+  };
+  for (const Case& c : cases) {
+    support::TempDir dir;
+    support::RunOptions options;
+    options.arguments = c.arguments;
+    options.directory = dir.path();
+    options.stdin_bytes = "QUIT\n";
+    auto result = support::run_program(build_dir + "/" + c.program, options);
+    std::string name = c.program + " " + c.arguments[0];
+    EXPECT_EQ(result.exit_code, c.exit_code) << name << ": " << result.describe();
+    if (c.stdout_start.empty()) {
+      EXPECT_EQ(result.stdout_bytes, "") << name;
+    } else {
+      EXPECT_EQ(result.stdout_bytes.rfind(c.stdout_start, 0), 0u) << name << ": " << result.stdout_bytes;
+    }
+    EXPECT_EQ(result.stderr_bytes.rfind(c.stderr_start, 0), 0u) << name << ": " << result.stderr_bytes;
+    if (c.exit_code == 2) {
+      EXPECT_EQ(std::count(result.stderr_bytes.begin(), result.stderr_bytes.end(), '\n'), 1) << name;
+    }
+    if (c.exit_code == 0) {
+      EXPECT_EQ(result.stderr_bytes, "") << name;
+    }
+    // Nothing was created or changed in the working directory.
+    EXPECT_TRUE(fs::is_empty(dir.path())) << name;
+  }
+}
