@@ -1,12 +1,15 @@
-// datafile/rewrite.cpp: replaces a whole file without risking the old one.
-// Writes a temporary file beside it, flushes it, then renames it over the old name;
-// until the rename succeeds the old file is untouched.
+// datafile/rewrite.cpp: replaces whole files without risking the old ones.
+// Temporary files beside the targets, flushed, then renamed over them; a set of
+// files goes through an intent record that a later kova completes after a crash.
 #include "datafile/rewrite.h"
 
 #include <cstring>
+#include <vector>
 
 #include "cmdline/message.h"
 #include "datafile/current.h"
+#include "datafile/open_file.h"
+#include "platform/directory.h"
 #include "shell/state.h"
 
 namespace datafile {
@@ -60,31 +63,19 @@ bool copy_file_bytes(platform::File& from, platform::File& to) {
   }
 }
 
-// Gives the old target a second name, backup_name, replacing an entry of that
-// name in one step. A hard link costs nothing; where links are refused, a flushed
-// copy stands in. The target itself is not touched either way.
-bool keep_backup(const std::string& target, const std::string& backup_name) {
-  platform::File copy;
-  std::string temporary;
-  if (!platform::create_temporary_beside(backup_name, copy, temporary)) return false;
-  std::string link_name = temporary + "~";
-  bool is_kept = false;
-  if (platform::link_file(target, link_name)) {
-    platform::close_file(copy);
-    platform::remove_file(temporary);
-    is_kept = platform::rename_file(link_name, backup_name);
-    if (!is_kept) platform::remove_file(link_name);
-  } else {
-    platform::File old_file;
-    bool is_copied = platform::open_file(target, platform::OpenMode::read, old_file) &&
-                     platform::copy_permissions(target, copy) && copy_file_bytes(old_file, copy);
-    platform::close_file(old_file);
-    platform::close_file(copy);
-    is_kept = is_copied && platform::rename_file(temporary, backup_name);
-    if (!is_kept) platform::remove_file(temporary);
-  }
-  if (is_kept) platform::flush_directory_of(backup_name);
-  return is_kept;
+// A second name for the file at path, where no entry has it yet: a hard link,
+// which costs no space; where links are refused, a flushed copy stands in.
+bool second_name(const std::string& path, const std::string& name) {
+  if (platform::link_file(path, name)) return true;
+  if (platform::file_exists(name)) return false;
+  platform::File old_file, copy;
+  bool is_copied = platform::open_file(path, platform::OpenMode::read, old_file) &&
+                   platform::open_file(name, platform::OpenMode::create, copy) &&
+                   platform::copy_permissions(path, copy) && copy_file_bytes(old_file, copy);
+  platform::close_file(old_file);
+  platform::close_file(copy);
+  if (!is_copied) platform::remove_file(name);
+  return is_copied;
 }
 
 void hand_over(Rewrite& rewrite) {
@@ -100,19 +91,245 @@ void hand_over(Rewrite& rewrite) {
   rewrite.file = platform::File{};
 }
 
+// {===== the intent record
+
+// One file of a change, as the intent record holds it.
+struct IntentFile {
+  std::string path, temporary, second;  // second: the old file's second name, or empty
+  std::string backup;                   // what the second name becomes; empty: it goes
+};
+
+struct Intent {
+  std::vector<IntentFile> files;
+  std::string dropped, dropped_second;
+  std::string appended;     // APPEND FROM: the data file, cut back to appended_size
+  int64_t appended_size = 0;
+  bool is_complete = false;  // the record ends with its closing line
+};
+
+std::string intent_name(std::string_view owner) {
+  platform::NameParts parts = platform::split_name(owner);
+  return parts.directory + "." + parts.name + parts.extension + ".kova-intent";
+}
+
+std::string intent_text(const Intent& intent) {
+  std::string text = "kova intent\n";
+  for (const IntentFile& file : intent.files)
+    text += "F " + file.path + "\nT " + file.temporary + "\nS " + file.second + "\nB " + file.backup + "\n";
+  if (!intent.dropped.empty()) text += "D " + intent.dropped + "\nS " + intent.dropped_second + "\n";
+  if (!intent.appended.empty())
+    text += "A " + intent.appended + "\nZ " + std::to_string(intent.appended_size) + "\n";
+  return text + "end\n";
+}
+
+// Reads the record back; a line it does not know makes it unusable (false).
+bool parse_intent(const std::string& text, Intent& intent) {
+  size_t at = 0;
+  std::string* last_second = nullptr;
+  bool is_first = true;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;  // a torn last line
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (is_first) {
+      if (line != "kova intent") return false;
+      is_first = false;
+      continue;
+    }
+    if (line == "end") {
+      intent.is_complete = true;
+      return true;
+    }
+    if (line.size() < 2 || line[1] != ' ') return false;
+    std::string value = line.substr(2);
+    switch (line[0]) {
+      case 'F': intent.files.push_back({value, {}, {}, {}}); last_second = &intent.files.back().second; break;
+      case 'T': if (intent.files.empty()) return false; intent.files.back().temporary = value; break;
+      case 'S': if (!last_second) return false; *last_second = value; break;
+      case 'B': if (intent.files.empty()) return false; intent.files.back().backup = value; break;
+      case 'D': intent.dropped = value; last_second = &intent.dropped_second; break;
+      case 'A': intent.appended = value; break;
+      case 'Z': intent.appended_size = std::strtoll(value.c_str(), nullptr, 10); break;
+      default: return false;
+    }
+  }
+  return !is_first;
+}
+
+// The record put in place whole: written to a temporary file, flushed, locked and
+// renamed, so another kova never sees it half written or unlocked.
+bool put_intent(std::string_view owner, const Intent& intent, platform::File& handle) {
+  std::string name = intent_name(owner), temporary, text = intent_text(intent);
+  if (!platform::create_temporary_beside(name, handle, temporary)) return false;
+  bool is_put = platform::lock_file(handle) &&
+                platform::write_at(handle, 0, text.data(), static_cast<int64_t>(text.size())) &&
+                platform::flush_file(handle) && platform::rename_no_replace(temporary, name);
+  if (!is_put) {
+    platform::close_file(handle);
+    platform::remove_file(temporary);
+    return false;
+  }
+  platform::flush_directory_of(name);
+  return true;
+}
+
+void remove_intent(std::string_view owner, platform::File& handle) {
+  std::string name = intent_name(owner);
+  platform::remove_file(name);
+  platform::flush_directory_of(name);
+  platform::close_file(handle);
+}
+
+// {===== steps, and the stop of the tests
+
+int stop_after = 0, steps_done = 0;
+bool was_stopped = false;
+
+// Counts a step on the disk; true when the commit must stop here (tests only).
+bool stops_here() {
+  ++steps_done;
+  if (stop_after == 0 || steps_done != stop_after) return false;
+  was_stopped = true;
+  return true;
+}
+
+// A kill at this moment: handles closed, nothing removed, nothing handed over.
+bool stop_as_killed(CommitSet& set, platform::File& intent_handle) {
+  for (int i = 0; i < set.count; ++i) {
+    Rewrite& rewrite = *set.rewrites[i];
+    platform::close_file(rewrite.file);
+    platform::close_file(rewrite.target_lock);
+    rewrite.temporary.clear();
+  }
+  platform::close_file(intent_handle);
+  platform::release_signals();
+  return false;
+}
+
+// {===== the commit
+
+std::string second_of(const Rewrite& rewrite) { return rewrite.temporary + "~"; }
+
+// One rename is one step: only a set of files needs the record, and second names
+// only where an old file may have to be put back or is kept as a backup.
+bool needs_intent(const CommitSet& set) {
+  return set.count > 1 || (!set.dropped.empty() && platform::file_exists(set.dropped));
+}
+
+Intent intent_of(const CommitSet& set) {
+  Intent intent;
+  bool is_set = needs_intent(set);
+  for (int i = 0; i < set.count; ++i) {
+    const Rewrite& rewrite = *set.rewrites[i];
+    bool has_second = !rewrite.is_new_target && (is_set || !set.backups[i].empty());
+    intent.files.push_back({rewrite.path, rewrite.temporary, has_second ? second_of(rewrite) : std::string(),
+                            set.backups[i]});
+  }
+  if (is_set && !set.dropped.empty()) {
+    intent.dropped = set.dropped;
+    intent.dropped_second = set.rewrites[0]->temporary + "~drop";
+  }
+  return intent;
+}
+
+void remove_seconds(const Intent& intent) {
+  for (const IntentFile& file : intent.files)
+    if (!file.second.empty()) platform::remove_file(file.second);
+  if (!intent.dropped_second.empty()) platform::remove_file(intent.dropped_second);
+}
+
+// Puts the old file back under path from its second name, which stays (a link
+// and a rename: no space needed, and path is never missing).
+bool put_back(const IntentFile& file) {
+  if (file.second.empty()) return platform::remove_file(file.path);
+  std::string again = file.temporary + "~back";
+  if (!platform::link_file(file.second, again)) return platform::rename_file(file.second, file.path);
+  if (platform::rename_file(again, file.path)) return true;
+  platform::remove_file(again);
+  return false;
+}
+
+// Undoes the first `renamed` renames of a commit that failed; the intent record
+// stays when that cannot be done, so the next USE completes the change instead.
+bool undo_renames(const Intent& intent, int renamed, std::string_view owner, platform::File& handle) {
+  for (int i = renamed - 1; i >= 0; --i)
+    if (!put_back(intent.files[i])) return false;
+  for (const IntentFile& file : intent.files) platform::remove_file(file.temporary);
+  remove_seconds(intent);
+  platform::flush_directory_of(intent.files[0].path);
+  if (handle.is_open()) remove_intent(owner, handle);
+  return true;
+}
+
+bool make_seconds(const Intent& intent) {
+  for (const IntentFile& file : intent.files)
+    if (!file.second.empty() && !second_name(file.path, file.second)) return false;
+  return intent.dropped.empty() || second_name(intent.dropped, intent.dropped_second);
+}
+
+bool flush_all(CommitSet& set) {
+  for (int i = 0; i < set.count; ++i) {
+    Rewrite& rewrite = *set.rewrites[i];
+    if (!rewrite.file.is_open() || !write_buffer(rewrite) || !platform::flush_file(rewrite.file)) {
+      abandon_set(set);
+      return fail(cat("Cannot write file ", rewrite.target, "...."));
+    }
+  }
+  return true;
+}
+
+bool rename_into_place(const Rewrite& rewrite) {
+  return rewrite.is_new_target ? platform::rename_no_replace(rewrite.temporary, rewrite.path)
+                               : platform::rename_file(rewrite.temporary, rewrite.path);
+}
+
+// The change is made; the second names become backups or go, then the record.
+bool finish(CommitSet& set, const Intent& intent, platform::File& handle) {
+  bool is_kept = true;
+  std::string failed_backup;
+  for (const IntentFile& file : intent.files) {
+    if (file.second.empty()) continue;
+    bool is_done = file.backup.empty() ? platform::remove_file(file.second)
+                                       : platform::rename_file(file.second, file.backup);
+    if (!is_done && !file.backup.empty() && is_kept) {
+      is_kept = false;
+      failed_backup = file.backup;
+      platform::remove_file(file.second);
+    }
+    if (stops_here()) return stop_as_killed(set, handle);
+  }
+  if (!intent.dropped_second.empty()) platform::remove_file(intent.dropped_second);
+  platform::flush_directory_of(intent.files[0].path);
+  if (handle.is_open()) {
+    remove_intent(set.owner, handle);
+    if (stops_here()) return stop_as_killed(set, handle);
+  }
+  platform::release_signals();
+  for (int i = 0; i < set.count; ++i) {
+    set.rewrites[i]->temporary.clear();
+    hand_over(*set.rewrites[i]);
+    platform::close_file(set.rewrites[i]->target_lock);
+  }
+  // The new files are in place; only the old file's backup could not be kept.
+  if (!is_kept) fail(cat("Cannot create file ", failed_backup, "...."));
+  return true;
+}
+
 }  // namespace
 
-bool begin_rewrite(std::string_view target, Rewrite& rewrite) {
+bool begin_rewrite(std::string_view target, Rewrite& rewrite, bool must_be_new) {
   abandon_rewrite(rewrite);
   rewrite.target = std::string(target);
-  rewrite.backup.clear();
+  rewrite.path = platform::link_target(rewrite.target);
   rewrite.is_failed = false;
-  rewrite.is_new_target = !platform::file_exists(rewrite.target);
-  rewrite.role = role_of(rewrite.target);
+  rewrite.is_new_target = !platform::file_exists(rewrite.path);
+  if (must_be_new && !rewrite.is_new_target) return fail(cat("Cannot create file ", target, "...."));
+  rewrite.role = role_of(rewrite.path);
   // The files in use are guarded by the data file's lock; any other existing target
   // is held here, so no other kova takes it up while it is being replaced.
   if (rewrite.role == RewriteRole::other && !rewrite.is_new_target &&
-      platform::open_file(rewrite.target, platform::OpenMode::read, rewrite.target_lock) &&
+      platform::open_file(rewrite.path, platform::OpenMode::read, rewrite.target_lock) &&
       !platform::lock_file(rewrite.target_lock)) {
     platform::close_file(rewrite.target_lock);
     return fail(cat("File ", rewrite.target, " is in use by another program...."));
@@ -120,9 +337,9 @@ bool begin_rewrite(std::string_view target, Rewrite& rewrite) {
   // The new data file is locked before it takes the old one's name, so the file in
   // use is never unlocked; the other files are not locked by their handles.
   bool needs_lock = rewrite.role == RewriteRole::data_in_use || rewrite.role == RewriteRole::other;
-  if (!platform::create_temporary_beside(rewrite.target, rewrite.file, rewrite.temporary) ||
+  if (!platform::create_temporary_beside(rewrite.path, rewrite.file, rewrite.temporary) ||
       (needs_lock && !platform::lock_file(rewrite.file)) ||
-      (!rewrite.is_new_target && !platform::copy_permissions(rewrite.target, rewrite.file))) {
+      (!rewrite.is_new_target && !platform::copy_permissions(rewrite.path, rewrite.file))) {
     abandon_rewrite(rewrite);
     return fail(cat("Cannot create file ", target, "...."));
   }
@@ -143,32 +360,63 @@ bool rewrite_append(Rewrite& rewrite, const void* bytes, int64_t count) {
   return !rewrite.is_failed;
 }
 
+void add_to_commit(CommitSet& set, Rewrite& rewrite, std::string_view backup) {
+  if (set.count == max_commit_files) return;
+  set.backups[set.count] = std::string(backup);
+  set.rewrites[set.count++] = &rewrite;
+}
+
+bool commit_set(CommitSet& set) {
+  steps_done = 0;
+  was_stopped = false;
+  if (set.count == 0 || !flush_all(set)) return set.count == 0;
+  Intent intent = intent_of(set);
+  platform::File handle;
+  platform::hold_signals();
+  if (!make_seconds(intent)) {
+    remove_seconds(intent);
+    platform::release_signals();
+    abandon_set(set);
+    return fail(cat("Cannot create file ", set.rewrites[0]->target, "...."));
+  }
+  for (const IntentFile& file : intent.files)
+    if (!file.second.empty() && stops_here()) return stop_as_killed(set, handle);
+  if (!intent.dropped.empty() && stops_here()) return stop_as_killed(set, handle);
+  platform::flush_directory_of(intent.files[0].path);
+  bool has_intent = needs_intent(set);
+  if (has_intent && !put_intent(set.owner, intent, handle)) {
+    remove_seconds(intent);
+    platform::release_signals();
+    abandon_set(set);
+    return fail(cat("Cannot write file ", set.owner, "...."));
+  }
+  if (has_intent && stops_here()) return stop_as_killed(set, handle);
+  for (int i = 0; i < set.count; ++i) {
+    if (!rename_into_place(*set.rewrites[i])) {
+      undo_renames(intent, i, set.owner, handle);
+      platform::release_signals();
+      for (int k = 0; k < set.count; ++k) set.rewrites[k]->temporary.clear();
+      abandon_set(set);
+      return fail(cat("Cannot replace file ", set.rewrites[i]->target, "...."));
+    }
+    if (stops_here()) return stop_as_killed(set, handle);
+  }
+  if (!intent.dropped.empty()) {
+    platform::remove_file(intent.dropped);
+    if (stops_here()) return stop_as_killed(set, handle);
+  }
+  return finish(set, intent, handle);
+}
+
+void abandon_set(CommitSet& set) {
+  for (int i = 0; i < set.count; ++i) abandon_rewrite(*set.rewrites[i]);
+}
+
 bool commit_rewrite(Rewrite& rewrite, std::string_view backup_name) {
-  std::string target = rewrite.target;
-  if (!rewrite.file.is_open()) return fail(cat("Cannot write file ", target, "...."));
-  if (!write_buffer(rewrite) || !platform::flush_file(rewrite.file)) {
-    abandon_rewrite(rewrite);
-    return fail(cat("Cannot write file ", target, "...."));
-  }
-  std::string backup(backup_name);
-  if (!backup.empty() && !rewrite.is_new_target && !keep_backup(target, backup)) {
-    abandon_rewrite(rewrite);
-    return fail(cat("Cannot create file ", backup, "...."));
-  }
-  bool is_renamed = rewrite.is_new_target ? platform::rename_no_replace(rewrite.temporary, target)
-                                          : platform::rename_file(rewrite.temporary, target);
-  if (!is_renamed) {
-    abandon_rewrite(rewrite);
-    return fail(cat("Cannot replace file ", target, "...."));
-  }
-  // The rename is done and cannot be taken back; a failed directory flush only
-  // means the new name may reach the disk a little later.
-  platform::flush_directory_of(target);
-  rewrite.temporary.clear();
-  rewrite.backup = rewrite.is_new_target ? std::string() : backup;
-  hand_over(rewrite);
-  platform::close_file(rewrite.target_lock);
-  return true;
+  CommitSet set;
+  set.owner = rewrite.path;
+  add_to_commit(set, rewrite, backup_name);
+  return commit_set(set);
 }
 
 void abandon_rewrite(Rewrite& rewrite) {
@@ -179,19 +427,142 @@ void abandon_rewrite(Rewrite& rewrite) {
   rewrite.buffered = 0;
 }
 
-bool revert_rewrite(Rewrite& rewrite) {
-  std::string backup = rewrite.backup, target = rewrite.target;
-  platform::File old_file;
-  if (backup.empty() || !platform::open_file(backup, platform::OpenMode::read, old_file))
-    return fail(cat("Cannot open file ", backup, "...."));
-  if (!begin_rewrite(target, rewrite)) {
-    platform::close_file(old_file);
+// {===== recovery
+
+namespace {
+
+// False when there is no usable record, or a kova that holds it is making the
+// change right now (is_held).
+bool read_intent(const std::string& name, platform::File& handle, Intent& intent, bool& is_held) {
+  if (!platform::open_file(name, platform::OpenMode::read, handle)) return false;
+  if (!platform::lock_file(handle)) {
+    is_held = true;
+    platform::close_file(handle);
     return false;
   }
-  bool is_copied = copy_file_bytes(old_file, rewrite.file);
-  platform::close_file(old_file);
-  if (!is_copied) rewrite.is_failed = true;
-  return commit_rewrite(rewrite);
+  std::string text(64 * 1024, '\0');
+  int64_t got = platform::read_at(handle, 0, text.data(), static_cast<int64_t>(text.size()));
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return parse_intent(text, intent);
 }
+
+// Every temporary was flushed before the record was put in place: the change is
+// completed. A record without its closing line was never put in place by a
+// rename: then nothing was renamed, and only its leftovers go.
+void complete(const Intent& intent) {
+  if (!intent.is_complete) {
+    for (const IntentFile& file : intent.files) platform::remove_file(file.temporary);
+    remove_seconds(intent);
+    return;
+  }
+  for (const IntentFile& file : intent.files)
+    if (platform::file_exists(file.temporary)) platform::rename_file(file.temporary, file.path);
+  if (!intent.dropped.empty()) platform::remove_file(intent.dropped);
+  for (const IntentFile& file : intent.files) {
+    if (file.second.empty() || !platform::file_exists(file.second)) continue;
+    if (file.backup.empty() || !platform::rename_file(file.second, file.backup))
+      platform::remove_file(file.second);
+  }
+  if (!intent.dropped_second.empty()) platform::remove_file(intent.dropped_second);
+}
+
+void undo_append(const Intent& intent) {
+  platform::File file;
+  if (!platform::open_file(intent.appended, platform::OpenMode::read_write, file)) return;
+  if (platform::file_size(file) > intent.appended_size) platform::truncate_file(file, intent.appended_size);
+  platform::flush_file(file);
+  platform::close_file(file);
+}
+
+// False while another kova is making a change of these files.
+bool recover_intent(std::string_view data_name) {
+  std::string name = intent_name(data_name);
+  if (!platform::file_exists(name)) return true;
+  platform::File handle;
+  Intent intent;
+  bool is_held = false;
+  if (!read_intent(name, handle, intent, is_held)) {
+    platform::close_file(handle);
+    return !is_held;
+  }
+  bool is_append = !intent.appended.empty();
+  if (is_append)
+    undo_append(intent);
+  else
+    complete(intent);
+  std::string first = intent.files.empty() ? intent.appended : intent.files[0].path;
+  if (!first.empty()) platform::flush_directory_of(first);
+  remove_intent(data_name, handle);
+  if (!intent.is_complete) return true;
+  if (is_append)
+    cmdline::message(cat("An interrupted APPEND FROM into ", data_name, " was undone...."));
+  else
+    cmdline::message(cat("An interrupted change of ", data_name, " was completed...."));
+  return true;
+}
+
+// Temporary files beside name (and beside the file a link name points to) that
+// no live kova holds; a second name of the data file itself shares the lock this
+// kova holds on it.
+void remove_stale_temporaries(const std::string& name, const std::string& data) {
+  for (const std::string& path : {name, platform::link_target(name)}) {
+    std::string directory = platform::split_name(path).directory;
+    std::vector<platform::DirectoryEntry> entries;
+    if (!platform::list_directory(directory, entries)) continue;
+    for (const platform::DirectoryEntry& entry : entries) {
+      if (entry.is_directory || !platform::is_temporary_of(path, entry.name)) continue;
+      std::string stale = directory + entry.name;
+      platform::File probe;
+      bool is_free = platform::same_file(stale, data) ||
+                     (platform::open_file(stale, platform::OpenMode::read, probe) && platform::lock_file(probe));
+      platform::close_file(probe);
+      if (is_free) platform::remove_file(stale);
+    }
+  }
+}
+
+platform::File append_handle;
+std::string append_owner;
+
+}  // namespace
+
+void recover_file(std::string_view data_name) {
+  std::string data(data_name);
+  // A data file another kova has in use is that kova's to look after.
+  platform::File probe;
+  if (platform::open_file(data, platform::OpenMode::read, probe) && !platform::lock_file(probe)) {
+    platform::close_file(probe);
+    return;
+  }
+  if (!recover_intent(data_name)) {
+    platform::close_file(probe);
+    return;
+  }
+  remove_stale_temporaries(data, data);
+  remove_stale_temporaries(intent_name(data), data);
+  for (std::string_view extension : {".str", ".mrk"})
+    remove_stale_temporaries(companion_name(data_name, extension).str(), data);
+  platform::close_file(probe);
+}
+
+bool begin_append_intent(std::string_view data_name, int64_t old_size) {
+  end_append_intent();
+  Intent intent;
+  intent.appended = std::string(data_name);
+  intent.appended_size = old_size;
+  if (!put_intent(data_name, intent, append_handle)) return fail(cat("Cannot write file ", data_name, "...."));
+  append_owner = std::string(data_name);
+  return true;
+}
+
+void end_append_intent() {
+  if (append_owner.empty()) return;
+  remove_intent(append_owner, append_handle);
+  append_owner.clear();
+}
+
+void stop_commit_after_step(int k) { stop_after = k; }
+
+bool commit_was_stopped() { return was_stopped; }
 
 }  // namespace datafile

@@ -1,38 +1,52 @@
-// datafile/rewrite.h: replaces a whole file without risking the old one.
-// Writes a temporary file beside it, flushes it, then renames it over the old name;
-// until the rename succeeds the old file is untouched.
+// datafile/rewrite.h: replaces whole files without risking the old ones, one file
+// or the set of files of one data file (data, structure, mark list) as one change.
+// Writes a temporary file beside each target, flushes it, then renames it over the
+// old name; a change of several files is guarded by an intent record, so that a
+// crash at any moment leaves the old set or the whole new set.
 //
-// Used by every command that rewrites a whole file: PACK (the data file in use and
-// its mark list), SORT, COPY and TOTAL into an existing name, MODIFY (data and
-// structure, keeping the old ones as backups).
+// Used by every command that rewrites or makes whole files: PACK (the data file in
+// use and its mark list), SORT, COPY and TOTAL (data file, structure, dropping the
+// destination's old mark list), MODIFY (data and structure, keeping the old ones as
+// backups), USE and CREATE (a new data file and structure), the mark list.
 //
 // Invariants:
-//   1. Before commit_rewrite has renamed the temporary file, nothing is written,
-//      renamed or removed under the target's name: the old file stays byte for byte.
-//   2. The temporary file lies in the target's directory (a rename never crosses a
-//      file system) under a name no entry had: "." + target name + "." + 6 characters.
-//   3. The temporary file is on the disk (flushed) before it is renamed, and the
-//      directory is flushed after it, so a crash leaves the old file or the whole
-//      new one, never a mix or a short file.
-//   4. Any failure (create, write, flush, rename) removes the temporary file, shows
-//      one message, sets the error flag and leaves the target as it was. A write
-//      that fails is remembered, so the caller may check only the commit.
-//   5. From begin to commit or abandon the target is locked: the files in use
-//      through the data file's own lock, any other existing target through a
-//      handle of the rewrite, so no other kova starts using a file that is about to
-//      be replaced. A target another program has locked is refused at begin.
-//   6. When the target is one of the files in use (data file, structure, mark
-//      list), the commit puts the new file's handle in place of the old one, at
-//      position 0. The data file's handle was locked before the rename, so the file
-//      in use is never unlocked, not even between the rename and the handover.
-//   7. A target that did not exist at begin is never created over an entry that
+//   1. Before the commit has renamed a temporary file, nothing is written, renamed
+//      or removed under a target's name: the old files stay byte for byte.
+//   2. A temporary file lies in its target's directory (a rename never crosses a
+//      file system) under a name no entry had: "." + target name + "." + 6
+//      characters. A target that is a symbolic link stands for the file it points
+//      to: that file is replaced, in its own directory, and the link stays.
+//   3. Every temporary file is on the disk (flushed) before the first rename, and
+//      the directory is flushed after the last.
+//   4. A change of several files: each existing target first gets a second name
+//      (a hard link: "." + temporary name + "~", which needs no space), then the
+//      intent record ".NAME.DAT.kova-intent" beside the data file is put in place,
+//      flushed and locked, listing every temporary, target and second name; then
+//      the renames; then the second names become the backups or go; then the intent
+//      record goes. A commit that fails half-way is undone at once, by rename.
+//      After a crash, recover_file (at the next USE of the data file, or when it is
+//      next a destination) finds the intent record and completes the change: every
+//      temporary was complete before the record existed.
+//   5. Any failure (create, write, flush, rename) removes the temporary files,
+//      shows one message, sets the error flag and leaves the targets as they were.
+//      A write that fails is remembered, so the caller may check only the commit.
+//   6. From begin to commit or abandon a target is locked: the files in use through
+//      the data file's own lock, any other existing target through a handle of the
+//      rewrite, so no other kova starts using a file that is about to be replaced.
+//      A target another program has locked is refused at begin.
+//   7. When a target is one of the files in use (data file, structure, mark list),
+//      the commit puts the new file's handle in place of the old one, at position 0.
+//      The data file's handle was locked before the rename, so the file in use is
+//      never unlocked, not even between the rename and the handover.
+//   8. A target that did not exist at begin is never created over an entry that
 //      appeared meanwhile (the rename does not replace).
+//   9. SIGTERM, SIGHUP and SIGINT wait while the renames run; a temporary file
+//      otherwise never outlives kova (platform/files.h).
 //
 // Life of a rewrite:
 //   begin_rewrite ──> (rewrite_append | writes at rewrite.file)* ──> commit_rewrite
-//                                                             └───> abandon_rewrite
-//   commit_rewrite with a backup name ──> revert_rewrite (undo, while nothing else
-//   has changed the target).
+//                                                  │              └──> abandon_rewrite
+//                                                  └──> add_to_commit ... commit_set
 #pragma once
 #include <cstdint>
 #include <string>
@@ -49,8 +63,8 @@ constexpr int64_t rewrite_buffer_size = 64 * 1024;
 
 struct Rewrite {
   std::string target;         // the name being replaced (as the caller gave it)
+  std::string path;           // the file replaced: target, or the file a link points to
   std::string temporary;      // the temporary file beside it; empty when none
-  std::string backup;         // after a commit that kept the old file: its name
   platform::File file;        // the temporary file, open for reading and writing
   platform::File target_lock; // the old file, held locked (role other, existing target)
   RewriteRole role = RewriteRole::other;
@@ -64,8 +78,9 @@ struct Rewrite {
 // permissions; locked unless it replaces the structure or mark list in use).
 // Refused with "File NAME is in use by another program...." when another program
 // holds the target, "Cannot create file NAME...." when the temporary file cannot
-// be made. False (error flag set) on a failure.
-bool begin_rewrite(std::string_view target, Rewrite& rewrite);
+// be made or, with must_be_new, when an entry has the target's name. False (error
+// flag set) on a failure.
+bool begin_rewrite(std::string_view target, Rewrite& rewrite, bool must_be_new = false);
 
 // Appends count bytes to the temporary file through a 64 KiB buffer. A failure is
 // remembered (is_failed) and reported by the commit; false once one has happened.
@@ -73,22 +88,53 @@ bool begin_rewrite(std::string_view target, Rewrite& rewrite);
 // rewrite_append is not mixed in (the buffer would land after those bytes).
 bool rewrite_append(Rewrite& rewrite, const void* bytes, int64_t count);
 
-// Finishes: writes the buffer, flushes, and renames the temporary file over the
-// target. With backup_name, the old file is first given that name (an existing
-// entry of that name is replaced: the caller asks the user before), and the old
-// file keeps its own name until the new one takes it. On a failure: "Cannot write
-// file NAME...." (write or flush) or "Cannot replace file NAME...." (rename), the
-// temporary file removed, the target untouched, error flag set, false.
+// The files of one change. owner is the data file they belong to: its intent
+// record lies beside it, and recover_file of that name finds it.
+constexpr int max_commit_files = 3;
+struct CommitSet {
+  std::string owner;
+  Rewrite* rewrites[max_commit_files] = {};
+  std::string backups[max_commit_files];  // per rewrite: the old file's new name, or empty
+  int count = 0;
+  std::string dropped;                    // a file removed in the same change; empty: none
+};
+
+// Adds a begun rewrite to the set (in the order the renames go), with the name the
+// old file keeps (an existing entry of that name is replaced: the caller asks the
+// user before), or none.
+void add_to_commit(CommitSet& set, Rewrite& rewrite, std::string_view backup = {});
+
+// Puts every file of the set in place as one change (invariant 4). On a failure:
+// "Cannot write file NAME...." (write or flush), "Cannot replace file NAME...."
+// (rename), "Cannot create file NAME...." (a backup), every temporary removed, the
+// targets as they were, error flag set, false.
+bool commit_set(CommitSet& set);
+// Gives up every rewrite of the set.
+void abandon_set(CommitSet& set);
+
+// A set of one file, with no intent record (one rename is one step).
 bool commit_rewrite(Rewrite& rewrite, std::string_view backup_name = {});
 
 // Gives up: removes the temporary file, releases the lock; the target stays as it
 // was. Safe on a rewrite that failed or never began.
 void abandon_rewrite(Rewrite& rewrite);
 
-// After a commit with a backup: puts a copy of the backup back under the target's
-// name (the backup stays), replacing the new file, with the same care as a commit.
-// For a caller whose later step failed (MODIFY: the structure could not be
-// replaced after the data was). False (message shown, error flag set) on a failure.
-bool revert_rewrite(Rewrite& rewrite);
+// Before data_name is used or replaced: an interrupted change of its files is
+// completed (an interrupted APPEND FROM is cut back to the old size), told in one
+// line, and temporary files left beside its files by a killed kova are removed.
+// Nothing is done while another kova holds the data file or the change.
+void recover_file(std::string_view data_name);
+
+// APPEND FROM: an intent record holding the data file's size before the append,
+// flushed before the first record goes out, removed after the last is flushed.
+bool begin_append_intent(std::string_view data_name, int64_t old_size);
+void end_append_intent();
+
+// {===== test-only: a commit that stops after its kth step on the disk, leaving
+// the files as a kill at that moment would (0: never stops). Steps: each second
+// name, the intent record, each rename, the drop, each backup or removal of a
+// second name, the removal of the intent record.
+void stop_commit_after_step(int k);
+bool commit_was_stopped();
 
 }  // namespace datafile

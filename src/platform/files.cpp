@@ -10,8 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/cp437.h"
@@ -62,14 +65,81 @@ std::string kova_name(std::string_view utf8) {
 // {===== test-only faults
 
 struct FileFaults {
-  int writes_until_failure = 0;  // 0: none armed; 1: the next write fails
-  bool is_rename_failing = false;
+  int writes_until_failure = 0;   // 0: none armed; 1: the next write fails
+  int renames_until_failure = 0;  // the same for renames
 };
 FileFaults faults;
 
 bool write_fault_fires() {
   if (faults.writes_until_failure == 0) return false;
   return --faults.writes_until_failure == 0;
+}
+
+bool rename_fault_fires() {
+  if (faults.renames_until_failure == 0) return false;
+  return --faults.renames_until_failure == 0;
+}
+
+// {===== live temporary files
+//
+// Kept as OS names in fixed slots, so that a signal handler can remove them with
+// nothing but unlink.
+
+constexpr int live_slots = 32;
+struct LiveTemporary {
+  volatile sig_atomic_t is_used = 0;
+  char name[PATH_MAX] = {};
+};
+LiveTemporary live[live_slots];
+constexpr int cleanup_signals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction earlier_actions[3];
+
+void on_cleanup_signal(int signal_number) {
+  remove_live_temporaries();
+  for (int i = 0; i < 3; ++i) {
+    if (cleanup_signals[i] != signal_number) continue;
+    const struct sigaction& earlier = earlier_actions[i];
+    bool is_handler = !(earlier.sa_flags & SA_SIGINFO) && earlier.sa_handler != SIG_DFL &&
+                      earlier.sa_handler != SIG_IGN;
+    if (is_handler) {
+      earlier.sa_handler(signal_number);  // the terminal's own: restores it and ends
+      return;
+    }
+    if (earlier.sa_handler == SIG_IGN) return;
+  }
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+// Installed at the first temporary file, after the terminal's handlers, which it
+// then calls in turn.
+void install_cleanup() {
+  static bool is_installed = false;
+  if (is_installed) return;
+  is_installed = true;
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction action {};
+    action.sa_handler = on_cleanup_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(cleanup_signals[i], &action, &earlier_actions[i]);
+  }
+  std::atexit(remove_live_temporaries);
+}
+
+void mark_live(const std::string& os_path) {
+  install_cleanup();
+  if (os_path.size() >= PATH_MAX) return;
+  for (LiveTemporary& slot : live) {
+    if (slot.is_used) continue;
+    std::memcpy(slot.name, os_path.c_str(), os_path.size() + 1);
+    slot.is_used = 1;
+    return;
+  }
+}
+
+void forget_live(const std::string& os_path) {
+  for (LiveTemporary& slot : live)
+    if (slot.is_used && os_path == slot.name) slot.is_used = 0;
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
@@ -191,29 +261,33 @@ bool lock_file(File& file) {
 }
 
 bool rename_file(const std::string& from, const std::string& to) {
-  if (faults.is_rename_failing) {
-    faults.is_rename_failing = false;
-    return false;
-  }
-  return ::rename(os_name(from).c_str(), os_name(to).c_str()) == 0;
+  if (rename_fault_fires()) return false;
+  std::string os_from = os_name(from);
+  if (::rename(os_from.c_str(), os_name(to).c_str()) != 0) return false;
+  forget_live(os_from);
+  return true;
 }
 
 bool rename_no_replace(const std::string& from, const std::string& to) {
-  if (faults.is_rename_failing) {
-    faults.is_rename_failing = false;
-    return false;
-  }
+  if (rename_fault_fires()) return false;
   std::string os_from = os_name(from), os_to = os_name(to);
-  if (renameat2(AT_FDCWD, os_from.c_str(), AT_FDCWD, os_to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the no-replace form: check first, then rename.
-  struct stat info;
-  if (lstat(os_to.c_str(), &info) == 0) return false;
-  return ::rename(os_from.c_str(), os_to.c_str()) == 0;
+  bool is_renamed = renameat2(AT_FDCWD, os_from.c_str(), AT_FDCWD, os_to.c_str(), RENAME_NOREPLACE) == 0;
+  if (!is_renamed && errno != EINVAL && errno != ENOSYS) return false;
+  if (!is_renamed) {
+    // A file system without the no-replace form: check first, then rename.
+    struct stat info;
+    if (lstat(os_to.c_str(), &info) == 0) return false;
+    if (::rename(os_from.c_str(), os_to.c_str()) != 0) return false;
+  }
+  forget_live(os_from);
+  return true;
 }
 
-bool remove_file(const std::string& path) { return ::unlink(os_name(path).c_str()) == 0; }
+bool remove_file(const std::string& path) {
+  std::string os_path = os_name(path);
+  forget_live(os_path);
+  return ::unlink(os_path.c_str()) == 0;
+}
 
 bool link_file(const std::string& existing, const std::string& new_name) {
   return ::link(os_name(existing).c_str(), os_name(new_name).c_str()) == 0;
@@ -240,9 +314,52 @@ bool create_temporary_beside(const std::string& path, File& file, std::string& t
     file.descriptor = descriptor;
     file.position = 0;
     temporary = name;
+    mark_live(os_name(name));
     return true;
   }
   return false;
+}
+
+bool is_temporary_of(const std::string& path, std::string_view name) {
+  NameParts parts = split_name(path);
+  std::string prefix = "." + parts.name + parts.extension + ".";
+  if (name.size() < prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
+  for (char c : name.substr(prefix.size(), 6))
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return name.size() == prefix.size() + 6 || name[prefix.size() + 6] == '~';
+}
+
+void remove_live_temporaries() {
+  for (LiveTemporary& slot : live) {
+    if (!slot.is_used) continue;
+    ::unlink(slot.name);
+    slot.is_used = 0;
+  }
+}
+
+void hold_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : cleanup_signals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+void release_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : cleanup_signals) sigaddset(&set, s);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+std::string link_target(const std::string& path) {
+  std::string os_path = os_name(path);
+  struct stat info;
+  if (lstat(os_path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = ::realpath(os_path.c_str(), nullptr);
+  if (!resolved) return path;  // a dangling link: the link itself is replaced
+  std::string target = kova_name(resolved);
+  std::free(resolved);
+  return target;
 }
 
 bool copy_permissions(const std::string& path, File& file) {
@@ -358,7 +475,8 @@ NameParts split_name(std::string_view path) {
 std::string kova_name_of(std::string_view os_name) { return kova_name(os_name); }
 
 void fail_write_after(int n) { faults.writes_until_failure = n > 0 ? n : 0; }
-void fail_next_rename() { faults.is_rename_failing = true; }
+void fail_rename_after(int n) { faults.renames_until_failure = n > 0 ? n : 0; }
+void fail_next_rename() { fail_rename_after(1); }
 void clear_file_faults() { faults = FileFaults{}; }
 
 }  // namespace platform

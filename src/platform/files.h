@@ -73,7 +73,22 @@ bool link_file(const std::string& existing, const std::string& new_name);
 // Creates and opens (reading and writing) a new empty file in the directory of
 // path, under a name no entry has: "." + path's last component + "." + six
 // characters. Its name is left in temporary. False when the OS refuses.
+// Until it is renamed or removed through this seam, the temporary file is live:
+// kova removes it when it ends (exit, end of input, SIGTERM, SIGHUP, SIGINT).
 bool create_temporary_beside(const std::string& path, File& file, std::string& temporary);
+// Is name one of the temporary names create_temporary_beside gives for path, or
+// such a name + "~" + anything (a second name made from one)?
+bool is_temporary_of(const std::string& path, std::string_view name);
+// Removes every live temporary file (only async-signal-safe calls inside).
+void remove_live_temporaries();
+// Holds back SIGTERM, SIGHUP and SIGINT until release_signals: a commit of several
+// files runs to its end before kova stops.
+void hold_signals();
+void release_signals();
+
+// The file path stands for: path itself, or for a symbolic link the file it points
+// to (absolute, links followed), so a rewrite replaces that file and not the link.
+std::string link_target(const std::string& path);
 // Gives file the permission bits of the existing file at path, and its owner and
 // group where the OS allows.
 bool copy_permissions(const std::string& path, File& file);
@@ -119,9 +134,10 @@ std::string kova_name_of(std::string_view os_name);
 
 // {===== test-only fault injection
 // After fail_write_after(n) the nth write_at from then on fails (n = 1: the next
-// one) and the rest succeed; fail_next_rename() makes the next rename fail.
-// clear_file_faults() forgets both.
+// one) and the rest succeed; fail_rename_after(n) does the same for renames, and
+// fail_next_rename() is fail_rename_after(1). clear_file_faults() forgets both.
 void fail_write_after(int n);
+void fail_rename_after(int n);
 void fail_next_rename();
 void clear_file_faults();
 

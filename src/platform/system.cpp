@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 
 namespace platform {
@@ -81,6 +82,7 @@ void write_plain_line(std::string_view text) {
 }
 
 void exit_program(int code) {
+  remove_live_temporaries();  // no temporary file outlives kova
   console_finish();
   backend::exit_program(code);
 }

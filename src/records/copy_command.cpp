@@ -137,11 +137,10 @@ bool copy_bytes(const std::string& source) {
 void copy_file(std::string_view arguments) {
   std::string source, target;
   if (!copy_names(arguments, source, target)) return;
-  if (!datafile::begin_rewrite(target, file_copy)) return;
-  if (!file_copy.is_new_target && !ask_yes_no(cat("File ", target, " exists. Overwrite it ? (Y/N)"))) {
-    datafile::abandon_rewrite(file_copy);
-    return;
-  }
+  // The question first: no temporary file waits for an answer.
+  bool exists = platform::file_exists(target);
+  if (exists && !ask_yes_no(cat("File ", target, " exists. Overwrite it ? (Y/N)"))) return;
+  if (!datafile::begin_rewrite(target, file_copy, !exists)) return;
   if (file_copy.is_new_target) platform::copy_permissions(source, file_copy.file);
   if (!copy_bytes(source) || !datafile::commit_rewrite(file_copy)) {
     datafile::abandon_rewrite(file_copy);

@@ -7,6 +7,7 @@
 #include "datafile/current.h"
 #include "datafile/open_file.h"
 #include "datafile/panel.h"
+#include "datafile/rewrite.h"
 #include "platform/files.h"
 #include "records/commands.h"
 #include "records/conventions.h"
@@ -56,12 +57,16 @@ void create_command() {
   Str data_name = datafile::complete_data_name(typed);
   Str structure_name = datafile::companion_name(data_name, ".str");
   if (!require_directory_of(data_name) || is_locked_elsewhere(data_name)) return;
+  if (!is_in_use_here(data_name)) datafile::recover_file(data_name.view());
+  // What existed when the user was asked may be replaced; nothing that appears later.
+  bool has_data = platform::file_exists(data_name.str());
+  bool has_structure = platform::file_exists(structure_name.str());
   if (!may_replace(data_name, "File ") || !may_replace(structure_name, "Structure file ")) return;
   datafile::FieldTable table;
   bool is_saved = structure_form(structure_name, table);
   restore_screen();
   if (!is_saved) return;
-  if (!write_new_files(data_name, structure_name, table)) return;
+  if (!write_new_files({data_name.view(), has_data}, {structure_name.view(), has_structure}, table)) return;
   datafile::open_current_file(data_name, structure_name);
 }
 

@@ -1,8 +1,7 @@
-// records/destination.cpp: naming, checking and putting in place the two files of
-// a destination. Putting two files in place cannot be one step; the data file goes
-// first, keeping the old one under a second name until the structure is in place
-// too, so that a failure of the second step can put the first back. A structure
-// identical to the one already there is left alone, and that window never opens.
+// records/destination.cpp: naming, checking and putting in place the files of a
+// destination: the data file, its structure and the old mark list's removal go in
+// one change (datafile/rewrite.h). A structure identical to the one already there
+// is left alone.
 #include "records/destination.h"
 
 #include <algorithm>
@@ -29,8 +28,8 @@ bool is_writable_name(const Str& name) {
   return true;
 }
 
-bool may_replace(const datafile::Rewrite& rewrite, const Str& name, std::string_view what) {
-  return rewrite.is_new_target || ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
+bool may_replace(const Str& name, std::string_view what) {
+  return !platform::file_exists(name.str()) || ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
 }
 
 // The bytes of an existing file, when it is small enough to be a structure file.
@@ -43,22 +42,6 @@ bool has_bytes(const Str& name, const uint8_t* bytes, int64_t size) {
                  std::equal(bytes, bytes + size, old);
   platform::close_file(file);
   return is_same;
-}
-
-// A fresh name beside data_name for the old data file to wait under.
-bool holding_name(const Str& data_name, std::string& name) {
-  platform::File file;
-  if (!platform::create_temporary_beside(data_name.str(), file, name)) return false;
-  platform::close_file(file);
-  return true;
-}
-
-// Takes the new data file back out after the structure could not follow it.
-void put_data_back(Destination& destination) {
-  if (destination.data.backup.empty())
-    platform::remove_file(destination.data_name.str());  // it did not exist before
-  else
-    datafile::revert_rewrite(destination.data);
 }
 
 }  // namespace
@@ -88,19 +71,18 @@ bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, i
     fail(cat("Invalid file name..( see ", typed, "..."));
     return false;
   }
+  datafile::recover_file(destination.data_name.view());
   std::copy(structure_bytes, structure_bytes + structure_size, destination.structure_bytes);
   destination.structure_size = structure_size;
   destination.is_structure_kept = has_bytes(destination.structure_name, structure_bytes, structure_size);
+  // The questions come first: no temporary file waits for an answer.
+  if (!may_replace(destination.data_name, "File ") ||
+      (!destination.is_structure_kept && !may_replace(destination.structure_name, "Structure file ")))
+    return false;
   if (!datafile::begin_rewrite(destination.data_name, destination.data)) return false;
   if (!destination.is_structure_kept &&
       !datafile::begin_rewrite(destination.structure_name, destination.structure)) {
     datafile::abandon_rewrite(destination.data);
-    return false;
-  }
-  if (!may_replace(destination.data, destination.data_name, "File ") ||
-      (!destination.is_structure_kept &&
-       !may_replace(destination.structure, destination.structure_name, "Structure file "))) {
-    abandon_destination(destination);
     return false;
   }
   return true;
@@ -112,28 +94,16 @@ void append_record(Destination& destination, const uint8_t* record, int length) 
 }
 
 bool commit_destination(Destination& destination) {
-  std::string holding;
+  datafile::CommitSet set;
+  set.owner = destination.data_name.str();
+  datafile::add_to_commit(set, destination.data);
   if (!destination.is_structure_kept) {
     datafile::rewrite_append(destination.structure, destination.structure_bytes, destination.structure_size);
-    if (!destination.data.is_new_target && !holding_name(destination.data_name, holding)) {
-      abandon_destination(destination);
-      fail(cat("Cannot create file ", destination.data_name, "...."));
-      return false;
-    }
+    datafile::add_to_commit(set, destination.structure);
   }
-  bool is_done = datafile::commit_rewrite(destination.data, holding);
-  if (!is_done) {
-    datafile::abandon_rewrite(destination.structure);
-  } else if (!destination.is_structure_kept && !datafile::commit_rewrite(destination.structure)) {
-    put_data_back(destination);
-    is_done = false;
-  }
-  if (!holding.empty()) platform::remove_file(holding);
-  if (is_done) {
-    Str marks = datafile::companion_name(destination.data_name, ".mrk");
-    if (platform::is_regular_file(marks.str())) platform::remove_file(marks.str());
-  }
-  return is_done;
+  Str marks = datafile::companion_name(destination.data_name, ".mrk");
+  if (platform::is_regular_file(marks.str())) set.dropped = marks.str();
+  return datafile::commit_set(set);
 }
 
 int64_t encode_structure(const datafile::FieldTable& table, uint8_t* bytes) {

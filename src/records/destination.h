@@ -4,9 +4,9 @@
 // existing spelling); the structure file lies beside it. The file in use is never
 // a destination, whatever path names it. Both files go through the whole-file
 // rewrite: existing ones are replaced only after a Y/N question each (a structure
-// file that already holds the new bytes is left alone, unasked), and only
-// when the new data file and structure are both complete; if the second file
-// cannot be put in place, the first is put back as it was.
+// file that already holds the new bytes is left alone, unasked; no temporary file
+// is made before the answers), and only when the new data file and structure are
+// both complete, as one change with the removal of the old mark list.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -44,10 +44,10 @@ bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, i
 // Appends one record of length bytes to the new data file.
 void append_record(Destination& destination, const uint8_t* record, int length);
 
-// Puts the data file and the structure in place, data file first; a mark list
-// left beside the destination is removed, since its numbers belong to other
-// records. False (message shown, error flag set) when they could not both be put
-// in place: then neither has changed.
+// Puts the data file and the structure in place as one change, in which a mark
+// list left beside the destination is removed, since its numbers belong to other
+// records. False (message shown, error flag set) when they could not all be put
+// in place: then none has changed.
 bool commit_destination(Destination& destination);
 
 // The bytes of a structure file holding table's descriptors as they are; returns

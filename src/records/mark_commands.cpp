@@ -4,7 +4,7 @@
 //
 // DELETE adds the numbers of the selected records not yet marked, in one write;
 // RECALL rewrites the list without the selected records; PACK rewrites the data
-// file without the marked records and empties the list. Every change goes through
+// file without the marked records and empties the list, in one change. Every change goes through
 // the open mark list handle (or is handed over to it), so the mark test and the
 // "*" column see it at once. Counts are of records whose mark changed.
 #include <algorithm>
@@ -238,17 +238,6 @@ int64_t copy_unmarked(datafile::Rewrite& rewrite) {
   }
 }
 
-// Puts the saved mark list back after a PACK whose rewrite failed.
-void restore_marks(const std::vector<int64_t>& entries) {
-  std::vector<uint8_t> bytes = entry_bytes(entries);
-  platform::File& file = datafile::current.mark_file;
-  datafile::mark_list_changed();
-  if (bytes.empty()) return;
-  if (!platform::write_at(file, 0, bytes.data(), static_cast<int64_t>(bytes.size())) ||
-      !platform::flush_file(file))
-    cannot_write(datafile::current.mark_name);
-}
-
 }  // namespace
 
 void delete_command() {
@@ -301,10 +290,8 @@ void recall_command() {
   report(static_cast<int64_t>(recalled.size()), "recalled");
 }
 
-// The mark list is emptied (and flushed) before the data file is replaced: a
-// crash in between leaves the old records with no marks, never the new records
-// with marks that would name other records. A failed replacement puts the marks
-// back.
+// The new data file and the emptied mark list are one change: after a failure or
+// a kill the old records keep their marks, or the new records have none.
 void pack_command() {
   if (!require_writable_file()) return;
   if (!extract_clauses(0)) return;
@@ -316,28 +303,29 @@ void pack_command() {
   int64_t records = datafile::record_count();
   bool has_marked_record = false;
   for (int64_t recno : entries) has_marked_record = has_marked_record || (recno >= 1 && recno <= records);
-  static datafile::Rewrite rewrite;
+  static datafile::Rewrite data, marks;
+  datafile::CommitSet set;
+  set.owner = current.data_name.str();
+  int64_t removed = 0;
   // With no record to remove the data file is left as it is (no rewrite at all).
-  if (has_marked_record && !datafile::begin_rewrite(current.data_name.view(), rewrite)) return;
-  int64_t removed = has_marked_record ? copy_unmarked(rewrite) : 0;
-  if (has_marked_record && rewrite.is_failed) {
-    datafile::abandon_rewrite(rewrite);
-    cannot_write(current.data_name.view());
-    return;
+  if (has_marked_record) {
+    if (!datafile::begin_rewrite(current.data_name.view(), data)) return;
+    removed = copy_unmarked(data);
+    if (data.is_failed) {
+      datafile::abandon_rewrite(data);
+      cannot_write(current.data_name.view());
+      return;
+    }
+    datafile::add_to_commit(set, data);
   }
-  bool is_emptied = has_list && platform::truncate_file(current.mark_file, 0) &&
-                    platform::flush_file(current.mark_file);
-  datafile::mark_list_changed();
-  if (has_list && !is_emptied) {
-    if (has_marked_record) datafile::abandon_rewrite(rewrite);
-    restore_marks(entries);
-    cannot_write(current.mark_name.view());
-    return;
+  if (has_list) {
+    if (!datafile::begin_rewrite(current.mark_name.view(), marks)) {
+      datafile::abandon_set(set);
+      return;
+    }
+    datafile::add_to_commit(set, marks);
   }
-  if (has_marked_record && !datafile::commit_rewrite(rewrite)) {
-    if (has_list) restore_marks(entries);
-    return;
-  }
+  if (!datafile::commit_set(set)) return;
   load_marks();
   datafile::set_data_position(0);
   datafile::status_refresh();

@@ -5,10 +5,9 @@
 // Order of the steps, and what a failure at each leaves:
 //   1. every record converted into a temporary file: a value that does not fit
 //      stops here, and nothing has changed;
-//   2. the new data file put in place, the old one kept as NAME.BAK: on a failure
-//      the old data file is still in place;
-//   3. the new structure put in place, the old one kept as NAME.sbk: on a failure
-//      the data file is put back from NAME.BAK, so data and structure match.
+//   2. the new data file and structure put in place as one change (rewrite.h), the
+//      old ones kept as NAME.BAK and NAME.sbk: on a failure, or after a kill, data
+//      and structure are both the old ones or both the new ones.
 // The file in use stays open and locked throughout; its handles pass to the new
 // files and the field table is reloaded from the new structure.
 #include <string>
@@ -107,20 +106,17 @@ bool convert_records(const datafile::FieldTable& old_table, const datafile::Fiel
   return !shell::state.is_error;
 }
 
-// Steps 2 and 3.
+// Steps 2 and 3, one change: after a crash the next USE finds both files old or
+// both new.
 bool put_in_place(const Str& data_backup, const Str& structure_backup,
                   const datafile::FieldTable& table) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
   datafile::rewrite_append(new_structure, bytes, encode_structure(table, bytes));
-  if (!datafile::commit_rewrite(new_data, data_backup.view())) {
-    datafile::abandon_rewrite(new_structure);
-    return false;
-  }
-  if (!datafile::commit_rewrite(new_structure, structure_backup.view())) {
-    datafile::revert_rewrite(new_data);
-    return false;
-  }
-  return true;
+  datafile::CommitSet set;
+  set.owner = datafile::current.data_name.str();
+  datafile::add_to_commit(set, new_data, data_backup.view());
+  datafile::add_to_commit(set, new_structure, structure_backup.view());
+  return datafile::commit_set(set);
 }
 
 void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTable& table,

@@ -1,9 +1,9 @@
 // records/new_files.h: writing the files of a new data file: its empty data file
-// and its structure file. Both are written to temporary files in the same
-// directory and flushed before either is renamed over its name, the data file
-// first: a failure before the renames leaves every existing file untouched and
-// nothing new behind; a failure between them leaves the old structure beside an
-// empty data file, which the user had agreed to empty.
+// and its structure file, through the whole-file rewrite (datafile/rewrite.h) as
+// one change, in which the old mark list of a data file made new is removed: a new
+// file starts with no marks. A failure leaves every existing file untouched and
+// nothing new behind; so does a kill, once the next USE has completed or undone
+// the change.
 #pragma once
 #include <string_view>
 
@@ -11,11 +11,17 @@
 
 namespace records {
 
-// Writes an empty data file (data_name not empty) and the structure file of table
-// (structure_name not empty). "Cannot create file NAME...." and the error flag on
-// a failure.
-bool write_new_files(std::string_view data_name, std::string_view structure_name,
-                     const datafile::FieldTable& table);
+// One file to write: no name, not written; an entry that has the name is replaced
+// only with may_replace (the user agreed), else the file is refused.
+struct NewFile {
+  std::string_view name;
+  bool may_replace = false;
+};
+
+// Writes an empty data file and the structure file of table. "Cannot create file
+// NAME...." and the error flag on a failure, also when an entry that may not be
+// replaced appeared meanwhile.
+bool write_new_files(NewFile data, NewFile structure, const datafile::FieldTable& table);
 
 // Does the directory that would hold path exist? "Can't find directory DIR..."
 // (error flag set) when it does not.

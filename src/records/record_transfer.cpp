@@ -9,7 +9,9 @@
 //     FOR condition and the record walk work on source records unchanged; the
 //     destination's own handle stays open and locked the whole time. Every path
 //     after the exchange goes through the undoing.
-//  3. Nothing is converted: a matched field receives the first destination-size
+//  3. An APPEND FROM killed half-way is undone at the next USE (datafile/rewrite.h):
+//     the file goes back to its old size, never left with a partial record.
+//  4. Nothing is converted: a matched field receives the first destination-size
 //     bytes of the source field, zero bytes where the source field is shorter.
 #include "records/record_transfer.h"
 
@@ -25,6 +27,7 @@
 #include "datafile/current.h"
 #include "datafile/open_file.h"
 #include "datafile/panel.h"
+#include "datafile/rewrite.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "records/conventions.h"
@@ -333,9 +336,16 @@ void record_transfer() {
     return;
   build_template();
   transfer.appended = 0;
+  // A kill before the last block is flushed is undone at the next USE, back to
+  // the records there were: the intent record holds the old size.
+  if (!datafile::begin_append_intent(current.data_name.view(), datafile::data_size())) {
+    platform::close_file(transfer.source_file);
+    return;
+  }
   exchange_roles();
   if (prepare_transfer_condition()) copy_records();
   undo_exchange();
+  datafile::end_append_intent();
   // Step 10: the file in use as it was, with the records added, positioned at its
   // first record; the count is written after the refresh, which clears the window.
   datafile::set_data_position(0);

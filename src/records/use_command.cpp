@@ -5,6 +5,7 @@
 #include <string>
 
 #include "datafile/open_file.h"
+#include "datafile/rewrite.h"
 #include "datafile/panel.h"
 #include "platform/files.h"
 #include "records/commands.h"
@@ -42,6 +43,7 @@ void use_command() {
   Str data_name = datafile::complete_data_name(typed);
   Str structure_name = datafile::companion_name(data_name, ".str");
   if (!require_directory_of(data_name)) return;
+  datafile::recover_file(data_name.view());
   bool has_data = platform::file_exists(data_name.str());
   bool has_structure = platform::file_exists(structure_name.str());
   if (!has_data && !ask_yes_no(cat("File ", data_name, " not found. Create it ? (Y/N)"))) return;
@@ -51,8 +53,8 @@ void use_command() {
   } else if (!has_data && !usable_structure(structure_name, table)) {
     return;  // a data file is made only for a structure that can be used
   }
-  if (!write_new_files(has_data ? "" : data_name.view(), has_structure ? "" : structure_name.view(),
-                       table))
+  // An entry that appeared while the form was open is not replaced.
+  if (!write_new_files({has_data ? "" : data_name.view()}, {has_structure ? "" : structure_name.view()}, table))
     return;
   datafile::open_current_file(data_name, structure_name);
 }

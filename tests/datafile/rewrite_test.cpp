@@ -1,8 +1,12 @@
 // datafile/rewrite_test.cpp: the whole-file rewrite: a commit replaces the file and
 // leaves nothing beside it; every failure (a write, the rename, a lock) leaves the
 // old file byte for byte and no temporary file; backups, the file in use's handle
-// and lock, and a new target that appears meanwhile.
+// and lock, and a new target that appears meanwhile. Then a set of files as one
+// change: stopped after each of its steps as a kill would stop it, the next
+// recovery finds the old set or the new set; temporary files a killed kova left;
+// an interrupted append; targets that are symbolic links.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -88,17 +92,11 @@ TEST_F(RewriteTest, AbandonLeavesTheOldFile) {
   EXPECT_EQ(entries(), std::set<std::string>{"A.DAT"});
 }
 
-TEST_F(RewriteTest, BackupKeepsTheOldFileAndRevertPutsItBack) {
+TEST_F(RewriteTest, BackupKeepsTheOldFile) {
   ASSERT_TRUE(dir.write_file("A.DAT", "first"));
   ASSERT_TRUE(dir.write_file("A.BAK", "an older backup"));
-  datafile::Rewrite rewrite;
-  ASSERT_TRUE(datafile::begin_rewrite(dir.file("A.DAT"), rewrite));
-  datafile::rewrite_append(rewrite, "second", 6);
-  ASSERT_TRUE(datafile::commit_rewrite(rewrite, dir.file("A.BAK")));
+  ASSERT_TRUE(replace("A.DAT", "second", "A.BAK"));
   EXPECT_EQ(dir.read_file("A.DAT"), "second");
-  EXPECT_EQ(dir.read_file("A.BAK"), "first");
-  ASSERT_TRUE(datafile::revert_rewrite(rewrite));
-  EXPECT_EQ(dir.read_file("A.DAT"), "first");
   EXPECT_EQ(dir.read_file("A.BAK"), "first");
   EXPECT_EQ(entries(), (std::set<std::string>{"A.BAK", "A.DAT"}));
 }
@@ -164,6 +162,169 @@ TEST_F(RewriteTest, ANewTargetIsNotCreatedOverAnEntryThatAppeared) {
   EXPECT_EQ(entries(), std::set<std::string>{"NEW.DAT"});
   ASSERT_TRUE(replace("FRESH.DAT", "made"));
   EXPECT_EQ(dir.read_file("FRESH.DAT"), "made");
+}
+
+// {===== a set of files as one change
+
+class CommitSetTest : public RewriteTest {
+ protected:
+  const std::string old_data = "old records", old_structure = fixture::structure_bytes({{"N", 'B', 1, 0}});
+  const std::string old_marks = fixture::mark_bytes({1, 2});
+  const std::string new_data = big('n'), new_structure = fixture::structure_bytes({{"M", 'B', 1, 0}});
+  void write_old_set() {
+    ASSERT_TRUE(dir.write_file("T.DAT", old_data));
+    ASSERT_TRUE(dir.write_file("T.str", old_structure));
+    ASSERT_TRUE(dir.write_file("T.mrk", old_marks));
+  }
+  // Data file and structure replaced, the mark list dropped, the old data file
+  // kept as T.BAK.
+  bool commit_new_set() {
+    static datafile::Rewrite data, structure;
+    datafile::CommitSet set;
+    set.owner = dir.file("T.DAT");
+    if (!datafile::begin_rewrite(dir.file("T.DAT"), data) || !datafile::begin_rewrite(dir.file("T.str"), structure))
+      return false;
+    datafile::rewrite_append(data, new_data.data(), static_cast<int64_t>(new_data.size()));
+    datafile::rewrite_append(structure, new_structure.data(), static_cast<int64_t>(new_structure.size()));
+    datafile::add_to_commit(set, data, dir.file("T.BAK"));
+    datafile::add_to_commit(set, structure);
+    set.dropped = dir.file("T.mrk");
+    return datafile::commit_set(set);
+  }
+  bool is_old_set() {
+    return dir.read_file("T.DAT") == old_data && dir.read_file("T.str") == old_structure &&
+           dir.read_file("T.mrk") == old_marks;
+  }
+  bool is_new_set() {
+    return dir.read_file("T.DAT") == new_data && dir.read_file("T.str") == new_structure &&
+           !platform::file_exists(dir.file("T.mrk"));
+  }
+};
+
+TEST_F(CommitSetTest, AKillAfterAnyStepLeavesTheOldSetOrTheNewSetAfterRecovery) {
+  int completed = 0, undone = 0;
+  for (int step = 1;; ++step) {
+    support::fresh_console(true);
+    shell::state.is_error = false;
+    for (const std::string& name : entries()) platform::remove_file(dir.file(name));
+    write_old_set();
+    datafile::stop_commit_after_step(step);
+    bool is_done = commit_new_set();
+    datafile::stop_commit_after_step(0);
+    if (!datafile::commit_was_stopped()) {
+      ASSERT_TRUE(is_done) << (lines().empty() ? "" : lines().back());  // past the last step: ran to its end
+      EXPECT_TRUE(is_new_set());
+      EXPECT_EQ(dir.read_file("T.BAK"), old_data);
+      break;
+    }
+    bool has_intent = platform::file_exists(dir.file(".T.DAT.kova-intent"));
+    datafile::recover_file(dir.file("T.DAT"));
+    SCOPED_TRACE("stopped after step " + std::to_string(step));
+    std::set<std::string> left = entries();
+    if (is_new_set()) {
+      ++completed;
+      EXPECT_EQ(dir.read_file("T.BAK"), old_data);
+      EXPECT_EQ(left, (std::set<std::string>{"T.BAK", "T.DAT", "T.str"}));
+      if (has_intent) {  // else it was gone already: the change had ended
+        ASSERT_FALSE(lines().empty());
+        EXPECT_EQ(lines().back(), " An interrupted change of " + dir.file("T.DAT") + " was completed....");
+      }
+    } else {
+      ++undone;
+      EXPECT_TRUE(is_old_set());
+      EXPECT_EQ(left, (std::set<std::string>{"T.DAT", "T.mrk", "T.str"}));
+    }
+    // The next kova opens them consistently.
+    ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
+    EXPECT_EQ(datafile::record_count(), static_cast<int32_t>(dir.read_file("T.DAT").size()));
+    datafile::file_closing();
+    ASSERT_LT(step, 20) << "the commit never ends";
+  }
+  EXPECT_GT(completed, 0);
+  EXPECT_GT(undone, 0);
+}
+
+TEST_F(CommitSetTest, AFailedRenameUndoesTheRenamesBefore) {
+  for (int rename = 1; rename <= 3; ++rename) {
+    support::fresh_console(true);
+    write_old_set();
+    platform::fail_rename_after(rename);
+    EXPECT_FALSE(commit_new_set()) << rename;
+    platform::clear_file_faults();
+    EXPECT_TRUE(is_old_set()) << rename;
+    EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.mrk", "T.str"})) << rename;
+  }
+}
+
+TEST_F(CommitSetTest, ARecordAnotherKovaHoldsIsLeftAlone) {
+  write_old_set();
+  datafile::stop_commit_after_step(4);  // three second names and the intent record
+  EXPECT_FALSE(commit_new_set());
+  datafile::stop_commit_after_step(0);
+  platform::File other;  // the committing kova, still at work
+  ASSERT_TRUE(platform::open_file(dir.file(".T.DAT.kova-intent"), platform::OpenMode::read, other));
+  ASSERT_TRUE(platform::lock_file(other));
+  datafile::recover_file(dir.file("T.DAT"));
+  EXPECT_TRUE(is_old_set());
+  EXPECT_TRUE(platform::file_exists(dir.file(".T.DAT.kova-intent")));
+  platform::close_file(other);
+  datafile::recover_file(dir.file("T.DAT"));
+  EXPECT_TRUE(is_new_set());
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.BAK", "T.DAT", "T.str"}));
+}
+
+TEST_F(CommitSetTest, TemporariesOfAKilledKovaGoAtTheNextRecovery) {
+  write_old_set();
+  ASSERT_TRUE(dir.write_file(".T.DAT.AB12CD", "partly written"));
+  ASSERT_TRUE(dir.write_file(".T.str.ZZ99ZZ~", "a second name"));
+  ASSERT_TRUE(dir.write_file(".T.mrk.Q1W2E3", ""));
+  ASSERT_TRUE(dir.write_file(".T.DAT.notours", "another program's"));
+  ASSERT_TRUE(dir.write_file(".U.DAT.AB12CD", "another file's"));
+  ASSERT_TRUE(dir.write_file(".T.DAT.LIVE00", "a live kova's"));
+  platform::File live;
+  ASSERT_TRUE(platform::open_file(dir.file(".T.DAT.LIVE00"), platform::OpenMode::read, live));
+  ASSERT_TRUE(platform::lock_file(live));
+  datafile::recover_file(dir.file("T.DAT"));
+  platform::close_file(live);
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.mrk", "T.str", ".T.DAT.notours", ".U.DAT.AB12CD",
+                                              ".T.DAT.LIVE00"}));
+  EXPECT_TRUE(is_old_set());
+}
+
+TEST_F(CommitSetTest, AnInterruptedAppendIsCutBackToItsOldSize) {
+  ASSERT_TRUE(dir.write_file("T.DAT", "abc"));
+  ASSERT_TRUE(datafile::begin_append_intent(dir.file("T.DAT"), 3));
+  platform::File file;
+  ASSERT_TRUE(platform::open_file(dir.file("T.DAT"), platform::OpenMode::read_write, file));
+  ASSERT_TRUE(platform::write_at(file, 3, "defg", 4));  // a record and a half, then the kill
+  platform::close_file(file);
+  datafile::recover_file(dir.file("T.DAT"));  // the record is this kova's own: left alone
+  EXPECT_EQ(dir.read_file("T.DAT"), "abcdefg");
+  // As a kill leaves it: the record with no kova holding it.
+  std::string intent = dir.read_file(".T.DAT.kova-intent");
+  datafile::end_append_intent();
+  ASSERT_TRUE(dir.write_file(".T.DAT.kova-intent", intent));
+  datafile::recover_file(dir.file("T.DAT"));
+  EXPECT_EQ(dir.read_file("T.DAT"), "abc");
+  EXPECT_EQ(entries(), std::set<std::string>{"T.DAT"});
+  EXPECT_EQ(lines().back(), " An interrupted APPEND FROM into " + dir.file("T.DAT") + " was undone....");
+}
+
+TEST_F(CommitSetTest, ALinkedTargetIsReplacedThroughTheLink) {
+  std::filesystem::create_directory(dir.file("real"));
+  ASSERT_TRUE(dir.write_file("real/T.DAT", old_data));
+  ASSERT_EQ(symlink("real/T.DAT", dir.file("T.DAT").c_str()), 0);
+  ASSERT_TRUE(dir.write_file("T.str", old_structure));
+  ASSERT_TRUE(dir.write_file("T.mrk", old_marks));
+  ASSERT_TRUE(commit_new_set());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("T.DAT")));
+  EXPECT_EQ(dir.read_file("real/T.DAT"), new_data);
+  EXPECT_TRUE(is_new_set());
+  EXPECT_EQ(dir.read_file("T.BAK"), old_data);
+  std::set<std::string> real;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("real")))
+    real.insert(entry.path().filename().string());
+  EXPECT_EQ(real, std::set<std::string>{"T.DAT"});
 }
 
 }  // namespace

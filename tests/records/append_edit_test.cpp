@@ -392,7 +392,7 @@ TEST_F(Commands, TransferUsesTheSourcesMarkList) {
 TEST_F(Commands, AFailedWriteLeavesWholeRecordsOnly) {
   source(250);
   files.data("DST", files.record({{"NAME", "old"}}));
-  platform::fail_write_after(2);  // the second block of 100 records
+  platform::fail_write_after(3);  // after the intent record and the first block: the second
   Lines lines = run("USE DST\nAPPEND FROM SRC\nCOUNT\n");
   platform::clear_file_faults();
   EXPECT_EQ(lines, (Lines{" 100 Records added", " Cannot write file " + dir.file("DST.DAT") + "....",

@@ -173,7 +173,13 @@ TEST_F(PackFaults, AFailedWriteOrRenameKeepsTheDataAndTheMarksByteForByte) {
       // The 26667 records left make three writes of the new file.
       {"first write", [] { platform::fail_write_after(1); }, " Cannot write file " + name + "...."},
       {"last write", [] { platform::fail_write_after(3); }, " Cannot write file " + name + "...."},
-      {"rename", [] { platform::fail_next_rename(); }, " Cannot replace file " + name + "...."},
+      {"intent record's write", [] { platform::fail_write_after(4); }, " Cannot write file " + name + "...."},
+      // Renames: the intent record, the data file, the mark list (the data file
+      // then put back by a rename of its second name).
+      {"intent record's rename", [] { platform::fail_rename_after(1); }, " Cannot write file " + name + "...."},
+      {"data file's rename", [] { platform::fail_rename_after(2); }, " Cannot replace file " + name + "...."},
+      {"mark list's rename", [] { platform::fail_rename_after(3); },
+       " Cannot replace file " + dir.file("NUMBERED.mrk") + "...."},
   };
   for (const Fault& fault : faults) {
     fault.arm();

@@ -201,9 +201,13 @@ TEST_F(Modify, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
     std::string message;
   } faults[] = {
       {"the data file's write", [] { platform::fail_write_after(1); }, " Cannot write file " + dir.file("M.DAT") + "...."},
-      // The new data file is in place by then: it is put back from the backup.
       {"the structure's write", [] { platform::fail_write_after(2); }, " Cannot write file " + dir.file("M.str") + "...."},
-      {"the backup's rename", [] { platform::fail_next_rename(); }, " Cannot create file " + dir.file("M.BAK") + "...."},
+      {"the intent record's write", [] { platform::fail_write_after(3); }, " Cannot write file " + dir.file("M.DAT") + "...."},
+      // Renames: the intent record, the data file, the structure (the data file
+      // then put back by a rename of its second name).
+      {"the intent record's rename", [] { platform::fail_rename_after(1); }, " Cannot write file " + dir.file("M.DAT") + "...."},
+      {"the data file's rename", [] { platform::fail_rename_after(2); }, " Cannot replace file " + dir.file("M.DAT") + "...."},
+      {"the structure's rename", [] { platform::fail_rename_after(3); }, " Cannot replace file " + dir.file("M.str") + "...."},
   };
   for (const Fault& fault : faults) {
     fault.arm();
@@ -214,14 +218,16 @@ TEST_F(Modify, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
     expected.insert(expected.end(), old_listing.begin(), old_listing.end());
     EXPECT_EQ(lines, expected) << fault.what;
     expect_unchanged(fault.what);
-    std::set<std::string> left = entries();
-    left.erase("M.BAK");  // may stand, a copy of the old data
-    EXPECT_EQ(left, (std::set<std::string>{"M.DAT", "M.str"})) << fault.what;
-    if (platform::file_exists(dir.file("M.BAK"))) {
-      EXPECT_EQ(dir.read_file("M.BAK"), old_data) << fault.what;
-    }
-    platform::remove_file(dir.file("M.BAK"));
+    EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str"})) << fault.what;
   }
+  // The backups are renamed last, once the new files are in place: a failure
+  // there keeps the new files and says which backup could not be kept.
+  platform::fail_rename_after(4);
+  Lines lines = run("MODI STRU\n" + changed_form);
+  platform::clear_file_faults();
+  EXPECT_EQ(lines, (Lines{" Cannot create file " + dir.file("M.BAK") + "....", " 3 records converted...."}));
+  EXPECT_EQ(dir.read_file("M.sbk"), old_structure);
+  EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str", "M.sbk"}));
 }
 
 }  // namespace

@@ -154,9 +154,13 @@ TEST_F(SortTotal, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
     std::string message;
   } faults[] = {
       {"the data file's write", [] { platform::fail_write_after(1); }, " Cannot write file " + dir.file("S.DAT") + "...."},
-      // The data file is in place by then and is put back.
       {"the structure's write", [] { platform::fail_write_after(2); }, " Cannot write file " + dir.file("S.str") + "...."},
-      {"the first rename", [] { platform::fail_next_rename(); }, " Cannot create file "},
+      {"the intent record's write", [] { platform::fail_write_after(3); }, " Cannot write file " + dir.file("S.DAT") + "...."},
+      // Renames: the intent record, the data file, the structure (the data file
+      // then put back by a rename of its second name).
+      {"the intent record's rename", [] { platform::fail_rename_after(1); }, " Cannot write file " + dir.file("S.DAT") + "...."},
+      {"the data file's rename", [] { platform::fail_rename_after(2); }, " Cannot replace file " + dir.file("S.DAT") + "...."},
+      {"the structure's rename", [] { platform::fail_rename_after(3); }, " Cannot replace file " + dir.file("S.str") + "...."},
   };
   for (const Fault& fault : faults) {
     fault.arm();

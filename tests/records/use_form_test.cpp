@@ -181,21 +181,29 @@ TEST_F(UseForm, FailedWritesLeaveNothingHalfMade) {
     return names;
   };
   const std::string form = "ITEM\nS20\n\n";
-  platform::fail_write_after(1);  // the structure's descriptors
-  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NEWF\nYY" + form).back(),
-            " Cannot create file " + dir.file("NEWF.str") + "....");
-  EXPECT_TRUE(entries().empty());
-  platform::fail_next_rename();  // the data file's, the first of the two
-  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NEWF\nYY" + form).back(),
-            " Cannot create file " + dir.file("NEWF.DAT") + "....");
-  EXPECT_TRUE(entries().empty());
+  struct Fault {
+    void (*arm)();
+    std::string message;
+  } faults[] = {
+      {[] { platform::fail_write_after(1); }, " Cannot write file " + dir.file("NEWF.str") + "...."},
+      {[] { platform::fail_write_after(2); }, " Cannot write file " + dir.file("NEWF.DAT") + "...."},  // the intent
+      {[] { platform::fail_rename_after(2); }, " Cannot replace file " + dir.file("NEWF.DAT") + "...."},
+      // The data file is in place by then, and taken out again.
+      {[] { platform::fail_rename_after(3); }, " Cannot replace file " + dir.file("NEWF.str") + "...."},
+  };
+  for (const Fault& fault : faults) {
+    fault.arm();
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NEWF\nYY" + form).back(), fault.message);
+    platform::clear_file_faults();
+    EXPECT_TRUE(entries().empty()) << fault.message;
+  }
   // Replacing existing files: until the renames they stay as they were.
   std::string structure = std::string("\x01K\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01W\x02\0\0\0", 22);
   ASSERT_TRUE(dir.write_file("KEEP.DAT", "xy"));
   ASSERT_TRUE(dir.write_file("KEEP.str", structure));
   platform::fail_write_after(1);
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "CREATE KEEP\nYY" + form).back(),
-            " Cannot create file " + dir.file("KEEP.str") + "....");
+            " Cannot write file " + dir.file("KEEP.str") + "....");
   platform::clear_file_faults();
   EXPECT_EQ(dir.read_file("KEEP.DAT"), "xy");
   EXPECT_EQ(dir.read_file("KEEP.str"), structure);
