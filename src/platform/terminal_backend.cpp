@@ -38,6 +38,7 @@ struct TerminalState {
   bool too_small = false;
   int cursor_row = 1, cursor_column = 1;
   const backend::Grid* last_grid = nullptr;
+  TerminalDecoder decoder;  // typed keys and escape sequences
   StreamDecoder stream_decoder;
   bool input_ended = false;
 };
@@ -186,23 +187,34 @@ void install_signal_handlers() {
 
 // ---- keys ------------------------------------------------------------------
 
-// Reads what the terminal offers within timeout_ms and queues its DOS codes.
-void read_terminal(int timeout_ms) {
+// Takes one item from the terminal within timeout_ms into the decoder; false when
+// nothing came.
+bool take_terminal_input(int timeout_ms) {
   timeout(timeout_ms);
   wint_t input = 0;
   int kind = get_wch(&input);
-  if (kind == ERR) return;
-  if (kind == KEY_CODE_YES) {
-    if (input == KEY_RESIZE) {
-      term.shown_valid = false;
-      clear();
-      if (term.last_grid) draw(*term.last_grid);
-      return;
-    }
-    terminal_key_to_dos(static_cast<int>(input), term.keys);
-    return;
+  if (kind == ERR) return false;
+  if (kind == KEY_CODE_YES && input == KEY_RESIZE) {
+    term.shown_valid = false;
+    clear();
+    if (term.last_grid) draw(*term.last_grid);
+  } else if (kind == KEY_CODE_YES) {
+    term.decoder.feed_key(static_cast<int>(input), term.keys);
+  } else {
+    term.decoder.feed(static_cast<char32_t>(input), term.keys);
   }
-  character_to_dos(static_cast<char32_t>(input), term.keys);
+  return true;
+}
+
+// Reads what the terminal offers within timeout_ms and queues its DOS codes. An
+// Esc that ncurses hands over is a lone Esc only when nothing follows at once;
+// otherwise what follows belongs to it and is taken as one key.
+void read_terminal(int timeout_ms) {
+  if (!take_terminal_input(timeout_ms)) return;
+  constexpr int sequence_gap_ms = 10;
+  while (term.decoder.in_sequence()) {
+    if (!take_terminal_input(sequence_gap_ms)) term.decoder.finish(term.keys);
+  }
 }
 
 // Reads stdin bytes (waiting up to timeout_ms) and queues their codes.

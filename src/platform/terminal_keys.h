@@ -12,17 +12,52 @@ namespace platform {
 // Keys without a DOS form queue nothing.
 void terminal_key_to_dos(int curses_key, std::deque<uint8_t>& codes);
 
+// The CP437 code of a typed or pasted non-ASCII character, or 0 when it has none
+// usable: no CP437 form, or a form below 32 (the glyphs of the control codes: a
+// pasted ♪ must not be Enter, nor ← Esc).
+uint8_t typed_glyph_code(char32_t character);
+
 // Queues the DOS code of a typed character: control characters as themselves
-// (DEL as Backspace, line feed as Enter), Unicode as its CP437 byte, nothing when
-// it has no CP437 form.
+// (DEL as Backspace, line feed as Enter, NUL nothing), Unicode as its CP437 byte,
+// nothing when typed_glyph_code has none.
 void character_to_dos(char32_t character, std::deque<uint8_t>& codes);
+
+// Turns what the terminal hands over (characters, and keys ncurses decoded) into
+// DOS codes, taking an escape sequence ncurses did not know as one key: decoded
+// when it is a plain cursor, editing or function key, dropped whole otherwise
+// (Alt+key, modified keys, anything unknown). A lone Esc is only known when
+// nothing follows it at once: the caller then calls finish().
+class TerminalDecoder {
+ public:
+  void feed(char32_t character, std::deque<uint8_t>& codes);
+  // A key ncurses decoded; inside a sequence (Esc then a known key: Alt+key) the
+  // whole is dropped.
+  void feed_key(int curses_key, std::deque<uint8_t>& codes);
+  // Nothing more came at once: a lone Esc is Esc, a cut sequence is dropped.
+  void finish(std::deque<uint8_t>& codes);
+  // True while a sequence has begun and more of it may follow.
+  bool in_sequence() const { return state_ != State::idle; }
+
+ private:
+  enum class State { idle, escape, alt_escape, csi, linux_function, ss3 };
+  void feed_after_escape(char32_t character, std::deque<uint8_t>& codes);
+  void feed_sequence(char32_t character, std::deque<uint8_t>& codes);
+  void decode_csi(char32_t final_character, std::deque<uint8_t>& codes);
+  void decode_ss3(char32_t final_character, std::deque<uint8_t>& codes);
+  State state_ = State::idle;
+  bool is_alt_ = false;          // Esc Esc: whatever follows is dropped
+  char parameters_[16] = {};     // CSI / SS3 parameter characters
+  int parameter_count_ = 0;
+  bool parameters_cut_ = false;  // more parameters than kept: dropped
+};
 
 // DOS and ANSI colour numbers differ only in that the red and blue bits are
 // swapped (DOS 1 is blue, ANSI 1 is red); brightness (bit 3) stays.
 int dos_to_terminal_colour(int dos_colour);
 
 // Turns stdin bytes into key codes: line feed is Enter (a CR LF pair is one
-// Enter), UTF-8 sequences become their CP437 byte, other bytes pass as they are.
+// Enter), UTF-8 sequences become their CP437 byte (none when typed_glyph_code has
+// none), other bytes pass as they are: raw control bytes stay keys.
 class StreamDecoder {
  public:
   void feed(uint8_t byte, std::deque<uint8_t>& codes);

@@ -40,7 +40,10 @@ TEST(TerminalKeys, TypedCharacters) {
     std::vector<int> codes;
   } cases[] = {
       {U'a', {'a'}}, {U'\x1b', {27}}, {127, {8}}, {U'\n', {13}}, {U'\r', {13}},
-      {U'\x10', {16}}, {U'ü', {0x81}}, {U'▓', {178}}, {U'€', {}},
+      {U'\x10', {16}}, {U'ü', {0x81}}, {U'▓', {178}}, {U'€', {}}, {0, {}},
+      // The glyphs of codes 1-31 typed or pasted are no control keys.
+      {U'♪', {}}, {U'←', {}}, {U'•', {}}, {U'◘', {}}, {U'►', {}}, {U'▬', {}}, {U'☺', {}},
+      {U'⌂', {127}},
   };
   for (const Case& c : cases) {
     std::deque<uint8_t> codes;
@@ -62,6 +65,9 @@ TEST(StreamDecoder, BytesOfStdin) {
       {"\xE2\x82\xAC!", {'!'}},            // € has no CP437 form
       {"\xC3(", {0xC3, '('}},              // not UTF-8: the bytes pass
       {std::string("\0;", 2), {0, 59}},    // an extended key written as bytes
+      {"QUI\xE2\x99\xAAX\n", {'Q', 'U', 'I', 'X', 13}},  // ♪ is no Enter
+      {"\xE2\x86\x90\xE2\x80\xA2", {}},                // ← and • are no Esc, Ctrl-G
+      {"\x1b\x08\x16\x07", {27, 8, 22, 7}},             // raw control bytes stay keys
   };
   for (const Case& c : cases) {
     std::deque<uint8_t> codes;
@@ -70,6 +76,66 @@ TEST(StreamDecoder, BytesOfStdin) {
     decoder.finish(codes);
     EXPECT_EQ(codes_of(codes), c.codes) << c.bytes;
   }
+}
+
+// What the terminal hands over, as characters; Esc sequences ncurses did not know.
+TEST(TerminalDecoder, EscapeSequencesAreOneKey) {
+  struct Case {
+    std::u32string typed;
+    std::vector<int> codes;
+  } cases[] = {
+      {U"\x1b", {27}},                 // lone Esc (nothing followed at once)
+      {U"abc", {'a', 'b', 'c'}},
+      {U"\x1bx", {}},                  // Alt+x
+      {U"\x1bxq", {'q'}},              // Alt+x dropped whole, the next key kept
+      {U"\x1b\x1b", {}},               // Alt+Esc
+      {U"\x1b\x1bq", {'q'}},
+      {U"\x1b\x1b\x1b[1;5D\x1bx", {}},  // a burst: Alt+Esc, Ctrl+Left, Alt+x
+      {U"\x1b[1;\x1b[A", {0, 72}},      // a cut sequence, then Up
+      {U"\x1b[A", {0, 72}},            // plain cursor keys are decoded
+      {U"\x1b[B\x1b[C\x1b[D", {0, 80, 0, 77, 0, 75}},
+      {U"\x1b[1A", {0, 72}},
+      {U"\x1b[H\x1b[F", {0, 71, 0, 79}},
+      {U"\x1bOA\x1bOH", {0, 72, 0, 71}},
+      {U"\x1bOP\x1bOS", {0, 59, 0, 62}},
+      {U"\x1bOM", {13}},               // keypad Enter
+      {U"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0, 82, 0, 83, 0, 73, 0, 81}},
+      {U"\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {0, 71, 0, 79, 0, 71, 0, 79}},
+      {U"\x1b[11~\x1b[15~\x1b[17~\x1b[21~", {0, 59, 0, 63, 0, 64, 0, 68}},
+      {U"\x1b[[A\x1b[[E", {0, 59, 0, 63}},  // the Linux console's F1, F5
+      {U"\x1b[1;5D", {}},              // Ctrl+Left
+      {U"\x1b[1;2A\x1b[1;3C", {}},     // Shift+Up, Alt+Right
+      {U"\x1b[3;5~", {}},              // Ctrl+Del
+      {U"\x1bO5P", {}},                // Ctrl+F1, old form
+      {U"\x1b\x1b[A", {}},             // Alt+Up as Esc + sequence
+      {U"\x1b[24~", {}},               // F12: no DOS code here
+      {U"\x1b[Z", {}},                 // Shift+Tab
+      {U"\x1b[200~hi", {'h', 'i'}},    // bracketed paste start, then the text
+      {U"\x1b[<0;10;5M", {}},          // a mouse report
+      {U"\x1b[1;5", {}},               // cut short: dropped
+      {U"\x1b[1;5Dabc", {'a', 'b', 'c'}},
+      {U"\x1b♪x", {'x'}},
+  };
+  for (const Case& c : cases) {
+    std::deque<uint8_t> codes;
+    platform::TerminalDecoder decoder;
+    for (char32_t typed : c.typed) decoder.feed(typed, codes);
+    decoder.finish(codes);
+    std::string shown;
+    for (char32_t typed : c.typed) shown += typed < 32 ? '^' : static_cast<char>(typed & 0x7F);
+    EXPECT_EQ(codes_of(codes), c.codes) << shown;
+  }
+}
+
+TEST(TerminalDecoder, KeysNcursesDecoded) {
+  std::deque<uint8_t> codes;
+  platform::TerminalDecoder decoder;
+  decoder.feed_key(KEY_UP, codes);  // on its own: the key
+  decoder.feed(27, codes);
+  decoder.feed_key(KEY_UP, codes);  // Esc then a known key: Alt+Up, dropped
+  EXPECT_FALSE(decoder.in_sequence());
+  decoder.feed_key(KEY_F(1), codes);
+  EXPECT_EQ(codes_of(codes), (std::vector<int>{0, 72, 0, 59}));
 }
 
 TEST(TerminalColours, RedAndBlueSwap) {

@@ -1,0 +1,116 @@
+// tests/e2e/keys_test.cpp: keys with no DOS meaning do nothing in a real terminal
+// (tmux, TERM=screen and TERM=xterm-256color): Alt combinations, modified cursor and
+// function keys, and typed or pasted glyphs of the control codes (♪ is no Enter).
+// Each leaves the command line, the structure form, the record form and a Y/N
+// question as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "support/temp_dir.h"
+#include "support/tmux.h"
+
+namespace {
+
+using Place = support::TmuxSession::Place;
+
+const std::string kova = std::string(KOVA_BUILD_DIR) + "/kova";
+const char* const terms[] = {"screen", "xterm-256color"};
+
+// tmux key names: each reaches kova as Esc and more bytes, or as a key ncurses
+// knows but DOS had no code for.
+const char* const inert_keys[] = {"M-x",   "M-b",  "M-y",   "M-n",  "M-q",   "M-Enter",
+                                  "M-Escape", "C-Left", "C-Right", "S-Up", "M-Left",
+                                  "C-Up",  "M-Up", "F12",   "S-F1", "C-F2"};
+// The glyphs of Enter, Ctrl-G, Backspace, Ctrl-P, Ctrl-V and Esc.
+const char* const control_glyphs = "♪•◘►▬←";
+
+class Keys : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  }
+  static void press_inert_keys(support::TmuxSession& session) {
+    for (const char* key : inert_keys) session.press(key);
+    session.type(control_glyphs);
+  }
+  support::TempDir dir_;
+};
+
+TEST_P(Keys, CommandLineStaysAsItWas) {
+  support::TmuxSession session(kova, dir_.path(), GetParam());
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
+  session.type("abc");
+  session.press("Left");
+  session.press("Left");
+  press_inert_keys(session);
+  session.type("X");  // insert mode is still on and nothing was deleted
+  ASSERT_TRUE(session.wait_for("♦ aXbc")) << session.screen();
+  EXPECT_TRUE(session.wait_for_cursor({5, 5})) << session.cursor();
+  EXPECT_EQ(session.row(6), "") << session.screen();  // the line did not run
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Unknown command....")) << session.screen();
+}
+
+TEST_P(Keys, StructureFormStaysAsItWas) {
+  support::TmuxSession session(kova, dir_.path(), GetParam());
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
+  session.type("create ph");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Structure of")) << session.screen();
+  session.type("NAME");
+  press_inert_keys(session);
+  session.type("S");
+  ASSERT_TRUE(session.wait_for(":NAMES")) << session.screen();
+  EXPECT_TRUE(session.wait_for_cursor({11, 7})) << session.cursor();
+  session.press("Enter");
+  session.type("S");
+  press_inert_keys(session);
+  session.type("12");
+  session.press("Enter");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Size:0 records of 12 B")) << session.screen();
+}
+
+TEST_P(Keys, RecordFormAndQuestionStayAsTheyWere) {
+  support::TmuxSession session(kova, dir_.path(), GetParam());
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
+  session.type("create ph");
+  session.press("Enter");
+  session.type("NAME");
+  session.press("Enter");
+  session.type("S8");
+  session.press("Enter");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Size:0 records of 8 B")) << session.screen();
+  session.type("append");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("New record of PH.DAT")) << session.screen();
+  session.type("Bob");
+  press_inert_keys(session);
+  session.type("by");
+  ASSERT_TRUE(session.wait_for(":Bobby  :")) << session.screen();
+  EXPECT_EQ(session.screen().find("Save this record"), std::string::npos) << session.screen();
+  session.press("Escape");
+  ASSERT_TRUE(session.wait_for("Save this record ? (Y/N)")) << session.screen();
+  press_inert_keys(session);  // M-y and M-n are no answer
+  session.type("z");          // nor any other key: the question is still open
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(session.wait_for_cursor({1, 24})) << session.cursor();
+  EXPECT_NE(session.screen().find("Save this record ? (Y/N)"), std::string::npos);
+  EXPECT_EQ(session.screen().find("Size:1"), std::string::npos) << session.screen();
+  session.type("y");
+  ASSERT_TRUE(session.wait_for("Size:1 records of 8 B")) << session.screen();
+  session.type("list");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("      1  Bobby")) << session.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, Keys, ::testing::ValuesIn(terms),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name == "screen" ? std::string("Screen") : std::string("Xterm");
+                         });
+
+}  // namespace
