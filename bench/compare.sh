@@ -51,6 +51,7 @@ seconds() { echo "$EPOCHREALTIME"; }
 median() { sort -g | mawk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 table_rows=()
+# kova finds an existing name ignoring case, so the peers' files are named apart.
 # row TITLE then groups of four: NAME PREPARE RUN RESULT. The first group is kova,
 # a group named "limit" is the limit (without one, the best peer is), the others are peers. RUN's output goes to
 # RESULT when checking and to /dev/null when timing; PREPARE is not timed.
@@ -161,36 +162,36 @@ row "LIST every record" \
 kova_input replace "USE R" "REPLACE FIELD QTY WITH 0 FOR (QTY<0)"
 row "REPLACE FIELD QTY WITH 0 FOR (QTY<0)" \
   kova "cp BIG.DAT R.DAT; cp BIG.str R.str" "$K replace.in" "rows_of R.DAT" \
-  limit "cp BIG.DAT L.DAT" "$TOOL replace L.DAT" "rows_of L.DAT" \
-  "sqlite3 file" "cp big.db r.db" "sqlite3 r.db 'UPDATE big SET qty=0 WHERE qty<0'" "sql_rows r.db" \
-  mawk "" "mawk -F, -v OFS=, '\$2 < 0 {\$2 = 0} 1' big.csv > r.csv" "md5sum < r.csv | cut -c1-32"
+  limit "cp BIG.DAT peer_replaced.dat" "$TOOL replace peer_replaced.dat" "rows_of peer_replaced.dat" \
+  "sqlite3 file" "cp big.db peer_replaced.db" "sqlite3 peer_replaced.db 'UPDATE big SET qty=0 WHERE qty<0'" "sql_rows peer_replaced.db" \
+  mawk "" "mawk -F, -v OFS=, '\$2 < 0 {\$2 = 0} 1' big.csv > peer_replaced.csv" "md5sum < peer_replaced.csv | cut -c1-32"
 
 kova_input append "USE A" "APPEND FROM BIG"
 row "APPEND FROM another file" \
   kova "rm -f A.DAT; : > A.DAT; cp BIG.str A.str" "$K append.in" "rows_of A.DAT" \
-  cat ": > a.dat" "cat BIG.DAT >> a.dat" "rows_of a.dat" \
-  "sqlite3 file" "rm -f a.db; sqlite3 a.db 'CREATE TABLE big(name TEXT, qty INTEGER, price REAL, code INTEGER)'" \
-    "sqlite3 a.db \"ATTACH 'big.db' AS b\" 'INSERT INTO big SELECT * FROM b.big'" "sql_rows a.db"
+  cat ": > peer_append.dat" "cat BIG.DAT >> peer_append.dat" "rows_of peer_append.dat" \
+  "sqlite3 file" "rm -f peer_append.db; sqlite3 peer_append.db 'CREATE TABLE big(name TEXT, qty INTEGER, price REAL, code INTEGER)'" \
+    "sqlite3 peer_append.db \"ATTACH 'big.db' AS b\" 'INSERT INTO big SELECT * FROM b.big'" "sql_rows peer_append.db"
 
 kova_input copy "COPY TO C"
 row "COPY TO C (every field)" \
   kova "rm -f C.DAT C.str" "$K copy.in" "rows_of C.DAT" \
-  cp "rm -f c.dat" "cp BIG.DAT c.dat" "rows_of c.dat" \
-  "sqlite3 file" "rm -f c.db" "sqlite3 c.db \"ATTACH 'big.db' AS b\" 'CREATE TABLE big AS SELECT * FROM b.big'" "sql_rows c.db"
+  cp "rm -f peer_copy.dat" "cp BIG.DAT peer_copy.dat" "rows_of peer_copy.dat" \
+  "sqlite3 file" "rm -f peer_copy.db" "sqlite3 peer_copy.db \"ATTACH 'big.db' AS b\" 'CREATE TABLE big AS SELECT * FROM b.big'" "sql_rows peer_copy.db"
 
 kova_input sort_name "SORT TO S ON NAME"
 row "SORT TO S ON NAME (already in order)" \
   kova "rm -f S.DAT S.str" "$K sort_name.in" "rows_of S.DAT" \
-  limit "rm -f l.dat" "$TOOL sort-name BIG.DAT l.dat" "rows_of l.dat" \
-  "sqlite3 file" "rm -f s.db" "sqlite3 s.db \"ATTACH 'big.db' AS b\" 'CREATE TABLE big AS SELECT * FROM b.big ORDER BY name'" "sql_rows s.db" \
-  sort "rm -f s.csv" "sort -s -t, -k1,1 -o s.csv big.csv" "md5sum < s.csv | cut -c1-32"
+  limit "rm -f peer_sorted.dat" "$TOOL sort-name BIG.DAT peer_sorted.dat" "rows_of peer_sorted.dat" \
+  "sqlite3 file" "rm -f peer_sorted.db" "sqlite3 peer_sorted.db \"ATTACH 'big.db' AS b\" 'CREATE TABLE big AS SELECT * FROM b.big ORDER BY name'" "sql_rows peer_sorted.db" \
+  sort "rm -f peer_sorted.csv" "sort -s -t, -k1,1 -o peer_sorted.csv big.csv" "md5sum < peer_sorted.csv | cut -c1-32"
 
 kova_input sort_price "SORT TO S ON PRICE"
 row "SORT TO S ON PRICE" \
   kova "rm -f S.DAT S.str" "$K sort_price.in" "rows_of S.DAT" \
-  limit "rm -f l.dat" "$TOOL sort-price BIG.DAT l.dat" "rows_of l.dat" \
-  "sqlite3 file" "rm -f s.db" "sqlite3 s.db \"ATTACH 'big.db' AS b\" 'CREATE TABLE big AS SELECT * FROM b.big ORDER BY price, rowid'" "sql_rows s.db" \
-  sort "rm -f s.csv" "sort -s -t, -k3,3n -o s.csv big.csv" "md5sum < s.csv | cut -c1-32"
+  limit "rm -f peer_sorted.dat" "$TOOL sort-price BIG.DAT peer_sorted.dat" "rows_of peer_sorted.dat" \
+  "sqlite3 file" "rm -f peer_sorted.db" "sqlite3 peer_sorted.db \"ATTACH 'big.db' AS b\" 'CREATE TABLE big AS SELECT * FROM b.big ORDER BY price, rowid'" "sql_rows peer_sorted.db" \
+  sort "rm -f peer_sorted.csv" "sort -s -t, -k3,3n -o peer_sorted.csv big.csv" "md5sum < peer_sorted.csv | cut -c1-32"
 
 echo
 echo "$N records of 33 bytes, medians of $RUNS paired runs (start-up: 10 starts)"

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <climits>
@@ -220,6 +221,48 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count) {
     total += put;
   }
   return true;
+}
+
+namespace {
+
+// copy_range where the kernel cannot copy between these two files.
+int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
+  static uint8_t buffer[1 << 20];
+  int64_t done = 0;
+  while (done < count) {
+    int64_t got = read_at(from, from_at + done, buffer, std::min<int64_t>(count - done, sizeof buffer));
+    if (got < 0) return -1;
+    if (got == 0) break;
+    ssize_t put = 0;
+    for (int64_t k = 0; k < got; k += put) {
+      put = pwrite(to.descriptor, buffer + k, got - k, to_at + done + k);
+      if (put < 0 && errno == EINTR) put = 0;
+      else if (put <= 0) return -1;
+    }
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace
+
+int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
+  if (!from.is_open() || !to.is_open() || from_at < 0 || to_at < 0 || count < 0) return -1;
+  if (write_fault_fires()) return -1;
+  int64_t done = 0;
+  while (done < count) {
+    off_t in = from_at + done, out = to_at + done;
+    ssize_t moved = copy_file_range(from.descriptor, &in, to.descriptor, &out, count - done, 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      int64_t rest = copy_through_memory(from, from_at + done, to, to_at + done, count - done);
+      return rest < 0 ? -1 : done + rest;
+    }
+    if (moved < 0) return -1;
+    if (moved == 0) break;
+    done += moved;
+  }
+  return done;
 }
 
 int64_t read_next(File& file, void* buffer, int64_t count) {

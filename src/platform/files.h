@@ -37,6 +37,11 @@ void close_file(File& file);
 int64_t read_at(File& file, int64_t position, void* buffer, int64_t count);
 // Writes all count bytes at position; false on an error (or an injected fault).
 bool write_at(File& file, int64_t position, const void* buffer, int64_t count);
+// Copies count bytes of from at from_at to to at to_at, in the kernel where it can
+// (no pass through this program's memory); both positions are left alone. Returns
+// the bytes copied, fewer when from ends first, -1 on an error (some bytes may
+// have been written). One call counts as one write for the injected faults.
+int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count);
 // Reads or writes at the file's position and advances it by what was moved.
 int64_t read_next(File& file, void* buffer, int64_t count);
 bool write_next(File& file, const void* buffer, int64_t count);

@@ -83,6 +83,12 @@ void count_command() {
   RecordRange range;
   if (!prepare_aggregate(scope_clause | for_clause, range)) return;
   int64_t counted = 0;
+  if (cmdline::clauses.for_text.empty() && range.count > 0) {
+    // Every record of the range counts: only the last one is read, which leaves
+    // the record buffer and the position as a walk over all of them would.
+    counted = range.count - 1;
+    range = {range.first + range.count - 1, 1};
+  }
   walk_qualifying(range, [&] { ++counted; });
   if (!shell::state.is_error) write_row(std::to_string(counted) + " records.");
 }

@@ -40,8 +40,13 @@ namespace {
 using datafile::current;
 using datafile::FieldDescriptor;
 
-// Progress is shown, and the appended records written out, every this many records.
+// Progress is shown every this many appended records; the records go out in
+// blocks of a whole number of steps (transfer_block_records), the lines of a
+// block's steps written once the block is in the file.
 constexpr int64_t progress_step = 100;
+constexpr int64_t block_bytes = 1 << 20;
+// Whole records copied as bytes go in larger pieces, the kernel moving them.
+constexpr int64_t byte_copy_blocks = 16;
 
 // One matched field: where its bytes come from in a source record and go to in a
 // destination record.
@@ -71,12 +76,12 @@ struct Transfer {
   uint16_t destination_length = 0;
   SavedCurrent saved;
   int64_t appended = 0;
+  int64_t end = 0;  // the destination's size: where the next block goes
 };
 
 Transfer transfer;  // large buffers: kept out of the stack
 
-// Output block: progress_step records of at most 1000 bytes.
-uint8_t out_block[progress_step * datafile::max_record_length];
+uint8_t out_block[block_bytes];
 
 // {===== parsing
 
@@ -271,19 +276,32 @@ void show_count(int64_t count, std::string_view what) {
   platform::new_line();
 }
 
-// Writes the block of `records` destination records at the end of the destination;
-// a failed write is cut off again (invariant 1). False on a failure.
+// The records of a block are in the file: the counter moves on, with a progress
+// line at each multiple of the step it passes.
+void count_appended(int64_t records) {
+  int64_t before = transfer.appended;
+  transfer.appended += records;
+  for (int64_t step = (before / progress_step + 1) * progress_step; step <= transfer.appended; step += progress_step)
+    show_count(step, " Records added");
+}
+
+// A failed write is cut off again (invariant 1).
+void fail_write() {
+  platform::truncate_file(transfer.saved.data_file, transfer.end);
+  fail(cat("Cannot write file ", current.data_name, "...."));
+}
+
+// Writes the block of `records` destination records at the end of the destination.
+// False on a failure.
 bool write_block(int64_t records) {
   if (records == 0) return true;
-  platform::File& destination = transfer.saved.data_file;
-  int64_t end = platform::file_size(destination);
   int64_t bytes = records * transfer.destination_length;
-  if (end < 0 || !platform::write_at(destination, end, out_block, bytes)) {
-    if (end >= 0) platform::truncate_file(destination, end);
-    fail(cat("Cannot write file ", current.data_name, "...."));
+  if (!platform::write_at(transfer.saved.data_file, transfer.end, out_block, bytes)) {
+    fail_write();
     return false;
   }
-  transfer.appended += records;
+  transfer.end += bytes;
+  count_appended(records);
   return true;
 }
 
@@ -297,30 +315,78 @@ void fill_record(uint8_t* out) {
   }
 }
 
+// Is every destination record the source record byte for byte? Then no record
+// needs to pass through the record buffer.
+bool is_byte_copy() {
+  if (!cmdline::clauses.for_text.empty() || transfer.source.record_length != transfer.destination_length)
+    return false;
+  bool covered[datafile::max_record_length] = {};
+  for (int k = 0; k < transfer.copy_count; ++k) {
+    const FieldCopy& copy = transfer.copies[k];
+    if (copy.source_offset != copy.destination_offset || copy.source_size != copy.destination_size) return false;
+    for (int b = 0; b < copy.destination_size; ++b) covered[copy.destination_offset + b] = true;
+  }
+  return std::all_of(covered, covered + transfer.destination_length, [](bool c) { return c; });
+}
+
+void copy_bytes(const RecordRange& range) {
+  const int64_t length = transfer.destination_length;
+  const int64_t piece = transfer_block_records(static_cast<int>(length)) * byte_copy_blocks;
+  for (int64_t done = 0; done < range.count;) {
+    int64_t records = std::min(piece, range.count - done);
+    int64_t copied = platform::copy_range(transfer.source_file, (range.first + done) * length,
+                                          transfer.saved.data_file, transfer.end, records * length);
+    if (copied < 0) {
+      fail_write();
+      return;
+    }
+    records = copied / length;  // the source may have ended early
+    if (copied % length != 0) platform::truncate_file(transfer.saved.data_file, transfer.end + records * length);
+    transfer.end += records * length;
+    count_appended(records);
+    if (records == 0) return;
+    done += records;
+  }
+}
+
 void copy_records() {
   const cmdline::Clauses& clauses = cmdline::clauses;
   RecordRange range{0, datafile::record_count()};
   bool is_next = !clauses.scope_text.empty() && !(clauses.scope_text == "ALL");
   if (is_next) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
-  RecordWalk walk = start_walk(range);
-  int64_t pending = 0;
-  int64_t recno = 0;
-  while (next_record(walk, recno)) {
-    if (!record_qualifies()) {
-      if (shell::state.is_error) break;
-      continue;
-    }
-    fill_record(out_block + pending * transfer.destination_length);
-    if (++pending < progress_step) continue;
-    if (!write_block(pending)) return;
-    pending = 0;
-    show_count(transfer.appended, " Records added");
+  transfer.end = platform::file_size(transfer.saved.data_file);
+  if (transfer.end < 0) {
+    fail(cat("Cannot write file ", current.data_name, "...."));
+    return;
   }
-  write_block(pending);
+  if (is_byte_copy()) {
+    copy_bytes(range);
+  } else {
+    const int64_t block_records = transfer_block_records(transfer.destination_length);
+    RecordWalk walk = start_walk(range);
+    int64_t pending = 0;
+    int64_t recno = 0;
+    while (next_record(walk, recno)) {
+      if (!record_qualifies()) {
+        if (shell::state.is_error) break;
+        continue;
+      }
+      fill_record(out_block + pending * transfer.destination_length);
+      if (++pending < block_records) continue;
+      if (!write_block(pending)) return;
+      pending = 0;
+    }
+    if (!write_block(pending)) return;
+  }
   platform::flush_file(transfer.saved.data_file);
 }
 
 }  // namespace
+
+int64_t transfer_block_records(int record_length) {
+  int64_t steps = block_bytes / record_length / progress_step;
+  return (steps > 0 ? steps : 1) * progress_step;
+}
 
 bool require_whole_records() {
   if (datafile::data_size() % current.table.record_length == 0) return true;

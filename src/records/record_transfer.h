@@ -1,6 +1,7 @@
 // records/record_transfer.h: APPEND ... FROM name, the records of another data file
 // appended to the file in use, fields matched by name, bytes copied unconverted.
 #pragma once
+#include <cstdint>
 
 namespace records {
 
@@ -9,6 +10,10 @@ namespace records {
 // in use and reports the count. The file in use is left as it was found: open,
 // its structure loaded, then the status and position refresh.
 void record_transfer();
+
+// The appended records go out in blocks of this many, a whole number of the
+// hundreds a progress line is shown for (about a mebibyte).
+int64_t transfer_block_records(int record_length);
 
 // Records lie at multiples of the record length: one appended after a partial last
 // record would straddle that boundary, and it and every record after it would be

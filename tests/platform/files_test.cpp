@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/directory.h"
 #include "support/temp_dir.h"
@@ -144,6 +148,33 @@ TEST_F(FilesTest, PositionedReadsAndWrites) {
   EXPECT_EQ(platform::read_at(file, 0, buffer, 1), -1);
   EXPECT_FALSE(platform::open_file(dir.file("missing"), OpenMode::read, file));
   EXPECT_FALSE(platform::open_file(dir.path(), OpenMode::read, file));  // a directory
+}
+
+// A range copied at given positions, to a file in the same directory and to one
+// in memory (/dev/shm, where the kernel may refuse a copy across file systems).
+TEST_F(FilesTest, CopyRangeCopiesBytesBetweenPositions) {
+  std::string source_bytes;
+  for (int k = 0; k < 300000; ++k) source_bytes += static_cast<char>('a' + k % 26);
+  dir.write_file("from", source_bytes);
+  std::vector<std::string> targets = {dir.file("to")};
+  if (std::filesystem::is_directory("/dev/shm")) targets.push_back("/dev/shm/kova-copy-range-" + std::to_string(getpid()));
+  for (const std::string& target : targets) {
+    File from, to;
+    ASSERT_TRUE(platform::open_file(dir.file("from"), OpenMode::read, from));
+    ASSERT_TRUE(platform::open_file(target, OpenMode::create, to));
+    ASSERT_TRUE(platform::write_at(to, 0, "head", 4));
+    EXPECT_EQ(platform::copy_range(from, 7, to, 4, 250000), 250000);
+    EXPECT_EQ(platform::copy_range(from, 299990, to, 250004, 100), 10);  // the source ends
+    platform::fail_write_after(1);
+    EXPECT_EQ(platform::copy_range(from, 0, to, 0, 10), -1);
+    platform::clear_file_faults();
+    platform::close_file(from);
+    platform::close_file(to);
+    std::ifstream in(target, std::ios::binary);
+    std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(copied, "head" + source_bytes.substr(7, 250000) + source_bytes.substr(299990)) << target;
+  }
+  if (targets.size() > 1) std::filesystem::remove(targets[1]);
 }
 
 TEST_F(FilesTest, LockIsExclusiveUntilClosed) {

@@ -10,6 +10,7 @@
 #include "platform/virtual_console.h"
 #include "datafile/open_file.h"
 #include "records/commands.h"
+#include "records/record_transfer.h"
 #include "records/records_fixture.h"
 #include "shell/state.h"
 #include "support/run_program.h"
@@ -333,6 +334,32 @@ TEST_F(Commands, TransferScopeConditionAndProgress) {
   EXPECT_EQ(run("USE DST\nAPPEND NEXT 5 FROM SRC\n"), (Lines{" 3 Records copied"}));
 }
 
+// A source of the destination's structure: its records are copied as they are,
+// the partial record at its end left out, with the same progress and refusals.
+TEST_F(Commands, TransferOfWholeRecordsCopiesTheirBytes) {
+  const std::vector<FieldSpec> layout = {{"NAME", 'S', 11}, {"QTY", 'I', 2}};
+  files.structure("SRC", layout);
+  files.structure("DST", layout);
+  std::string bytes;
+  for (int k = 1; k <= 250; ++k) bytes += files.record({{"NAME", "n" + std::to_string(k)}, {"QTY", "", double(k)}});
+  files.data("SRC", bytes + "\x01\x02\x03");
+  const std::string old = files.record({{"NAME", "old"}});
+  files.data("DST", old);
+  EXPECT_EQ(run("USE DST\nAPPEND FROM SRC\n"),
+            (Lines{" 100 Records added", " 200 Records added", " 250 Records copied"}));
+  EXPECT_EQ(dst(), old + bytes);
+  files.data("DST", old);
+  EXPECT_EQ(run("USE DST\nAPPEND NEXT 5 FROM SRC\nGO BOTT\nDISPLAY\n"),
+            (Lines{" 5 Records copied", "         NAME          QTY", "      6  n5              5"}));
+  EXPECT_EQ(dst(), old + bytes.substr(0, 5 * 13));
+  files.data("DST", old);
+  platform::fail_write_after(2);  // after the intent record: the copy
+  Lines lines = run("USE DST\nAPPEND FROM SRC\n");
+  platform::clear_file_faults();
+  EXPECT_EQ(lines, (Lines{" Cannot write file " + dir.file("DST.DAT") + "....", " 0 Records copied"}));
+  EXPECT_EQ(dst(), old);
+}
+
 TEST_F(Commands, TransferShowsProgressAndTheFinalPanel) {
   source(250);
   records_fixture::session_in(dir.path(), "xUSE DST\rAPPEND FROM SRC\r", false);
@@ -390,20 +417,26 @@ TEST_F(Commands, TransferUsesTheSourcesMarkList) {
 }
 
 TEST_F(Commands, AFailedWriteLeavesWholeRecordsOnly) {
-  source(250);
+  const int block = static_cast<int>(records::transfer_block_records(18));
+  source(block + 150);
   files.data("DST", files.record({{"NAME", "old"}}));
   platform::fail_write_after(3);  // after the intent record and the first block: the second
   Lines lines = run("USE DST\nAPPEND FROM SRC\nCOUNT\n");
   platform::clear_file_faults();
-  EXPECT_EQ(lines, (Lines{" 100 Records added", " Cannot write file " + dir.file("DST.DAT") + "....",
-                          " 100 Records copied", "101 records."}));
-  EXPECT_EQ(dst().size(), 101u * 18);
+  // Progress only for records in the file: every hundred of the first block.
+  ASSERT_EQ(lines.size(), static_cast<size_t>(block / 100 + 3));
+  EXPECT_EQ(lines[0], " 100 Records added");
+  EXPECT_EQ(lines[block / 100 - 1], " " + std::to_string(block) + " Records added");
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{" Cannot write file " + dir.file("DST.DAT") + "....", " " + std::to_string(block) + " Records copied",
+                   std::to_string(block + 1) + " records."}));
+  EXPECT_EQ(dst().size(), (block + 1) * 18u);
   // APPEND of one record: the file stays as it was.
   platform::fail_write_after(1);
   lines = run("USE DST\nAPPEND\nX\n\n\n\n");
   platform::clear_file_faults();
   EXPECT_EQ(lines, (Lines{" Cannot write file " + dir.file("DST.DAT") + "...."}));
-  EXPECT_EQ(dst().size(), 101u * 18);
+  EXPECT_EQ(dst().size(), (block + 1) * 18u);
   // EDIT: the record keeps its old bytes, and the editing stops.
   std::string before = dst();
   platform::fail_write_after(1);

@@ -105,6 +105,12 @@ TEST_F(Listing, ScopesAndWhereTheyLeaveThePosition) {
       {"GO 2\nLIST NEXT 2 FIELD CODE\nDISPLAY FIELD CODE\n",
        {"         CODE", "      2   255", "      3     7", "         CODE", "      4     1"}},
       {"GO 6\nCOUNT NEXT 5\n", {"2 records."}},
+      // COUNT without a condition leaves the position, and so the record a term
+      // reads, where a walk over every record of its scope would.
+      {"GO 2\nCOUNT NEXT 2\n? CODE\nDISPLAY FIELD CODE\n", {"2 records.", "          1", "         CODE", "      4     1"}},
+      {"GO 2\nCOUNT NEXT 2 FOR (CODE>=0)\n? CODE\n", {"2 records.", "          1"}},
+      {"GO 2\nCOUNT\n? CODE\nDISPLAY FIELD CODE\n", {"7 records.", "          0", " End of file...."}},
+      {"GO BOTT\nSKIP\nCOUNT NEXT 2\nCOUNT\n", {"0 records.", "7 records."}},
       {"GO BOTT\nSKIP\nLIST NEXT 2 FIELD CODE\n", {"         CODE"}},
   });
 }
