@@ -29,4 +29,8 @@ void history_store(const Text<157>& line) {
   for (int i = 1; i < history_slots; ++i) history.slots[i - 1] = history.slots[i];
 }
 
+// Once full, the fill stays 20 and slot 19 holds the newest line (slot 20 too
+// after a shift, but not after exactly 19 lines).
+int history_newest() { return history.fill - 1; }
+
 }  // namespace cmdline

@@ -20,5 +20,7 @@ void history_reset();
 // Slot i (1..20).
 const Text<157>& history_slot(int i);
 void history_store(const Text<157>& line);
+// The slot of the line entered last, or 0 before the first line.
+int history_newest();
 
 }  // namespace cmdline

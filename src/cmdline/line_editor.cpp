@@ -55,6 +55,19 @@ void recall(EditorState& editor, int slot) {
   display(editor);
 }
 
+// F3, as the key-hint line offers it: the line entered last comes back, with the
+// cursor after its text, ready to be run again or extended. The browse position
+// stays, so Up and Down go on from where they were.
+void put_back_last_line(EditorState& editor) {
+  int slot = history_newest();
+  if (slot == 0) return;
+  editor.line = history_slot(slot);
+  int end = line_length;
+  while (end > 0 && editor.line[end] == ' ') --end;
+  editor.position = end < line_length ? end + 1 : line_length;
+  display(editor);
+}
+
 void extended_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
   switch (code) {
     case platform::key::down:
@@ -92,13 +105,16 @@ void extended_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
       // The help puts the screen back itself; the line is not redisplayed.
       screen::help_viewer(editor.line.view(), editor.position);
       break;
+    case platform::key::f3:
+      put_back_last_line(editor);
+      break;
     case platform::key::f4:
       editor.position = 1;
       editor.line = initial;
       display(editor);
       break;
     default:
-      break;  // F2, F3, F5-F10, Home, End, page keys, Ins, Del: nothing
+      break;  // F2, F5-F10, Home, End, page keys, Ins, Del: nothing
   }
 }
 

@@ -54,22 +54,22 @@ void write_value(std::string_view text) {
   platform::write(text);
 }
 
-// The data file name as the file line shows it: a path too long for the line keeps
-// its end (the file's own name), so the line never runs into the position text.
-std::string shown_file_name(size_t room) {
-  std::string_view name = current.data_name.view();
-  if (name.size() <= room) return std::string(name);
-  if (room <= 3) return std::string(name.substr(name.size() - room));
-  return "..." + std::string(name.substr(name.size() - (room - 3)));
+// A path as the file line shows it: one too long for its room keeps its end (the
+// file's own name) behind "...", so what follows it on the line stays readable.
+std::string shown_path(std::string_view path, size_t room) {
+  if (path.size() <= room) return std::string(path);
+  if (room <= 3) return std::string(path.substr(path.size() - room));
+  return "..." + std::string(path.substr(path.size() - (room - 3)));
 }
 
 void write_file_line() {
-  constexpr size_t line_room = 67;  // columns 1-67: the position text starts at 68
+  // Columns 1-66: a blank keeps the size apart from the position text at 68.
+  constexpr size_t line_room = 66;
   std::string records = std::to_string(record_count());
   std::string length = std::to_string(current.table.record_length);
   size_t fixed = 5 + 6 + records.size() + 12 + length.size() + 2;
   write_label("File:");
-  write_value(shown_file_name(line_room > fixed ? line_room - fixed : 0));
+  write_value(shown_path(current.data_name.view(), line_room > fixed ? line_room - fixed : 0));
   write_label(std::string_view("\x04Size:"));
   write_value(records);
   write_label(" records of ");
@@ -167,9 +167,12 @@ void status_refresh() {
   platform::goto_xy(1, 4);
   platform::clear_to_eol();
   if (!is_file_in_use()) {
-    platform::write("Current dir : " + platform::current_directory());
+    // The whole row is free with no file in use; the notice must not wrap off it.
+    const std::string_view label = "Current dir : ", notice = " No file in use ";
+    size_t room = platform::screen_columns - label.size() - notice.size();
+    platform::write(std::string(label) + shown_path(platform::current_directory(), room));
     platform::text_colour(shell::state.ink + 16);
-    platform::write(" No file in use ");
+    platform::write(notice);
   } else {
     write_file_line();
   }

@@ -165,6 +165,34 @@ TEST_F(LineEditor, HistoryAfterTwentyFiveLines) {
   EXPECT_EQ(edit(std::string("\0", 1) + char(up) + "\r"), "line 25");
 }
 
+// F3 puts back the line entered last, cursor after its text; Up and Down go on
+// from where they were.
+TEST_F(LineEditor, F3PutsBackTheLastLine) {
+  const std::string f3 = std::string("\0", 1) + char(platform::key::f3);
+  const std::string up_key = std::string("\0", 1) + char(up);
+  struct Case {
+    int lines_before;
+    std::string keys;
+    std::string result;
+  } cases[] = {
+      {0, f3 + "x", "x"},                    // no line yet: nothing happens
+      {2, f3, "line 2"},
+      {2, "abc" + f3 + "!", "line 2!"},     // replaces what was typed; typing goes on at the end
+      {2, f3 + up_key, "line 2"},           // Up still starts from the newest line
+      {2, up_key + up_key + f3, "line 2"},
+      {19, f3, "line 19"},                  // full history, slot 20 never filled
+      {25, f3, "line 25"},
+  };
+  for (const Case& c : cases) {
+    support::fresh_console();
+    enter_lines(c.lines_before);
+    EXPECT_EQ(edit(c.keys + "\r"), c.result) << c.lines_before << " " << c.keys.size();
+  }
+  support::fresh_console();
+  edit(std::string(157, 'y'));  // a full line: the cursor stays on its last position
+  EXPECT_EQ(edit(f3 + "z"), std::string(156, 'y') + "z");
+}
+
 TEST_F(LineEditor, BlankLinesAreStoredToo) {
   edit("\r");
   EXPECT_EQ(cmdline::history.fill, 2);

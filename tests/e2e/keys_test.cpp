@@ -107,6 +107,23 @@ TEST_P(Keys, RecordFormAndQuestionStayAsTheyWere) {
   ASSERT_TRUE(session.wait_for("      1  Bobby")) << session.screen();
 }
 
+// The key-hint line offers F3:LastCmd once a file is in use; the key keeps it.
+TEST(KeysF3, PutsBackTheLastLine) {
+  if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  support::TempDir dir;
+  support::TmuxSession session(kova, dir.path(), "screen");
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
+  session.type("hello there");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("Unknown command....")) << session.screen();
+  session.press("F3");
+  ASSERT_TRUE(session.wait_for_cursor({14, 7})) << session.cursor() << "\n" << session.screen();
+  EXPECT_EQ(session.row(7), "♦ hello there");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("♦ hello there\n Unknown command....\n♦ hello there\n Unknown"))
+      << session.screen();
+}
+
 INSTANTIATE_TEST_SUITE_P(Terms, Keys, ::testing::ValuesIn(terms),
                          [](const auto& info) {
                            std::string name = info.param;
