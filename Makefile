@@ -7,10 +7,10 @@ DESTDIR ?=
 # The files of the last `make install`, for `make uninstall`.
 MANIFEST ?= $(BUILD)/installed_files.txt
 PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev \
-           libbenchmark-dev tmux fp-compiler sqlite3 groff-base mandoc
+           libbenchmark-dev tmux fp-compiler sqlite3 groff-base mandoc dpkg-dev
 JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
 
-.PHONY: all build run test bench compare deps clean install uninstall
+.PHONY: all build run test bench compare progress-bench deps clean install uninstall deb
 
 all: build
 
@@ -53,6 +53,19 @@ compare: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
 	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/compare.sh $(N)
+
+# What showing the progress of long work costs: a filter run against a terminal run.
+PROGRESS_N ?= 4000000
+progress-bench: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
+	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/progress.sh $(PROGRESS_N)
+
+# The Debian package: the layout of `make install PREFIX=/usr`, built with dpkg-deb.
+deb: build
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake/make_deb.sh $(BUILD) $(BUILD)
 
 # The prefix is written into the man pages, so the build is configured with it.
 install: build

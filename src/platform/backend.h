@@ -28,6 +28,8 @@ uint8_t take_key();
 void bell();
 DateTime now();
 void sleep_ms(int milliseconds);
+// A clock that only goes forward, in milliseconds from an arbitrary start.
+long monotonic_ms();
 void tone(int hertz);  // 0 = off
 uint32_t seed();
 [[noreturn]] void exit_program(int code);

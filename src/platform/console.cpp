@@ -30,9 +30,24 @@ struct ConsoleState {
 
 ConsoleState console;
 
+// The transient line and the cells it covers.
+struct TransientLine {
+  bool is_shown = false;
+  int row = 0, column = 0, length = 0;
+  Cell covered[screen_columns];
+};
+TransientLine transient;
+uint64_t outputs = 0;  // writes and clears so far
+
+// Every public operation that changes cells first takes the transient line away.
+void clear_transient() {
+  if (transient.is_shown) hide_transient();
+}
+
 Cell& cell_at(int row, int column) { return console.grid[row - 1][column - 1]; }
 
 void reset_console() {
+  transient = TransientLine{};
   for (auto& row : console.grid)
     for (auto& cell : row) cell = Cell{' ', 7};
   console.attribute = 7;
@@ -185,6 +200,7 @@ uint8_t text_attribute() { return console.attribute; }
 void set_text_attribute(uint8_t attribute) { console.attribute = attribute; }
 
 void window(int left, int top, int right, int bottom) {
+  clear_transient();
   left = std::clamp(left, 1, screen_columns);
   right = std::clamp(right, left, screen_columns);
   top = std::clamp(top, 1, screen_rows);
@@ -211,6 +227,8 @@ int where_x() { return console.cursor_column - console.window.left + 1; }
 int where_y() { return console.cursor_row - console.window.top + 1; }
 
 void clear_window() {
+  clear_transient();
+  ++outputs;
   emit_window_rows();
   const WindowRect& w = console.window;
   for (int row = w.top; row <= w.bottom; ++row)
@@ -221,11 +239,15 @@ void clear_window() {
 }
 
 void clear_to_eol() {
+  clear_transient();
+  ++outputs;
   for (int column = console.cursor_column; column <= console.window.right; ++column)
     cell_at(console.cursor_row, column) = Cell{' ', console.attribute};
 }
 
 void write_char(uint8_t character) {
+  clear_transient();
+  ++outputs;
   switch (character) {
     case 7: backend::bell(); break;
     case 8:
@@ -238,6 +260,8 @@ void write_char(uint8_t character) {
 }
 
 void write(std::string_view bytes) {
+  clear_transient();
+  ++outputs;
   while (!bytes.empty()) {
     size_t done = put_glyph_run(bytes);
     if (done == 0) {
@@ -260,10 +284,15 @@ void write_line(std::string_view bytes) {
 
 Cell read_cell(int row, int column) {
   if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return Cell{};
+  // The transient line is no part of what a screen save or a test reads.
+  if (transient.is_shown && row == transient.row && column >= transient.column &&
+      column < transient.column + transient.length)
+    return transient.covered[column - transient.column];
   return cell_at(row, column);
 }
 
 void write_cell(int row, int column, Cell cell) {
+  clear_transient();
   if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return;
   cell_at(row, column) = cell;
 }
@@ -283,5 +312,26 @@ void stream_rows(int first, int last) {
 }
 
 void flush() { backend::present(console.grid, console.cursor_row, console.cursor_column); }
+
+void show_transient(std::string_view text) {
+  clear_transient();
+  const int column = console.window.left + 1;
+  const int length = std::min(static_cast<int>(text.size()), console.window.right - column + 1);
+  if (length <= 0) return;
+  transient = TransientLine{true, console.cursor_row, column, length, {}};
+  for (int i = 0; i < length; ++i) {
+    Cell& cell = cell_at(transient.row, column + i);
+    transient.covered[i] = cell;
+    cell = Cell{static_cast<uint8_t>(text[i]), console.attribute};
+  }
+}
+
+void hide_transient() {
+  if (!transient.is_shown) return;
+  transient.is_shown = false;
+  std::copy_n(transient.covered, transient.length, &cell_at(transient.row, transient.column));
+}
+
+uint64_t output_count() { return outputs; }
 
 }  // namespace platform

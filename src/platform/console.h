@@ -78,4 +78,13 @@ void stream_rows(int first, int last);
 // Places the text cursor on the terminal and shows the screen now.
 void flush();
 
+// A transient line over the cursor's row from the window's second column (the
+// progress of long work): drawn without moving the cursor or reaching the
+// stream, and taken away, the row as it was, before anything else writes or
+// reads a cell. Showing another one replaces it.
+void show_transient(std::string_view text);
+void hide_transient();
+// Grows with every write and clear: long work asks whether anything moved.
+uint64_t output_count();
+
 }  // namespace platform

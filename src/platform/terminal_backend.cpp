@@ -312,6 +312,12 @@ void sleep_ms(int milliseconds) {
   nanosleep(&wait, nullptr);
 }
 
+long monotonic_ms() {
+  timespec now_time{};
+  clock_gettime(CLOCK_MONOTONIC, &now_time);
+  return static_cast<long>(now_time.tv_sec) * 1000 + now_time.tv_nsec / 1000000;
+}
+
 void tone(int) {}
 
 uint32_t seed() {

@@ -29,6 +29,7 @@ struct VirtualState {
   std::vector<int> tones;
   long delay_ms = 0;
   int cursor_row = 1, cursor_column = 1;
+  const backend::Grid* shown = nullptr;  // the grid as last shown
   std::string rows_at_end_of_input[screen_rows];  // the screen when the keys ran out
 };
 
@@ -41,7 +42,8 @@ namespace backend {
 void start() {}
 bool is_stream() { return state.stream; }
 
-void present(const Grid&, int cursor_row, int cursor_column) {
+void present(const Grid& grid, int cursor_row, int cursor_column) {
+  state.shown = &grid;
   state.cursor_row = cursor_row;
   state.cursor_column = cursor_column;
 }
@@ -87,6 +89,7 @@ void sleep_ms(int milliseconds) {
   state.delay_ms += milliseconds;
   state.elapsed_ms += milliseconds;
 }
+long monotonic_ms() { return state.elapsed_ms; }
 void tone(int hertz) { state.tones.push_back(hertz); }
 uint32_t seed() { return state.seed; }
 void exit_program(int code) { throw virtual_console::Exit{code}; }
@@ -134,6 +137,14 @@ std::string row_bytes(int row) {
   for (int column = 1; column <= screen_columns; ++column)
     bytes += static_cast<char>(read_cell(row, column).character);
   return bytes;
+}
+
+std::string shown_row_text(int row) {
+  std::string bytes;
+  for (int column = 1; state.shown != nullptr && column <= screen_columns; ++column)
+    bytes += static_cast<char>((*state.shown)[row - 1][column - 1].character);
+  while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+  return cp437_to_utf8(bytes);
 }
 
 std::string row_text(int row) {

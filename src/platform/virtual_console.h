@@ -49,6 +49,9 @@ long total_delay_ms();
 // The screen row as CP437 bytes (80 characters) and as UTF-8 without trailing blanks.
 std::string row_bytes(int row);
 std::string row_text(int row);
+// The row as the screen shows it at the last flush, the transient line (the
+// progress of long work) included, which row_text leaves out.
+std::string shown_row_text(int row);
 // Row text as it stood when the script ran out of keys (before the end of input
 // closed anything).
 std::string row_at_end_of_input(int row);

@@ -11,6 +11,7 @@
 #include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/destination.h"
@@ -127,8 +128,11 @@ bool copy_bytes(const std::string& source) {
   }
   static uint8_t block[datafile::rewrite_buffer_size];
   int64_t got = 0;
-  for (int64_t at = 0; (got = platform::read_at(from, at, block, sizeof block)) > 0; at += got)
+  const int64_t size = platform::file_size(from);
+  for (int64_t at = 0; (got = platform::read_at(from, at, block, sizeof block)) > 0; at += got) {
+    platform::progress(at, size);
     datafile::rewrite_append(file_copy, block, got);
+  }
   platform::close_file(from);
   if (got < 0) fail(cat("Cannot read file ", source, "...."));
   return got == 0;

@@ -18,6 +18,7 @@
 #include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/question.h"
@@ -217,7 +218,9 @@ int64_t copy_unmarked(datafile::Rewrite& rewrite) {
   const int64_t length = current.table.record_length;
   const int64_t per_block = pack_block_bytes / length;
   int64_t removed = 0;
+  const int64_t size = datafile::data_size();
   for (int64_t at = 0;;) {
+    platform::progress(at, size);
     int64_t got = platform::read_at(current.data_file, at, pack_block, per_block * length);
     if (got < 0) {
       rewrite.is_failed = true;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/progress.h"
 
 namespace records {
 namespace {
@@ -18,6 +19,7 @@ bool fill_block(RecordWalk& walk) {
   int64_t wanted = std::min(block_bytes / length, end - walk.next);
   int64_t got = platform::read_at(datafile::current.data_file, walk.next * length, block,
                                   wanted * length);
+  platform::progress(walk.next - walk.range.first, walk.range.count);
   walk.block_first = walk.next;
   walk.block_records = got > 0 ? got / length : 0;
   if (walk.block_records > 0) return true;

@@ -21,6 +21,7 @@
 #include "datafile/current.h"
 #include "datafile/panel.h"
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
@@ -256,6 +257,7 @@ void replace_command() {
   int64_t end = range.first + range.count;
   for (int64_t next = range.first; next < end && !is_stopped;) {
     int64_t wanted = end - next < per_block ? end - next : per_block;
+    platform::progress(next - range.first, range.count);
     int64_t handled = replace_block(next, wanted, replaced, is_stopped);
     if (handled < wanted) break;  // the file ended early
     next += handled;

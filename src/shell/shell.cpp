@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/module.h"
 #include "platform/printer.h"
+#include "platform/progress.h"
 #include "platform/system.h"
 #include "records/command_table.h"
 #include "shell/dispatch.h"
@@ -95,7 +96,9 @@ bool command_pass() {
   platform::stream_quiet_end();
   cmdline::line_split(state.command_line, state.command_word, state.argument_text);
   state.command_number = cmdline::command_lookup(state.command_word);
+  platform::progress_reset();
   dispatch();
+  platform::progress_reset();  // a shown percentage goes with its command
   if (state.is_error) state.has_failed_line = true;
   return !(state.command_word == "QUIT");
 }

@@ -1,12 +1,15 @@
 // tests/e2e/install_test.cpp: the installation: `cmake --install` into a temporary
 // DESTDIR, the installed kova run through its bin/ link from another directory,
-// and `make uninstall` removing everything the install manifest lists.
+// `make uninstall` removing everything the install manifest lists; and the
+// Debian package with the same layout.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
+#include "kova_version.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -84,6 +87,40 @@ TEST(Install, IntoDestdirRunsFromAnotherDirectoryAndUninstalls) {
   EXPECT_TRUE(installed_entries(stage.path()).empty());
   EXPECT_FALSE(fs::exists(usr + "/lib/kova"));
   EXPECT_FALSE(fs::exists(usr + "/share/doc/kova"));
+}
+
+TEST(Install, DebianPackage) {
+  support::TempDir out;
+  auto made = run(source_dir + "/cmake/make_deb.sh", {build_dir, out.path()});
+  ASSERT_EQ(made.exit_code, 0) << made.describe();
+  std::string deb = made.stdout_bytes.substr(0, made.stdout_bytes.find('\n'));
+  ASSERT_TRUE(fs::is_regular_file(deb)) << deb;
+
+  auto contents = run("dpkg-deb", {"-c", deb});
+  ASSERT_EQ(contents.exit_code, 0) << contents.describe();
+  for (const char* entry : {"./usr/lib/kova/kova\n", "./usr/lib/kova/kova.ovr\n",
+                            "./usr/bin/kova -> ../lib/kova/kova\n", "./usr/bin/stocdup\n",
+                            "./usr/bin/nomdup\n", "./usr/share/man/man1/kova.1.gz\n",
+                            "./usr/share/man/man1/stocdup.1.gz\n", "./usr/share/man/man1/nomdup.1.gz\n",
+                            "./usr/share/doc/kova/copyright\n", "./usr/share/doc/kova/examples/STOC.DAT\n"})
+    EXPECT_NE(contents.stdout_bytes.find(entry), std::string::npos) << entry << contents.stdout_bytes;
+  std::istringstream lines(contents.stdout_bytes);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_NE(line.find(" root/root "), std::string::npos) << "owned by root: " << line;
+
+  auto version = run("dpkg-deb", {"-f", deb, "Version"});
+  EXPECT_EQ(version.stdout_bytes, KOVA_VERSION "\n");
+  auto depends = run("dpkg-deb", {"-f", deb, "Depends"});
+  EXPECT_NE(depends.stdout_bytes.find("libncursesw6"), std::string::npos) << depends.stdout_bytes;
+
+  // The packaged programs run from the unpacked tree.
+  support::TempDir root;
+  ASSERT_EQ(run("dpkg-deb", {"-x", deb, root.path()}).exit_code, 0);
+  support::TempDir work;
+  fs::copy(root.file("usr/share/doc/kova/examples"), work.path());
+  auto session = run(root.file("usr/bin/kova"), {}, work.path(), "USE NOM\nCOUNT\n");
+  EXPECT_EQ(session.exit_code, 0) << session.describe();
+  EXPECT_EQ(session.stdout_bytes, "13 records.\n");
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+// platform/progress.h: how far long work has come, shown in the terminal.
+// A loop that reads a file a block at a time reports the records (or bytes)
+// done of its total. When nothing else has moved on the screen for half a second, the
+// cursor's row (where a message would come) shows the percentage, redrawn a few
+// times a second; the next output, or the end of the command, takes it away.
+// In stream mode nothing is shown.
+#pragma once
+#include <cstdint>
+
+namespace platform {
+
+// Cheap enough to call once per block read: it reads the clock and returns.
+void progress(int64_t done, int64_t total);
+
+// Takes a shown percentage away and starts the quiet time afresh: the shell
+// calls it around every command.
+void progress_reset();
+
+}  // namespace platform
