@@ -5,6 +5,7 @@
 
 #include "cmdline/message.h"
 #include "datafile/current.h"
+#include "datafile/in_use.h"
 #include "datafile/panel.h"
 #include "platform/files.h"
 #include "shell/state.h"
@@ -128,7 +129,7 @@ bool open_current_file(std::string_view data_name, std::string_view structure_na
   }
   if (!platform::lock_file(current.data_file)) {
     platform::close_file(current.data_file);
-    fail(cat("File ", data_name, " is in use by another program...."));
+    fail(in_use_elsewhere_message(data_name));
     return false;
   }
   if (!platform::open_file(std::string(structure_name), platform::OpenMode::read,

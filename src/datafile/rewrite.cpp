@@ -8,6 +8,7 @@
 
 #include "cmdline/message.h"
 #include "datafile/current.h"
+#include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "platform/directory.h"
 #include "shell/state.h"
@@ -21,15 +22,14 @@ bool fail(std::string_view text) {
   return false;
 }
 
-bool is_same_as(const std::string& target, const Str& name) {
-  return !name.empty() && platform::same_file(target, name.str());
-}
-
 RewriteRole role_of(const std::string& target) {
-  if (!is_file_in_use()) return RewriteRole::other;
-  if (is_same_as(target, current.data_name)) return RewriteRole::data_in_use;
-  if (is_same_as(target, current.structure_name)) return RewriteRole::structure_in_use;
-  if (is_same_as(target, current.mark_name)) return RewriteRole::marks_in_use;
+  switch (role_in_use(target)) {
+    case UseRole::data: return RewriteRole::data_in_use;
+    case UseRole::structure: return RewriteRole::structure_in_use;
+    // A mark list that does not exist yet has no handle to hand over.
+    case UseRole::marks: return current.mark_file.is_open() ? RewriteRole::marks_in_use : RewriteRole::other;
+    case UseRole::none: return RewriteRole::other;
+  }
   return RewriteRole::other;
 }
 
@@ -332,7 +332,7 @@ bool begin_rewrite(std::string_view target, Rewrite& rewrite, bool must_be_new) 
       platform::open_file(rewrite.path, platform::OpenMode::read, rewrite.target_lock) &&
       !platform::lock_file(rewrite.target_lock)) {
     platform::close_file(rewrite.target_lock);
-    return fail(cat("File ", rewrite.target, " is in use by another program...."));
+    return fail(in_use_elsewhere_message(rewrite.target));
   }
   // The new data file is locked before it takes the old one's name, so the file in
   // use is never unlocked; the other files are not locked by their handles.

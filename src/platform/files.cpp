@@ -143,13 +143,6 @@ void forget_live(const std::string& os_path) {
     if (slot.is_used && os_path == slot.name) slot.is_used = 0;
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
-  return true;
-}
-
 // The entry of directory (UTF-8, "" for the current one) that matches component
 // ignoring case, when there is exactly one; else component itself.
 std::string resolve_component(const std::string& directory, const std::string& component) {
@@ -444,6 +437,24 @@ bool same_file(const std::string& a, const std::string& b) {
   struct stat first, second;
   if (stat(os_name(a).c_str(), &first) != 0 || stat(os_name(b).c_str(), &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool same_file(const File& file, const std::string& path) {
+  struct stat open_info, path_info;
+  if (!file.is_open() || fstat(file.descriptor, &open_info) != 0 || stat(os_name(path).c_str(), &path_info) != 0)
+    return false;
+  return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
+}
+
+bool is_locked_elsewhere(const std::string& path) {
+  int descriptor = ::open(os_name(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct stat info;
+  // A shared probe: it fails exactly when someone holds the exclusive lock.
+  bool is_locked = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                   flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(descriptor);
+  return is_locked;
 }
 
 std::string current_directory() {

@@ -105,6 +105,12 @@ bool is_directory(const std::string& path);
 bool is_regular_file(const std::string& path);
 // Do both paths name the same existing file (same device and inode)?
 bool same_file(const std::string& a, const std::string& b);
+// Is path the file that the open file is (same device and inode)?
+bool same_file(const File& file, const std::string& path);
+// Does another open file hold the advisory lock of the regular file at path (another
+// program, or another handle of this one)? The probe does not wait and opens
+// nothing that could block (a FIFO, a device).
+bool is_locked_elsewhere(const std::string& path);
 
 // The current directory as an absolute path (no trailing "/" except for "/").
 std::string current_directory();

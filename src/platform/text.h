@@ -122,3 +122,11 @@ Str cat(const Parts&... parts) {
 
 // Upper case of a-z only, as the command line and field names use it.
 inline char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Equal when a-z and A-Z are taken as the same letters, as names are matched.
+inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
+  return true;
+}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cmdline/message.h"
+#include "datafile/in_use.h"
 #include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
@@ -109,9 +110,17 @@ bool copy_names(std::string_view arguments, std::string& source, std::string& ta
     fail("Source and destination file are the same...");
     return false;
   }
-  if (names_file_in_use(target)) {
+  if (datafile::is_in_use_here(target)) {
     fail(cat("Cannot overwrite the file in use..( see ", target, "..."));
     return false;
+  }
+  // Another program's files: the target would change under it, and the source may
+  // be in the middle of a write. Reading this kova's own file in use is safe.
+  for (const std::string* name : {&target, &source}) {
+    if (datafile::is_in_use_elsewhere(*name)) {
+      fail(datafile::in_use_elsewhere_message(*name));
+      return false;
+    }
   }
   if (platform::file_exists(target) && !platform::is_regular_file(target)) {
     fail(cat("Cannot create file ", target, "...."));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "datafile/current.h"
+#include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "datafile/panel.h"
 #include "datafile/rewrite.h"
@@ -18,19 +19,10 @@
 namespace records {
 namespace {
 
-bool is_in_use_here(const Str& name) {
-  const Str& in_use = datafile::current.data_name;
-  return !in_use.empty() && (in_use == name || platform::same_file(in_use.str(), name.str()));
-}
-
 // Another program holding the data file's lock keeps it from being replaced.
 bool is_locked_elsewhere(const Str& data_name) {
-  if (is_in_use_here(data_name)) return false;
-  platform::File probe;
-  if (!platform::open_file(data_name.str(), platform::OpenMode::read, probe)) return false;
-  bool is_locked = !platform::lock_file(probe);
-  platform::close_file(probe);
-  if (is_locked) fail(cat("File ", data_name, " is in use by another program...."));
+  bool is_locked = datafile::is_in_use_elsewhere(data_name.view());
+  if (is_locked) fail(datafile::in_use_elsewhere_message(data_name.view()));
   return is_locked;
 }
 
@@ -57,7 +49,7 @@ void create_command() {
   Str data_name = datafile::complete_data_name(typed);
   Str structure_name = datafile::companion_name(data_name, ".str");
   if (!require_directory_of(data_name) || is_locked_elsewhere(data_name)) return;
-  if (!is_in_use_here(data_name)) datafile::recover_file(data_name.view());
+  if (datafile::role_in_use(data_name.view()) != datafile::UseRole::data) datafile::recover_file(data_name.view());
   // What existed when the user was asked may be replaced; nothing that appears later.
   bool has_data = platform::file_exists(data_name.str());
   bool has_structure = platform::file_exists(structure_name.str());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "datafile/in_use.h"
 #include "platform/files.h"
 #include "records/conventions.h"
 #include "records/new_files.h"
@@ -15,10 +16,15 @@
 namespace records {
 namespace {
 
-// A name the command may write: not a file in use, not a directory or device.
+// A name the command may write: not a file in use here or in another program,
+// not a directory or device.
 bool is_writable_name(const Str& name) {
-  if (names_file_in_use(name.str())) {
+  if (datafile::is_in_use_here(name.view())) {
     fail("Source and destination file are the same...");
+    return false;
+  }
+  if (datafile::is_in_use_elsewhere(name.view())) {
+    fail(datafile::in_use_elsewhere_message(name.view()));
     return false;
   }
   if (platform::file_exists(name.str()) && !platform::is_regular_file(name.str())) {
@@ -45,14 +51,6 @@ bool has_bytes(const Str& name, const uint8_t* bytes, int64_t size) {
 }
 
 }  // namespace
-
-bool names_file_in_use(const std::string& name) {
-  const datafile::CurrentFile& current = datafile::current;
-  for (const Str* in_use : {&current.data_name, &current.structure_name, &current.mark_name})
-    if (!in_use->empty() && (in_use->view() == name || platform::same_file(in_use->str(), name)))
-      return true;
-  return false;
-}
 
 bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, int64_t structure_size,
                        Destination& destination) {

@@ -29,10 +29,6 @@ struct Destination {
   int64_t records = 0;             // records written so far
 };
 
-// Does name (a path) name the data file in use, its structure or its mark list,
-// by whatever path?
-bool names_file_in_use(const std::string& name);
-
 // Names the destination of typed (the TO clause's value), to get the structure of
 // structure_bytes, and begins the rewrites; asks before replacing an existing data
 // file, and an existing structure file that differs. False when the command must

@@ -14,6 +14,7 @@
 
 #include "cmdline/message.h"
 #include "datafile/current.h"
+#include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "datafile/panel.h"
 #include "datafile/rewrite.h"
@@ -149,25 +150,13 @@ bool walk_qualifying(const RecordRange& range, OnRecord on_record) {
 
 // {===== DELETE FILE
 
-// Is path one of the files of the file in use? By name and by identity.
-bool belongs_to_file_in_use(const std::string& path) {
-  const datafile::CurrentFile& current = datafile::current;
-  if (!datafile::is_file_in_use()) return false;
-  Str mark_name = current.mark_name.empty() ? datafile::companion_name(current.data_name.view(), ".mrk")
-                                            : current.mark_name;
-  for (const Str* name : {&current.data_name, &current.structure_name, static_cast<const Str*>(&mark_name)}) {
-    if (name->view() == path || platform::same_file(name->str(), path)) return true;
-  }
-  return false;
-}
-
 void delete_file(std::string_view typed) {
   if (typed.empty()) {
     fail("Sintax error..( see FILE...");
     return;
   }
   std::string name = datafile::complete_data_name(typed).str();
-  if (belongs_to_file_in_use(name)) {
+  if (datafile::is_in_use_here(name)) {
     fail(cat("File ", name, " is in use and can't be deleted...."));
     return;
   }
@@ -179,12 +168,8 @@ void delete_file(std::string_view typed) {
     fail(cat("Cannot delete file ", name, "...."));
     return;
   }
-  // Another kova may hold it as its file in use.
-  platform::File probe;
-  bool is_held = platform::open_file(name, platform::OpenMode::read, probe) && !platform::lock_file(probe);
-  platform::close_file(probe);
-  if (is_held) {
-    fail(cat("File ", name, " is in use by another program...."));
+  if (datafile::is_in_use_elsewhere(name)) {
+    fail(datafile::in_use_elsewhere_message(name));
     return;
   }
   if (!ask_yes_no(cat("Delete file ", name, " ? (Y/N)"))) return;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cmdline/message.h"
+#include "datafile/in_use.h"
 #include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
@@ -64,8 +65,12 @@ bool is_same_structure(const datafile::FieldTable& a, const datafile::FieldTable
 // The backup names, usable and agreed to; false when the command stops.
 bool backups_agreed(const Str& data_backup, const Str& structure_backup) {
   for (const Str* backup : {&data_backup, &structure_backup}) {
-    if (names_file_in_use(backup->str())) {
+    if (datafile::is_in_use_here(backup->view())) {
       fail(cat("Cannot keep a backup as ", *backup, "...."));
+      return false;
+    }
+    if (datafile::is_in_use_elsewhere(backup->view())) {
+      fail(datafile::in_use_elsewhere_message(backup->view()));
       return false;
     }
   }

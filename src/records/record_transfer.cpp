@@ -25,6 +25,7 @@
 #include "condition/evaluation.h"
 #include "condition/scan.h"
 #include "datafile/current.h"
+#include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "datafile/panel.h"
 #include "datafile/rewrite.h"
@@ -144,7 +145,7 @@ bool open_source(const Str& typed) {
   datafile::StructureRead read = datafile::read_structure(transfer.source_structure, transfer.source);
   if (read == datafile::StructureRead::missing) fail("Can't find the source file");
   if (read != datafile::StructureRead::ok) return false;
-  if (platform::same_file(transfer.source_data.str(), current.data_name.str())) {
+  if (datafile::role_in_use(transfer.source_data.view()) == datafile::UseRole::data) {
     fail("Source and destination file are the same...");
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include "cmdline/message.h"
 #include "datafile/current.h"
+#include "datafile/in_use.h"
 #include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/directory.h"
@@ -121,16 +122,6 @@ std::string completed_name(const std::string& typed) {
   return name;
 }
 
-// Is path the data or structure file in use? By text, and by identity, since the
-// same file has many spellings.
-bool is_current_file(const std::string& path) {
-  for (const Str* name : {&datafile::current.data_name, &datafile::current.structure_name}) {
-    if (name->empty()) continue;
-    if (name->view() == path || platform::same_file(name->str(), path)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void dir_command() {
@@ -159,17 +150,23 @@ void rename_command() {
   }
   std::string old_name = platform::resolve_existing(completed_name(text.substr(0, blank)));
   std::string new_name = platform::resolve_new(completed_name(text.substr(blank + 1)));
-  if (is_current_file(old_name)) {
+  if (datafile::is_in_use_here(old_name)) {
     cmdline::fail("\a\aCurent file " + old_name + " can't be renamed...");
     return;
   }
-  if (is_current_file(new_name)) {
+  if (datafile::is_in_use_here(new_name)) {
     cmdline::fail("Sorry , file " + new_name + " allready exist...");
     return;
   }
   if (!platform::file_exists(old_name)) {
     cmdline::fail("Can't find " + old_name + "...");
     return;
+  }
+  for (const std::string* name : {&old_name, &new_name}) {
+    if (datafile::is_in_use_elsewhere(*name)) {
+      cmdline::fail(datafile::in_use_elsewhere_message(*name));
+      return;
+    }
   }
   // Taken also when an entry differs only in case, unless that entry is the old
   // file itself (a change of case only).

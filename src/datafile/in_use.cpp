@@ -1,0 +1,74 @@
+// datafile/in_use.cpp: the files in use, here and in another program.
+// Another kova locks only its data file; its structure and mark list are found
+// from a companion's name: the data files beside it with the same name part.
+#include "datafile/in_use.h"
+
+#include <string>
+#include <vector>
+
+#include "datafile/current.h"
+#include "datafile/open_file.h"
+#include "platform/directory.h"
+#include "platform/files.h"
+
+namespace datafile {
+namespace {
+
+std::string directory_of(std::string_view path) {
+  std::string directory = platform::split_name(path).directory;
+  return directory.empty() ? std::string(".") : directory;
+}
+
+std::string last_component(std::string_view path) {
+  platform::NameParts parts = platform::split_name(path);
+  return parts.name + parts.extension;
+}
+
+// Two names of which the second does not exist: the same entry once it is made
+// (the same directory; the name as the companions' lookup matches it).
+bool is_same_entry(std::string_view existing_or_not, std::string_view path) {
+  return platform::same_file(directory_of(existing_or_not), directory_of(path)) &&
+         equal_ignoring_case(last_component(existing_or_not), last_component(path));
+}
+
+bool is_companion_extension(std::string_view extension) {
+  return equal_ignoring_case(extension, ".str") || equal_ignoring_case(extension, ".mrk");
+}
+
+}  // namespace
+
+UseRole role_in_use(std::string_view path) {
+  if (!is_file_in_use() || path.empty()) return UseRole::none;
+  std::string name(path);
+  if (platform::same_file(current.data_file, name)) return UseRole::data;
+  if (platform::same_file(current.structure_file, name)) return UseRole::structure;
+  if (current.mark_file.is_open() && platform::same_file(current.mark_file, name)) return UseRole::marks;
+  Str marks = companion_name(current.data_name.view(), ".mrk");
+  if (platform::file_exists(name)) return platform::same_file(marks.str(), name) ? UseRole::marks : UseRole::none;
+  if (!platform::file_exists(marks.str()) && is_same_entry(marks.view(), name)) return UseRole::marks;
+  return UseRole::none;
+}
+
+bool is_in_use_elsewhere(std::string_view path) {
+  if (path.empty() || is_in_use_here(path)) return false;
+  std::string name(path);
+  if (platform::is_locked_elsewhere(name)) return true;
+  platform::NameParts parts = platform::split_name(name);
+  if (!is_companion_extension(parts.extension)) return false;
+  // The data files this could be the structure or mark list of.
+  std::vector<platform::DirectoryEntry> entries;
+  if (!platform::list_directory(parts.directory, entries)) return false;
+  for (const platform::DirectoryEntry& entry : entries) {
+    if (entry.is_directory || !equal_ignoring_case(platform::split_name(entry.name).name, parts.name)) continue;
+    std::string data_name = parts.directory + entry.name;
+    if (role_in_use(data_name) == UseRole::data) continue;  // this kova's own lock
+    if (platform::is_locked_elsewhere(data_name)) return true;
+  }
+  return false;
+}
+
+Str in_use_elsewhere_message(std::string_view path) {
+  return cat("File ", path, " is in use by another program....");
+}
+
+}  // namespace datafile

@@ -1,0 +1,29 @@
+// datafile/in_use.h: is a path one of the files in use? The one answer that every
+// command asks before it deletes, renames or writes over a file, or takes a file
+// as the source or target of a transfer.
+//
+// A data file in use comes with two companions, its structure and its mark list,
+// and all three are in use together: in this kova (compared by file identity, the
+// device and inode, since one file has many spellings; the mark list also by name
+// while it does not exist yet, since DELETE will make it under that name), and in
+// another program that holds the data file's lock (another kova's file in use).
+#pragma once
+#include <string_view>
+
+#include "platform/text.h"
+
+namespace datafile {
+
+// Which of this kova's files in use path is.
+enum class UseRole { none, data, structure, marks };
+UseRole role_in_use(std::string_view path);
+inline bool is_in_use_here(std::string_view path) { return role_in_use(path) != UseRole::none; }
+
+// Is path the data file, the structure or the mark list of a data file that
+// another program holds locked? Never true for this kova's own files.
+bool is_in_use_elsewhere(std::string_view path);
+
+// "File NAME is in use by another program....", the refusal of every command.
+Str in_use_elsewhere_message(std::string_view path);
+
+}  // namespace datafile
