@@ -7,7 +7,7 @@ DESTDIR ?=
 # The files of the last `make install`, for `make uninstall`.
 MANIFEST ?= $(BUILD)/installed_files.txt
 PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev \
-           libbenchmark-dev tmux fp-compiler sqlite3 groff-base mandoc dpkg-dev
+           libbenchmark-dev tmux fp-compiler sqlite3 groff-base mandoc dpkg-dev python3
 JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
 
 .PHONY: all build run test bench compare progress-bench deps clean install uninstall deb

@@ -52,9 +52,9 @@ void open_mark_list(std::string_view data_name) {
 
 }  // namespace
 
-Str complete_data_name(std::string_view typed) {
+Str complete_data_name(std::string_view typed, std::string_view extension) {
   std::string name(typed);
-  if (platform::split_name(name).extension.empty()) name += ".DAT";
+  if (platform::split_name(name).extension.empty()) name += extension;
   if (name.empty() || name[0] != '/') {
     std::string directory = platform::current_directory();
     if (directory.empty() || directory.back() != '/') directory += '/';

@@ -12,10 +12,10 @@
 
 namespace datafile {
 
-// A typed data file name made whole: ".DAT" when it has no extension, the current
-// directory in front when it is relative, and then the existing spelling of every
-// component that matches an entry ignoring case.
-Str complete_data_name(std::string_view typed);
+// A typed data file name made whole: the extension (".DAT") when it has none, the
+// current directory in front when it is relative, and then the existing spelling
+// of every component that matches an entry ignoring case.
+Str complete_data_name(std::string_view typed, std::string_view extension = ".DAT");
 // The data file's directory + name + extension, with the existing spelling when an
 // entry matches ignoring case (".str" for the structure, ".mrk" for the mark list).
 Str companion_name(std::string_view data_name, std::string_view extension);

@@ -2,6 +2,7 @@
 // COPY TO name [FIELD list] [scope] [FOR c]: the qualifying records, with the
 // selected fields only (in structure order, back to back), into a new data file
 // whose structure lists those fields at their new offsets.
+// COPY TO name CSV ...: the same selection as a CSV file (csv_transfer.h).
 // COPY src dst: any file copied byte for byte, no file in use needed; dst may be
 // a directory, which receives a file of the source's name.
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/progress.h"
 #include "records/commands.h"
 #include "records/conventions.h"
+#include "records/csv_transfer.h"
 #include "records/destination.h"
 #include "records/question.h"
 #include "records/record_walk.h"
@@ -172,10 +174,12 @@ std::string_view trimmed(std::string_view text) {
 
 void copy_command() {
   Str typed;
-  if (cut_word_clause("TO", typed))
-    copy_to(typed);
-  else
+  if (!cut_word_clause("TO", typed))
     copy_file(trimmed(shell::state.argument_text.view()));
+  else if (cut_word("CSV"))
+    copy_to_csv(typed);
+  else
+    copy_to(typed);
 }
 
 }  // namespace records

@@ -14,7 +14,6 @@
 #include "records/question.h"
 
 namespace records {
-namespace {
 
 // A name the command may write: not a file in use here or in another program,
 // not a directory or device.
@@ -33,6 +32,8 @@ bool is_writable_name(const Str& name) {
   }
   return true;
 }
+
+namespace {
 
 bool may_replace(const Str& name, std::string_view what) {
   return !platform::file_exists(name.str()) || ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));

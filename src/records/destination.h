@@ -29,6 +29,11 @@ struct Destination {
   int64_t records = 0;             // records written so far
 };
 
+// A name the command may write: not a file in use here ("Source and destination
+// file are the same...") or in another program, not a directory or device
+// ("Cannot create file NAME....").
+bool is_writable_name(const Str& name);
+
 // Names the destination of typed (the TO clause's value), to get the structure of
 // structure_bytes, and begins the rewrites; asks before replacing an existing data
 // file, and an existing structure file that differs. False when the command must

@@ -21,36 +21,7 @@ FieldMove move_between(const FieldDescriptor& from, const FieldDescriptor& to) {
   return from_number ? FieldMove::number_to_text : FieldMove::text_to_number;
 }
 
-void put_empty(const FieldDescriptor& field, uint8_t* record) {
-  uint8_t* at = record + field.offset;
-  if (field.type == 'C' || field.type == 'S')
-    datafile::encode_text(field.type, field.size, "", at);
-  else
-    std::memset(at, 0, field.size);
-}
-
-// The text a number is listed as: whole numbers in decimal, reals in the fewest
-// digits that read back to the stored value.
-std::string number_text(const FieldDescriptor& field, const uint8_t* stored) {
-  double value = datafile::decode_number(field.type, stored);
-  if (field.type == 'R') return real_text(value);
-  return std::to_string(static_cast<int64_t>(value));
-}
-
 int text_capacity(const FieldDescriptor& field) { return field.type == 'C' ? 1 : field.size - 1; }
-
-ConversionFault text_to_number(const FieldDescriptor& from, const FieldDescriptor& to,
-                               const uint8_t* stored, uint8_t* out) {
-  Str text = datafile::decode_text(from.type, from.size, stored);
-  std::string_view view = text.view();
-  size_t first = view.find_first_not_of(' ');
-  view = first == std::string_view::npos ? std::string_view()
-                                         : view.substr(first, view.find_last_not_of(' ') - first + 1);
-  double value = 0;
-  if (!view.empty() && !condition::read_real(view, value)) return ConversionFault::not_a_number;
-  return datafile::encode_number(to.type, value, out) ? ConversionFault::none
-                                                       : ConversionFault::out_of_range;
-}
 
 ConversionFault convert_field(FieldMove move, const FieldDescriptor& from, const FieldDescriptor& to,
                               const uint8_t* stored, uint8_t* out) {
@@ -74,12 +45,36 @@ ConversionFault convert_field(FieldMove move, const FieldDescriptor& from, const
       return ConversionFault::none;
     }
     case FieldMove::text_to_number:
-      return text_to_number(from, to, stored, out);
+      return text_to_number(to, datafile::decode_text(from.type, from.size, stored).view(), out);
   }
   return ConversionFault::none;
 }
 
 }  // namespace
+
+void put_empty(const FieldDescriptor& field, uint8_t* record) {
+  uint8_t* at = record + field.offset;
+  if (field.type == 'C' || field.type == 'S')
+    datafile::encode_text(field.type, field.size, "", at);
+  else
+    std::memset(at, 0, field.size);
+}
+
+std::string number_text(const FieldDescriptor& field, const uint8_t* stored) {
+  double value = datafile::decode_number(field.type, stored);
+  if (field.type == 'R') return real_text(value);
+  return std::to_string(static_cast<int64_t>(value));
+}
+
+ConversionFault text_to_number(const FieldDescriptor& to, std::string_view text, uint8_t* out) {
+  size_t first = text.find_first_not_of(' ');
+  text = first == std::string_view::npos ? std::string_view()
+                                         : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  double value = 0;
+  if (!text.empty() && !condition::read_real(text, value)) return ConversionFault::not_a_number;
+  return datafile::encode_number(to.type, value, out) ? ConversionFault::none
+                                                       : ConversionFault::out_of_range;
+}
 
 void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTable& to,
                      Conversion& conversion) {

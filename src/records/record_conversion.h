@@ -9,6 +9,8 @@
 // (blank: 0), refused when it is none or out of range.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "datafile/current.h"
 #include "datafile/open_file.h"
@@ -31,6 +33,17 @@ void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTabl
                      Conversion& conversion);
 
 enum class ConversionFault { none, out_of_range, not_a_number };
+
+// Puts a field's empty value into record: 0, a blank, an empty string.
+void put_empty(const datafile::FieldDescriptor& field, uint8_t* record);
+
+// The text a number field's value is listed as: whole numbers in decimal, reals
+// in the fewest digits that read back to the stored value.
+std::string number_text(const datafile::FieldDescriptor& field, const uint8_t* stored);
+
+// A text read as a number (blanks around it dropped; blank: 0) into a numeric
+// field's bytes at out.
+ConversionFault text_to_number(const datafile::FieldDescriptor& to, std::string_view text, uint8_t* out);
 
 // Converts record (laid out as `from`) into out (laid out as `to`). On a fault,
 // failed_field is the 0-based index in `to` of the field that could not take its

@@ -32,7 +32,9 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "records/conventions.h"
+#include "records/csv_transfer.h"
 #include "records/record_walk.h"
+#include "records/word_clauses.h"
 #include "shell/state.h"
 
 namespace records {
@@ -269,6 +271,8 @@ bool prepare_transfer_condition() {
 
 // {===== the copy loop
 
+}  // namespace
+
 void show_count(int64_t count, std::string_view what) {
   platform::goto_xy(2, platform::where_y());
   platform::text_colour(shell::highlight_colour());
@@ -276,6 +280,8 @@ void show_count(int64_t count, std::string_view what) {
   platform::text_colour(shell::state.ink);
   platform::new_line();
 }
+
+namespace {
 
 // The records of a block are in the file: the counter moves on, with a progress
 // line at each multiple of the step it passes.
@@ -398,9 +404,12 @@ bool require_whole_records() {
 void record_transfer() {
   if (!require_file_in_use() || !require_writable_file() || !require_whole_records()) return;
   Str source_name;
-  if (!cut_source_name(source_name) || !cut_clauses() || !open_source(source_name) ||
-      !match_fields())
+  if (!cut_source_name(source_name)) return;
+  if (cut_word("CSV")) {
+    append_from_csv(source_name);
     return;
+  }
+  if (!cut_clauses() || !open_source(source_name) || !match_fields()) return;
   build_template();
   transfer.appended = 0;
   // A kill before the last block is flushed is undone at the next USE, back to

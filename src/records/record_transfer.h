@@ -2,11 +2,12 @@
 // appended to the file in use, fields matched by name, bytes copied unconverted.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace records {
 
-// Parses shell::state.argument_text itself ([FOR c] [ALL|NEXT n] FROM name; a FIELD
-// clause is refused), appends the qualifying source records at the end of the file
+// Parses shell::state.argument_text itself ([FOR c] [ALL|NEXT n] FROM name [CSV]; a
+// FIELD clause is refused; with CSV the source is a CSV file, see csv_transfer.h), appends the qualifying source records at the end of the file
 // in use and reports the count. The file in use is left as it was found: open,
 // its structure loaded, then the status and position refresh.
 void record_transfer();
@@ -19,5 +20,8 @@ int64_t transfer_block_records(int record_length);
 // record would straddle that boundary, and it and every record after it would be
 // misread. "File NAME ends in a partial record...." when the file in use has one.
 bool require_whole_records();
+
+// A progress or total line of a transfer: "N Records added", "N Records copied".
+void show_count(int64_t count, std::string_view what);
 
 }  // namespace records

@@ -44,4 +44,13 @@ bool cut_word_clause(std::string_view keyword, Str& value) {
   return true;
 }
 
+bool cut_word(std::string_view keyword) {
+  Text<158>& argument = shell::state.argument_text;
+  int at = word_position(argument, keyword);
+  if (at == 0) return false;
+  argument.remove(at, static_cast<int>(keyword.size()));
+  cmdline::collapse_blanks(argument);
+  return true;
+}
+
 }  // namespace records

@@ -15,4 +15,7 @@ namespace records {
 // be empty); a second occurrence stays in the text for the leftover check.
 bool cut_word_clause(std::string_view keyword, Str& value);
 
+// Cuts a keyword that takes no value ("CSV"), standing as a word outside quotes.
+bool cut_word(std::string_view keyword);
+
 }  // namespace records

@@ -166,7 +166,10 @@ constexpr std::string_view copy_lines[] = {
     "  impreuna cu structura lor, eventual numai",
     "  cimpurile enumerate dupa FIELD;",
     "2-COPY {sursa} {destinatie}",
-    "  copiaza un fisier asa cum este.",
+    "  copiaza un fisier asa cum este;",
+    "3-COPY TO {nume} CSV [FIELD {cp1,..}]",
+    "         [{dom}][FOR {cond}]",
+    "  scrie inregistrarile ca text CSV (UTF-8).",
 };
 
 constexpr std::string_view sum_lines[] = {

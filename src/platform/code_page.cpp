@@ -1,0 +1,170 @@
+// platform/code_page.cpp: the data code page tables, built from iconv.
+#include "platform/code_page.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+struct KnownPage {
+  int number;
+  const char* iconv_name;
+};
+
+constexpr KnownPage known_pages[] = {{437, "IBM437"},   {850, "IBM850"},   {852, "IBM852"},
+                                     {866, "IBM866"},   {1250, "CP1250"},  {1251, "CP1251"},
+                                     {1252, "CP1252"}};
+
+struct DataPage {
+  int number = 0;
+  std::array<char32_t, 256> characters{};
+  std::array<std::string, 256> utf8;
+  std::unordered_map<char32_t, uint8_t> bytes;
+};
+
+DataPage page;
+
+// One byte through iconv into UTF-32; false when the page leaves it undefined.
+bool convert_byte(iconv_t converter, uint8_t byte, char32_t& character) {
+  char in[1] = {static_cast<char>(byte)};
+  char32_t out[2] = {};
+  char* in_at = in;
+  char* out_at = reinterpret_cast<char*>(out);
+  size_t in_left = 1, out_left = sizeof out;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(converter, &in_at, &in_left, &out_at, &out_left) == static_cast<size_t>(-1)) return false;
+  if (out_left != sizeof out - sizeof(char32_t)) return false;
+  character = out[0];
+  return true;
+}
+
+bool build_page(const KnownPage& known, DataPage& built) {
+  iconv_t converter = iconv_open("UTF-32LE", known.iconv_name);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  bool defined[256] = {};
+  for (int byte = 0; byte < 256; ++byte)
+    defined[byte] = convert_byte(converter, static_cast<uint8_t>(byte), built.characters[byte]);
+  iconv_close(converter);
+  built.number = known.number;
+  built.bytes.clear();
+  for (int byte = 0; byte < 256; ++byte)
+    if (defined[byte]) built.bytes.emplace(built.characters[byte], static_cast<uint8_t>(byte));
+  for (int byte = 0; byte < 256; ++byte) {
+    if (!defined[byte]) {
+      // An undefined byte stands for the C1 control of its number, when that is free.
+      char32_t stand_in = byte >= 0x80 && byte < 0xA0 ? static_cast<char32_t>(byte) : U'\uFFFD';
+      built.characters[byte] = stand_in;
+      if (stand_in != U'\uFFFD') built.bytes.emplace(stand_in, static_cast<uint8_t>(byte));
+    }
+    built.utf8[byte].clear();
+    append_utf8(built.utf8[byte], built.characters[byte]);
+  }
+  return true;
+}
+
+const DataPage& data_page() {
+  if (page.number == 0) select_data_code_page(437);
+  return page;
+}
+
+}  // namespace
+
+std::string_view known_code_pages() { return "437, 850, 852, 866, 1250, 1251, 1252"; }
+
+bool select_data_code_page(int number) {
+  for (const KnownPage& known : known_pages) {
+    if (known.number != number) continue;
+    DataPage built;
+    if (!build_page(known, built)) return false;
+    page = std::move(built);
+    return true;
+  }
+  return false;
+}
+
+bool data_code_page_from_environment(std::string& problem) {
+  const char* value = std::getenv("KOVA_CODEPAGE");
+  std::string text = value == nullptr ? "" : value;
+  if (text.empty()) return select_data_code_page(437);
+  char* end = nullptr;
+  long number = std::strtol(text.c_str(), &end, 10);
+  if (*end == '\0' && select_data_code_page(static_cast<int>(number))) return true;
+  problem = "KOVA_CODEPAGE=" + text + ": not a code page kova knows (" +
+            std::string(known_code_pages()) + ")";
+  return false;
+}
+
+int data_code_page() { return data_page().number; }
+
+char32_t data_to_unicode(uint8_t byte) { return data_page().characters[byte]; }
+
+bool unicode_to_data(char32_t character, uint8_t& byte) {
+  const auto& bytes = data_page().bytes;
+  auto found = bytes.find(character);
+  if (found == bytes.end()) return false;
+  byte = found->second;
+  return true;
+}
+
+bool is_data_character(char32_t character) {
+  uint8_t byte = 0;
+  return character >= 32 && character != 127 && !(character >= 0x80 && character < 0xA0) &&
+         unicode_to_data(character, byte);
+}
+
+std::string data_text_to_utf8(std::string_view bytes) {
+  const DataPage& p = data_page();
+  std::string out;
+  out.reserve(bytes.size());
+  for (char byte : bytes) {
+    if (static_cast<uint8_t>(byte) < 0x80)
+      out += byte;  // every known page is ASCII below 128
+    else
+      out += p.utf8[static_cast<uint8_t>(byte)];
+  }
+  return out;
+}
+
+bool next_utf8(std::string_view text, size_t& at, char32_t& character) {
+  uint8_t lead = static_cast<uint8_t>(text[at]);
+  int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return false;
+  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    uint8_t next = static_cast<uint8_t>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3F);
+  }
+  static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  character = value;
+  at += length;
+  return true;
+}
+
+TextFault utf8_to_data_text(std::string_view utf8, std::string& bytes, char32_t& refused) {
+  bytes.clear();
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t character = 0;
+    if (!next_utf8(utf8, at, character)) {
+      refused = static_cast<uint8_t>(utf8[at]);
+      return TextFault::invalid_utf8;
+    }
+    uint8_t byte = 0;
+    if (!unicode_to_data(character, byte)) {
+      refused = character;
+      return TextFault::not_in_code_page;
+    }
+    bytes += static_cast<char>(byte);
+  }
+  return TextFault::none;
+}
+
+}  // namespace platform

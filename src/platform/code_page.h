@@ -1,0 +1,44 @@
+// platform/code_page.h: the code page of the texts stored in data files.
+// kova's own screen is code page 437; the bytes of field texts are in the data
+// code page that KOVA_CODEPAGE names (437 when it is not set). The tables come
+// from the C library's iconv, built once when the page is chosen. A byte the page
+// leaves undefined stands for the C1 control of its number, so every byte has a
+// text and reads back.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The code pages kova knows, for messages: "437, 850, 852, 866, 1250, 1251, 1252".
+std::string_view known_code_pages();
+
+// Chooses the data code page. False when kova does not know the page or the
+// C library cannot convert it; the page in force then stays.
+bool select_data_code_page(int number);
+// The page KOVA_CODEPAGE names (437 without it); false when it names no page
+// kova knows, problem saying why.
+bool data_code_page_from_environment(std::string& problem);
+int data_code_page();
+
+// The character a stored byte stands for.
+char32_t data_to_unicode(uint8_t byte);
+// The byte of a character in the data code page; false when the page has none.
+bool unicode_to_data(char32_t character, uint8_t& byte);
+// Does the data code page hold a character that is typed as text (not a control)?
+bool is_data_character(char32_t character);
+
+// Stored bytes as UTF-8.
+std::string data_text_to_utf8(std::string_view bytes);
+
+enum class TextFault { none, invalid_utf8, not_in_code_page };
+// UTF-8 as stored bytes. On a fault, refused is the character the page lacks
+// (or the first byte of the invalid sequence) and bytes holds what came before.
+TextFault utf8_to_data_text(std::string_view utf8, std::string& bytes, char32_t& refused);
+
+// Reads one UTF-8 character at `at`, moving past it; false on an invalid sequence
+// (at then stays).
+bool next_utf8(std::string_view text, size_t& at, char32_t& character);
+
+}  // namespace platform

@@ -1,0 +1,323 @@
+// records/csv_transfer.cpp: COPY TO ... CSV and APPEND FROM ... CSV.
+// The import reads the file twice: the first pass converts and checks every row
+// and writes nothing, the second writes them in blocks at the end of the file in
+// use. A failure in the second pass (a write, or a file changed in between) cuts
+// the data file back to its old end, so an import adds all its rows or none.
+#include "records/csv_transfer.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmdline/clauses.h"
+#include "cmdline/message.h"
+#include "datafile/current.h"
+#include "datafile/open_file.h"
+#include "datafile/panel.h"
+#include "datafile/rewrite.h"
+#include "platform/code_page.h"
+#include "platform/files.h"
+#include "records/conventions.h"
+#include "records/csv_format.h"
+#include "records/destination.h"
+#include "records/new_files.h"
+#include "records/question.h"
+#include "records/record_conversion.h"
+#include "records/record_transfer.h"
+#include "records/record_walk.h"
+
+namespace records {
+namespace {
+
+using datafile::current;
+using datafile::FieldDescriptor;
+
+datafile::Rewrite csv_file;  // a 64 KiB buffer: kept off the stack
+
+// {===== COPY TO ... CSV
+
+// A field's value as CSV text: texts decoded from the data code page without their
+// trailing blanks, numbers as LIST shows them.
+std::string value_text(const FieldDescriptor& field, const uint8_t* record) {
+  const uint8_t* stored = record + field.offset;
+  if (datafile::is_numeric_type(field.type)) return number_text(field, stored);
+  Str stored_text = datafile::decode_text(field.type, field.size, stored);
+  std::string_view text = stored_text.view();
+  size_t last = text.find_last_not_of(' ');
+  return platform::data_text_to_utf8(last == std::string_view::npos ? std::string_view()
+                                                                    : text.substr(0, last + 1));
+}
+
+void write_csv_row(const std::vector<int>& fields, bool is_header) {
+  std::string row;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const FieldDescriptor& field = datafile::field(fields[i]);
+    append_csv_value(row, is_header ? std::string(field.name.view()) : value_text(field, current.record),
+                     i == 0);
+  }
+  row += csv_row_end;
+  datafile::rewrite_append(csv_file, row.data(), static_cast<int64_t>(row.size()));
+}
+
+// Names the CSV file and begins its rewrite, asking before an existing one is
+// replaced. False when the command stops.
+bool begin_csv_file(const Str& typed, Str& name) {
+  if (typed.empty()) {
+    fail("File name expected....");
+    return false;
+  }
+  name = datafile::complete_data_name(typed.view(), ".CSV");
+  if (!require_directory_of(name.view()) || !is_writable_name(name)) return false;
+  // The question first: no temporary file waits for an answer.
+  bool exists = platform::file_exists(name.str());
+  if (exists && !ask_yes_no(cat("File ", name, " exists. Overwrite it ? (Y/N)"))) return false;
+  return datafile::begin_rewrite(name.view(), csv_file, !exists);
+}
+
+// {===== APPEND FROM ... CSV
+
+constexpr int64_t progress_step = 100;
+
+struct Import {
+  Str name;
+  platform::File file;
+  std::vector<int> fields;  // by column: the field-table position, 0 when skipped
+  std::vector<std::string> values;
+  uint8_t empty_record[datafile::max_record_length];
+  uint8_t saved_record[datafile::max_record_length];
+  uint8_t block[progress_step * datafile::max_record_length];
+  int64_t limit = -1;       // NEXT n: rows read at most; -1: all
+  int64_t start_size = 0;   // the data file's size before the import
+  int64_t added = 0;
+};
+
+Import import;  // large buffers: kept out of the stack
+
+std::string line_text(int64_t line) { return " in line " + std::to_string(line) + "...."; }
+
+bool is_same_name(std::string_view column, std::string_view field) {
+  size_t first = column.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  column = column.substr(first, column.find_last_not_of(' ') - first + 1);
+  if (column.size() != field.size()) return false;
+  for (size_t i = 0; i < column.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(column[i])) != static_cast<unsigned char>(field[i]))
+      return false;
+  return true;
+}
+
+int field_of_column(std::string_view column) {
+  for (int position = 1; position <= current.table.field_count; ++position)
+    if (is_same_name(column, datafile::field(position).name.view())) return position;
+  return 0;
+}
+
+// The header row: each column's field; the skipped columns named in one line.
+bool read_header(CsvReader& reader, std::string& skipped) {
+  int64_t line = 0;
+  CsvRow got = next_csv_row(reader, import.values, line);
+  if (got != CsvRow::row) {
+    fail(got == CsvRow::bad_quotes ? cat("Invalid quoting", line_text(line))
+                                   : cat("File ", import.name, " holds no header row...."));
+    return false;
+  }
+  import.fields.clear();
+  bool any = false;
+  for (const std::string& column : import.values) {
+    int position = field_of_column(column);
+    for (int taken : import.fields)
+      if (position != 0 && taken == position) {
+        fail(cat("Column ", column, " appears twice....").view());
+        return false;
+      }
+    if (position == 0) skipped += (skipped.empty() ? "" : ", ") + column;
+    any = any || position != 0;
+    import.fields.push_back(position);
+  }
+  if (any) return true;
+  fail("The structures of source and destination files do not match...");
+  return false;
+}
+
+bool refuse_value(const char* what, const FieldDescriptor& field, int64_t line) {
+  fail(cat(what, field.name, line_text(line)));
+  return false;
+}
+
+// One value into its field of record.
+bool put_value(const std::string& value, const FieldDescriptor& field, int64_t line, uint8_t* record) {
+  uint8_t* out = record + field.offset;
+  if (datafile::is_numeric_type(field.type)) {
+    ConversionFault fault = text_to_number(field, value, out);
+    if (fault == ConversionFault::out_of_range) return refuse_value("Value out of range for field ", field, line);
+    if (fault == ConversionFault::not_a_number) return refuse_value("Numeric data expected for field ", field, line);
+    return true;
+  }
+  std::string bytes;
+  char32_t refused = 0;
+  platform::TextFault fault = platform::utf8_to_data_text(value, bytes, refused);
+  if (fault == platform::TextFault::invalid_utf8) return refuse_value("Invalid UTF-8 text for field ", field, line);
+  if (fault == platform::TextFault::not_in_code_page) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refused));
+    fail(cat("Character ", code, " is not in code page ", std::to_string(platform::data_code_page()),
+             ": field ", field.name, line_text(line)));
+    return false;
+  }
+  size_t room = field.type == 'C' ? 1 : field.size - 1u;
+  if (bytes.size() > room) return refuse_value("Text too long for field ", field, line);
+  datafile::encode_text(field.type, field.size, bytes, out);
+  return true;
+}
+
+bool row_to_record(int64_t line, uint8_t* record) {
+  if (import.values.size() != import.fields.size()) {
+    fail(cat("Line ", std::to_string(line), " has ", std::to_string(import.values.size()),
+             " values for ", std::to_string(import.fields.size()), " columns...."));
+    return false;
+  }
+  std::memcpy(record, import.empty_record, current.table.record_length);
+  for (size_t column = 0; column < import.fields.size(); ++column) {
+    if (import.fields[column] == 0) continue;
+    if (!put_value(import.values[column], datafile::field(import.fields[column]), line, record)) return false;
+  }
+  return true;
+}
+
+// Writes the block of records at the end of the file in use; false (message
+// shown) when the write fails.
+bool write_block(int64_t records) {
+  if (records == 0) return true;
+  int64_t at = import.start_size + import.added * current.table.record_length;
+  if (!platform::write_at(current.data_file, at, import.block, records * current.table.record_length)) {
+    fail(cat("Cannot write file ", current.data_name, "...."));
+    return false;
+  }
+  import.added += records;
+  return true;
+}
+
+// One pass over the rows after the header: each converted and tested against the
+// FOR condition; with is_writing, the qualifying ones written. False on a failure.
+bool import_pass(bool is_writing, std::string& skipped) {
+  CsvReader& reader = *new CsvReader;  // 64 KiB: kept off the stack
+  std::unique_ptr<CsvReader> owner(&reader);
+  start_csv(reader, import.file);
+  if (!read_header(reader, skipped)) return false;
+  int64_t line = 0, rows = 0, pending = 0;
+  for (;;) {
+    if (import.limit >= 0 && rows == import.limit) break;
+    CsvRow got = next_csv_row(reader, import.values, line);
+    if (got == CsvRow::end) break;
+    if (got != CsvRow::row) {
+      fail(got == CsvRow::bad_quotes ? cat("Invalid quoting", line_text(line))
+                                     : cat("Cannot read file ", import.name, "...."));
+      return false;
+    }
+    ++rows;
+    if (!row_to_record(line, current.record)) return false;
+    if (!record_qualifies()) {
+      if (shell::state.is_error) return false;
+      continue;
+    }
+    if (!is_writing) continue;
+    std::memcpy(import.block + pending * current.table.record_length, current.record,
+                current.table.record_length);
+    if (++pending < progress_step) continue;
+    if (!write_block(pending)) return false;
+    pending = 0;
+    show_count(import.added, " Records added");
+  }
+  return !is_writing || (write_block(pending) && platform::flush_file(current.data_file));
+}
+
+bool open_import(const Str& typed) {
+  if (typed.empty()) {
+    fail("Can't find the source file");
+    return false;
+  }
+  import.name = datafile::complete_data_name(typed.view(), ".CSV");
+  if (!platform::is_regular_file(import.name.str()) ||
+      !platform::open_file(import.name.str(), platform::OpenMode::read, import.file)) {
+    fail("Can't find the source file...");
+    return false;
+  }
+  return true;
+}
+
+void prepare_import() {
+  const cmdline::Clauses& clauses = cmdline::clauses;
+  bool is_next = !clauses.scope_text.empty() && !(clauses.scope_text == "ALL");
+  import.limit = is_next ? clauses.next_count : -1;
+  import.added = 0;
+  import.start_size = datafile::data_size();
+  std::memset(import.empty_record, 0, sizeof import.empty_record);
+  for (int position = 1; position <= current.table.field_count; ++position)
+    put_empty(datafile::field(position), import.empty_record);
+  std::memcpy(import.saved_record, current.record, sizeof import.saved_record);
+}
+
+// Checks every row, then writes them; on any failure the file keeps its old end.
+// A kill while they are written is undone at the next USE through the intent
+// record of APPEND FROM.
+bool run_import(std::string& skipped) {
+  std::string unused;
+  if (!import_pass(false, skipped)) return false;
+  if (!datafile::begin_append_intent(current.data_name.view(), import.start_size)) return false;
+  bool is_done = import_pass(true, unused);
+  if (!is_done) {
+    platform::truncate_file(current.data_file, import.start_size);
+    platform::flush_file(current.data_file);
+    import.added = 0;
+  }
+  datafile::end_append_intent();
+  return is_done;
+}
+
+}  // namespace
+
+void copy_to_csv(const Str& typed) {
+  if (!require_file_in_use()) return;
+  if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
+  RecordRange range;
+  if (!field_list_selection() || !scope_range(range) || !prepare_condition()) return;
+  Str name;
+  if (!begin_csv_file(typed, name)) return;
+  std::vector<int> fields;
+  for (int position = 1; position <= current.table.field_count; ++position)
+    if (selection.is_selected[position]) fields.push_back(position);
+  write_csv_row(fields, true);
+  int64_t rows = 0;
+  bool is_done = for_each_qualifying(range, [&](int32_t) {
+    write_csv_row(fields, false);
+    ++rows;
+    return true;
+  });
+  if (!is_done || !datafile::commit_rewrite(csv_file)) {
+    datafile::abandon_rewrite(csv_file);
+    datafile::position_refresh();
+    return;
+  }
+  datafile::position_refresh();
+  cmdline::message(cat(std::to_string(rows), " records copied...."));
+}
+
+void append_from_csv(const Str& typed) {
+  if (!extract_clauses(scope_clause | for_clause) || !prepare_condition() || !open_import(typed)) return;
+  prepare_import();
+  std::string skipped;
+  bool is_done = run_import(skipped);
+  platform::close_file(import.file);
+  std::memcpy(current.record, import.saved_record, sizeof import.saved_record);
+  if (!is_done) return;
+  datafile::set_data_position(0);
+  datafile::status_refresh();
+  datafile::position_refresh();
+  if (!skipped.empty()) cmdline::message("Columns skipped: " + skipped + "....");
+  show_count(import.added, " Records copied");
+}
+
+}  // namespace records
