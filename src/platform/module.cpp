@@ -11,11 +11,14 @@ namespace platform {
 
 std::string executable_directory() {
   char path[PATH_MAX];
+  // The link names the executable itself, with every symbolic link on the way
+  // (PREFIX/bin/kova) resolved. Without it the directory is unknown, and the
+  // current directory is never a stand-in for it.
   ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return ".";
+  if (length <= 0) return "";
   std::string full(path, static_cast<size_t>(length));
   size_t slash = full.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : full.substr(0, slash);
+  return slash == std::string::npos ? "" : slash == 0 ? "/" : full.substr(0, slash);
 }
 
 ModuleLoad load_module(const std::string& path, const char* symbol, const void*& table) {

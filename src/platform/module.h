@@ -13,7 +13,8 @@ enum class ModuleLoad {
   failed,     // any other failure
 };
 
-// Directory of the running executable (no trailing "/").
+// Directory of the running executable, links resolved (no trailing "/"); empty
+// when the system cannot tell.
 std::string executable_directory();
 
 // Loads the shared object at path and looks up symbol; table receives its address.

@@ -32,7 +32,8 @@ void load_data_commands() {
     return;
   }
   const void* table = nullptr;
-  std::string path = platform::executable_directory() + "/kova.ovr";
+  std::string directory = platform::executable_directory();
+  std::string path = directory.empty() ? std::string() : directory + "/kova.ovr";
   switch (platform::load_module(path, KOVA_COMMAND_TABLE_SYMBOL, table)) {
     case platform::ModuleLoad::loaded: break;
     case platform::ModuleLoad::not_found:
