@@ -1,6 +1,6 @@
 // bench/condition_bench.cpp: the condition engine against hand-written loops.
-// A million records in memory; for each condition, the engine (record copied into
-// the record buffer, then the condition evaluation) and a loop that decodes the
+// A million records in memory; for each condition, the engine (the condition asked
+// about each record where it lies, as the record walk does) and a loop that decodes the
 // same fields with the same codecs and compares them directly. Both count the
 // records that qualify, and the counts must agree. The summary prints ns per
 // record for both and their ratio (the medians with --benchmark_repetitions=N).
@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/clauses.h"
-#include "condition/check.h"
-#include "condition/evaluation.h"
+#include "condition/condition.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
 #include "shell/state.h"
@@ -72,13 +70,13 @@ void use_structure() {
   datafile::current.table.record_length = record_length;
 }
 
-struct Condition {
+struct Case {
   const char* name;
   const char* text;
   bool (*qualifies)(const uint8_t* record);  // the same test written by hand
 };
 
-const Condition conditions[] = {
+const Case conditions[] = {
     {"one_number", "(QTY>500)",
      [](const uint8_t* r) { return datafile::get_i16(r + qty_at) > 500; }},
     {"two_numbers", "(QTY>500)AND(PRICE<250.5)",
@@ -94,28 +92,27 @@ const Condition conditions[] = {
      [](const uint8_t* r) {
        return datafile::real48_decode(r + price_at) * 2 + datafile::get_i16(r + qty_at) > 1000;
      }},
+    {"constant_term", "(QTY<0-30000)", [](const uint8_t* r) { return datafile::get_i16(r + qty_at) < -30000; }},
 };
 
-int64_t hand_count(const Condition& c) {
+int64_t hand_count(const Case& c) {
   Records& all = records();
   int64_t count = 0;
   for (int k = 0; k < record_count; ++k) count += c.qualifies(all.record(k));
   return count;
 }
 
-void engine(benchmark::State& state, const Condition* c) {
+void engine(benchmark::State& state, const Case* c) {
   use_structure();
   shell::state.is_error = false;
-  cmdline::clauses.for_text = c->text;
-  condition::condition_check();
+  condition::Condition condition = condition::compile(c->text, datafile::current.table);
   int64_t expected = hand_count(*c);
   Records& all = records();
   for (auto _ : state) {
     int64_t count = 0;
     for (int k = 0; k < record_count; ++k) {
-      std::memcpy(datafile::current.record, all.record(k), record_length);
-      condition::condition_evaluation();
-      count += condition::evaluation.is_satisfied;
+      condition::RecordView view{&datafile::current.table, all.record(k), k + 1, nullptr};
+      count += condition::qualifies(condition, view) == condition::Verdict::yes;
     }
     if (shell::state.is_error || count != expected) {
       state.SkipWithError("the engine and the hand-written loop disagree");
@@ -126,7 +123,7 @@ void engine(benchmark::State& state, const Condition* c) {
   state.SetItemsProcessed(state.iterations() * record_count);
 }
 
-void hand_written(benchmark::State& state, const Condition* c) {
+void hand_written(benchmark::State& state, const Case* c) {
   for (auto _ : state) benchmark::DoNotOptimize(hand_count(*c));
   state.SetItemsProcessed(state.iterations() * record_count);
 }
@@ -149,7 +146,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-16s %14s %14s %8s\n", "condition", "engine ns/rec", "hand ns/rec", "ratio");
-    for (const Condition& c : conditions) {
+    for (const Case& c : conditions) {
       double e = ns["engine/" + std::string(c.name)], h = ns["hand/" + std::string(c.name)];
       if (e > 0 && h > 0) std::printf("%-16s %14.2f %14.2f %8.1f\n", c.name, e, h, e / h);
     }
@@ -164,7 +161,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   records();
-  for (const Condition& c : conditions) {
+  for (const Case& c : conditions) {
     benchmark::RegisterBenchmark(("engine/" + std::string(c.name)).c_str(), engine, &c)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("hand/" + std::string(c.name)).c_str(), hand_written, &c)->Unit(benchmark::kMillisecond);
   }

@@ -12,14 +12,11 @@
 
 #include <algorithm>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "condition/scan.h"
 #include "shell/state.h"
 
 namespace condition {
-
-CompiledCondition compiled;
 
 namespace {
 
@@ -39,8 +36,9 @@ void fail(std::string_view text) {
 int16_t parent_of(const GroupEntry& entry) { return entry.parent_number; }
 
 struct Scan {
-  explicit Scan(Str& wrapped) : text(wrapped) {}
+  Scan(Str& wrapped, CompiledCondition& into) : text(wrapped), compiled(into) {}
   Str& text;
+  CompiledCondition& compiled;
   GroupEntry table[scan_capacity];  // stored groups, in parent order
   int stored = 0;
   int16_t parents[scan_capacity];   // every parent number registered so far
@@ -62,17 +60,17 @@ bool Scan::open(int j) {
   }
   ++compiled.group_count;
   ++compiled.depth;
-  GroupEntry& entry = open_group(compiled.depth);
+  GroupEntry& entry = compiled.open_group(compiled.depth);
   entry = GroupEntry{};
   entry.group_number = static_cast<int16_t>(compiled.group_count);
-  entry.parent_number = compiled.depth == 1 ? 0 : open_group(compiled.depth - 1).group_number;
+  entry.parent_number = compiled.depth == 1 ? 0 : compiled.open_group(compiled.depth - 1).group_number;
   entry.start = static_cast<uint8_t>(j);
   members[compiled.depth] = 0;
   return true;
 }
 
 void Scan::operator_at(int j) {
-  GroupEntry& entry = open_group(compiled.depth);
+  GroupEntry& entry = compiled.open_group(compiled.depth);
   char c = text[j];
   // A "*" is the multiplication of a term as long as the group has a relation.
   if (c == '*' && entry.operator_position != 0 &&
@@ -93,7 +91,7 @@ bool Scan::close(int j) {
     fail("Too many \")\" in condition....");
     return false;
   }
-  GroupEntry& entry = open_group(compiled.depth);
+  GroupEntry& entry = compiled.open_group(compiled.depth);
   int depth = compiled.depth;
   if (entry.operator_position == 0 && members[depth] == 0) {  // holds nothing: forget it
     --compiled.group_count;
@@ -133,7 +131,7 @@ bool Scan::register_parent(const GroupEntry& entry) {
     if (parents[k] == entry.parent_number) return true;
   parents[parent_count++] = entry.parent_number;
   if (compiled.depth <= 1) return true;
-  const GroupEntry& enclosing = open_group(compiled.depth - 1);
+  const GroupEntry& enclosing = compiled.open_group(compiled.depth - 1);
   Str before = without_blanks(text.copy(enclosing.start + 1, entry.start - enclosing.start - 1));
   if (before.empty()) return true;
   if (before == "NOT") {
@@ -162,7 +160,7 @@ bool scan_text(Scan& scan) {
       if (!scan.open(j)) return false;
     } else if (c == ')') {
       if (!scan.close(j)) return false;
-    } else if (is_operator_character(c) && compiled.depth > 0) {
+    } else if (is_operator_character(c) && scan.compiled.depth > 0) {
       scan.operator_at(j);
     }
   }
@@ -170,6 +168,7 @@ bool scan_text(Scan& scan) {
 }
 
 bool shape_is_complete(const Scan& scan) {
+  const CompiledCondition& compiled = scan.compiled;
   if (compiled.group_count == 0) {
     fail("FOR requires \"(\"...");
     return false;
@@ -194,7 +193,7 @@ int wrapping_groups(const Scan& scan) {
     const GroupEntry& entry = scan.table[dropped];
     bool is_alone = dropped + 1 == scan.stored || scan.table[dropped + 1].parent_number != parent;
     if (entry.parent_number != parent || !is_alone || entry.operator_position != 0 ||
-        is_negated(entry.group_number))
+        scan.compiled.is_negated(entry.group_number))
       break;
     parent = entry.group_number;
     ++dropped;
@@ -207,6 +206,7 @@ int wrapping_groups(const Scan& scan) {
 // evaluation, going from the last listed to the first, meets inner groups first.
 // Copies the stored groups after the dropped ones, as many as the table holds.
 void copy_table(const Scan& scan, int dropped) {
+  CompiledCondition& compiled = scan.compiled;
   int entries = std::min(scan.stored - dropped, max_groups);
   for (int i = 0; i < entries; ++i) compiled.groups[i] = scan.table[dropped + i];
   compiled.group_count = entries;
@@ -215,49 +215,50 @@ void copy_table(const Scan& scan, int dropped) {
 
 bool finish_table(const Scan& scan, int dropped) {
   copy_table(scan, dropped);
+  CompiledCondition& compiled = scan.compiled;
   int entries = compiled.group_count;
   if (scan.stored - dropped > max_groups) {
     fail("Too many groups in condition (at most 30)....");
     return false;
   }
   for (int i = 1; i <= entries; ++i) {
-    if (i > 1 && group(i).parent_number == group(i - 1).parent_number) continue;
+    if (i > 1 && compiled.group(i).parent_number == compiled.group(i - 1).parent_number) continue;
     if (compiled.enclosing_count == max_enclosing_groups) {
       fail("Too many enclosing groups in condition (at most 10)....");
       return false;
     }
-    compiled.enclosing[compiled.enclosing_count++] = group(i).parent_number;
+    compiled.enclosing[compiled.enclosing_count++] = compiled.group(i).parent_number;
   }
   return true;
 }
 
 int end_of(const GroupEntry& entry) { return entry.start + entry.inner_length + 1; }
 
-bool connectives_are_boolean(const Str& text) {
+bool connectives_are_boolean(const Str& text, CompiledCondition& compiled) {
   for (int i = 1; i < compiled.group_count; ++i) {
-    if (group(i + 1).parent_number != group(i).parent_number) continue;
-    int from = end_of(group(i)) + 1;
-    Str between = without_blanks(Text<20>(text.copy(from, group(i + 1).start - from)));
+    if (compiled.group(i + 1).parent_number != compiled.group(i).parent_number) continue;
+    int from = end_of(compiled.group(i)) + 1;
+    Str between = without_blanks(Text<20>(text.copy(from, compiled.group(i + 1).start - from)));
     if (between != "AND" && between != "OR" && between != "ANDNOT" && between != "ORNOT") {
       fail(cat("Boolean relation expected...(See ", between, ")"));
       return false;
     }
-    group(i).connective = between;
+    compiled.group(i).connective = between;
   }
   return true;
 }
 
 // Inside a group of groups, what follows the last member may only be brackets
 // and boolean words.
-bool inner_groups_end_cleanly(const Str& text) {
+bool inner_groups_end_cleanly(const Str& text, const CompiledCondition& compiled) {
   for (int g = 1; g <= compiled.group_count; ++g) {
-    const GroupEntry& outer = group(g);
+    const GroupEntry& outer = compiled.group(g);
     if (outer.operator_position != 0) continue;
     int last = 0;
     for (int i = 1; i <= compiled.group_count; ++i)
-      if (group(i).parent_number == outer.group_number) last = i;
+      if (compiled.group(i).parent_number == outer.group_number) last = i;
     if (last == 0) continue;
-    int from = end_of(group(last)) + 1;
+    int from = end_of(compiled.group(last)) + 1;
     Str rest = without_blanks(text.copy(from, end_of(outer) - from));
     for (std::string_view word : {"(", ")", "AND", "OR", "NOT"})
       for (int p = rest.pos(word); p > 0; p = rest.pos(word)) rest.remove(p, static_cast<int>(word.size()));
@@ -269,7 +270,7 @@ bool inner_groups_end_cleanly(const Str& text) {
   return true;
 }
 
-void reset_compiled() {
+void reset_compiled(CompiledCondition& compiled) {
   for (int k = 0; k < max_enclosing_groups; ++k) compiled.enclosing[k] = -1;
   for (int k = 0; k < max_not_marks; ++k) compiled.nots[k] = -1;
   compiled.next_not = 1;
@@ -277,41 +278,27 @@ void reset_compiled() {
   compiled.enclosing_count = 0;
   compiled.depth = 0;
   compiled.next_free_slot = 1;
-  ++compiled.generation;
 }
 
 }  // namespace
 
-bool is_negated(int group_number) {
+bool CompiledCondition::is_negated(int group_number) const {
   for (int k = 0; k < max_not_marks; ++k)
-    if (compiled.nots[k] == group_number) return true;
+    if (nots[k] == group_number) return true;
   return false;
 }
 
-void check_condition_text(Str& text) {
-  if (text.empty()) return;
-  reset_compiled();
-  text = cat("(", text, ")");
-  Scan scan(text);
+bool check_condition(std::string_view typed, Str& text, CompiledCondition& compiled) {
+  reset_compiled(compiled);
+  text = cat("(", typed, ")");
+  Scan scan(text, compiled);
   bool is_well_formed = scan_text(scan) && shape_is_complete(scan);
   if (!is_well_formed) {
     copy_table(scan, 0);  // keeps what was built, within the table
-    return;
+    return false;
   }
-  if (!finish_table(scan, wrapping_groups(scan))) return;
-  if (!connectives_are_boolean(text)) return;
-  inner_groups_end_cleanly(text);
-}
-
-void condition_check() { check_condition_text(cmdline::clauses.for_text); }
-
-void group_table_insertion() {
-  ++compiled.generation;
-  if (compiled.next_free_slot > max_groups) {
-    fail("Too many groups in condition (at most 30)....");
-    return;
-  }
-  insert_in_parent_order(compiled.groups, compiled.next_free_slot - 1, open_group(compiled.depth), parent_of);
+  return finish_table(scan, wrapping_groups(scan)) && connectives_are_boolean(text, compiled) &&
+         inner_groups_end_cleanly(text, compiled);
 }
 
 }  // namespace condition

@@ -1,9 +1,9 @@
 // condition/check.h: the compiled FOR condition and the condition check that builds
 // it: group entries, the open-group stack, the group table, the list of enclosing
-// groups and the NOT list. The record transfer builds the same structures itself
-// with the group-table insertion.
+// groups and the NOT list. Each condition object holds its own.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -36,31 +36,25 @@ struct CompiledCondition {
   int enclosing_count = 0;
   int16_t nots[max_not_marks];              // NOT list: negated group numbers; -1 = free
   int next_not = 1;                         // next free NOT position, 1-based
-  uint32_t generation = 0;  // changes with every rebuild, so caches of it know when to go
+
+  // Group table position i, 1-based.
+  GroupEntry& group(int i) { return groups[i - 1]; }
+  const GroupEntry& group(int i) const { return groups[i - 1]; }
+  // Open-group stack entry at depth d, 1-based.
+  GroupEntry& open_group(int d) { return open_groups[d - 1]; }
+  // Is group number in the NOT list?
+  bool is_negated(int group_number) const;
 };
 
-extern CompiledCondition compiled;
+// The condition check: wrapped becomes text in one more pair of parentheses, and
+// compiled the groups of wrapped, every position referring to it. text must not be
+// empty. A failure shows one message, sets the error flag and gives false; the
+// condition must then not be evaluated.
+bool check_condition(std::string_view text, Str& wrapped, CompiledCondition& compiled);
 
-// Group table position i, 1-based.
-inline GroupEntry& group(int i) { return compiled.groups[i - 1]; }
-// Open-group stack entry at depth d, 1-based.
-inline GroupEntry& open_group(int d) { return compiled.open_groups[d - 1]; }
-
-// Compiles cmdline::clauses.for_text, wrapping it in one more pair of parentheses.
-// An empty text changes nothing. A failure shows one message and sets the error
-// flag; the command must then not evaluate the condition.
-void condition_check();
-
-// The condition check on any text, rewritten in place as the FOR text is.
-void check_condition_text(Str& text);
-
-// Stores the innermost open group (open_group(depth)) in the group table at its
-// place in parent order, after the entries of equal parent; the caller then adds 1
-// to next_free_slot. A full table is refused with a message and the error flag,
-// and nothing is stored.
-void group_table_insertion();
-
-// Is group number in the NOT list?
-bool is_negated(int group_number);
+// What a condition object was compiled into: its groups and its wrapped text.
+struct Condition;
+const CompiledCondition& compiled_groups(const Condition& condition);
+std::string_view wrapped_text(const Condition& condition);
 
 }  // namespace condition

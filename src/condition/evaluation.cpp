@@ -1,31 +1,26 @@
-// condition/evaluation.cpp: the condition evaluation. The enclosing groups are
-// walked from the last listed to the first, so inner groups come before the groups
-// that use their results; within a group the entries combine strictly left to right.
+// condition/evaluation.cpp: the condition object: compiling a FOR text for a field
+// table, and evaluating it on record views. The enclosing groups are walked from
+// the last listed to the first, so inner groups come before the groups that use
+// their results; within a group the entries combine strictly left to right.
 //
-// What the text alone decides is worked out at the first record and kept while the
-// compiled condition, the field table and the FOR text stay the same: each
-// comparison's split, its operand plans (field positions, constants, compiled
-// terms), the NOT marks and connectives, the entries each group starts at. Every
-// record still runs every comparison in the same order, so each result and each
-// message comes exactly as interpreting the text again would give it.
-#include "condition/evaluation.h"
-
+// What the text alone decides is worked out when the condition is compiled: each
+// comparison's split, its operand plans (field places, constants, compiled terms),
+// the NOT marks and connectives, the entries each group starts at. Every record
+// still runs every comparison in the same order, so each result and each message
+// comes exactly as interpreting the text again would give it; a term that reads no
+// field is run once, at the first record, and its value kept.
 #include <algorithm>
 #include <cstring>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "condition/check.h"
+#include "condition/condition.h"
 #include "condition/numbers.h"
-#include "condition/operands.h"
 #include "condition/scan.h"
 #include "condition/side_plan.h"
-#include "datafile/current.h"
 #include "shell/state.h"
 
 namespace condition {
-
-EvaluationState evaluation;
 
 namespace {
 
@@ -33,8 +28,8 @@ enum class Relation : uint8_t { less, greater, equal, less_equal, not_equal, gre
 enum class Connective : uint8_t { none, and_, or_, and_not, or_not };
 
 struct ComparisonPlan {
-  enum class Kind : uint8_t { unplanned, mark, always_true, compare, failure, uncached };
-  Kind kind = Kind::unplanned;
+  enum class Kind : uint8_t { mark, always_true, compare, failure, uncached };
+  Kind kind = Kind::failure;
   Relation relation = Relation::equal;
   Str left_text, right_text;  // the operand texts, for messages
   SidePlan left, right;
@@ -47,25 +42,35 @@ struct EnclosingPlan {
   bool is_negated = false;
 };
 
-// What stays the same from record to record, and what it was worked out for.
-struct EvaluationCache {
-  bool is_valid = false;
-  uint32_t generation = 0;
-  int field_count = 0;
-  uint16_t record_length = 0;
-  bool is_file_in_use = false;
-  int text_length = 0;
-  bool is_tail_reset = false;  // entries after the last are reset already
+}  // namespace
+
+// Everything a condition keeps: its text and groups, the plans made from them, and
+// the registers, values and scratch room of the evaluation.
+struct ConditionState {
+  bool is_empty = true;   // no condition: every record qualifies
+  bool is_failed = false;
+  Str text;               // the FOR text wrapped in one more pair of parentheses
+  CompiledCondition compiled;
+  datafile::FieldTable table;  // the table the plans were made for
   int entries = 0;
   ComparisonPlan plans[max_groups];
   bool is_negated[max_groups];
   Connective connectives[max_groups];
   EnclosingPlan enclosing[max_enclosing_groups];
-  StepPool pool;
+  int enclosing_count = 0;
+  StepPool pool;                 // the plans' programs
+  StepPool scratch;              // a comparison planned again for each record
+  ComparisonPlan scratch_plan;   // (when the pool could not hold its programs)
+  SideValue left, right;         // the operand registers
+  Value values[max_values];      // the values the programs compute
 };
 
-EvaluationCache cache;
-ComparisonPlan uncached_plan;
+Condition::Condition() = default;
+Condition::~Condition() = default;
+Condition::Condition(Condition&&) noexcept = default;
+Condition& Condition::operator=(Condition&&) noexcept = default;
+
+namespace {
 
 bool fail(std::string_view text) {
   cmdline::message(text);
@@ -95,7 +100,8 @@ bool relation_of(std::string_view text, Relation& relation) {
 }
 
 // Reads one entry's comparison; false when the pool could not hold its programs.
-bool plan_comparison(const GroupEntry& entry, const Str& text, StepPool& pool, ComparisonPlan& plan) {
+bool plan_comparison(const GroupEntry& entry, const Str& text, const datafile::FieldTable& table,
+                     StepPool& pool, ComparisonPlan& plan) {
   using Kind = ComparisonPlan::Kind;
   plan = ComparisonPlan{};
   std::string_view inner = text.copy(entry.start + 1, entry.inner_length);
@@ -121,8 +127,8 @@ bool plan_comparison(const GroupEntry& entry, const Str& text, StepPool& pool, C
   plan.left_text = without_blanks(left);
   plan.right_text = without_blanks(rest.substr(relation_text.size()));
   int used_steps = pool.step_count, used_texts = pool.text_used;
-  plan_side(plan.left_text.view(), pool, plan.left);
-  plan_side(plan.right_text.view(), pool, plan.right);
+  plan_side(plan.left_text.view(), table, pool, plan.left);
+  plan_side(plan.right_text.view(), table, pool, plan.right);
   if (!pool.is_exhausted) return true;
   pool.step_count = used_steps;  // leave the room to comparisons that fit
   pool.text_used = used_texts;
@@ -131,19 +137,16 @@ bool plan_comparison(const GroupEntry& entry, const Str& text, StepPool& pool, C
 }
 
 // What a side stands for in a message: a term by its result text.
-Str shown(const ComparisonPlan& plan, bool is_left) {
+Str shown(const ComparisonPlan& plan, const SideValue& value, bool is_left) {
   const SidePlan& side = is_left ? plan.left : plan.right;
   if (!side.is_term) return is_left ? plan.left_text : plan.right_text;
-  const OperandRegister& target = is_left ? operands.left : operands.right;
-  return target.type == 'R' ? result_text_of(target.number) : target.text;
+  return value.type == 'R' ? result_text_of(value.number) : Str(value.text);
 }
 
-bool compare_texts(Relation relation, const Str& left, const Str& right) {
+bool compare_texts(Relation relation, std::string_view left, std::string_view right) {
   if (relation == Relation::contains)
-    return !left.empty() && !right.empty() && right.view().find(left.view()) != std::string_view::npos;
-  int common = std::min(left.length(), right.length());
-  int order = std::memcmp(left.bytes, right.bytes, common);
-  if (order == 0) order = left.length() - right.length();
+    return !left.empty() && !right.empty() && right.find(left) != std::string_view::npos;
+  int order = left.compare(right);
   switch (relation) {
     case Relation::less: return order < 0;
     case Relation::greater: return order > 0;
@@ -165,93 +168,60 @@ bool compare_numbers(Relation relation, double left, double right) {
   }
 }
 
-// Is the record just read marked? Its number comes from the data file's position.
-bool is_marked() {
-  uint16_t length = datafile::current.table.record_length;
-  evaluation.recno = length == 0 ? 0 : datafile::data_position() / length;
-  return datafile::mark_test(evaluation.recno);
-}
-
-bool run_comparison(const ComparisonPlan& plan, const StepPool& pool) {
+bool run_comparison(ConditionState& state, ComparisonPlan& plan, const StepPool& pool,
+                    const RecordView& view) {
   using Kind = ComparisonPlan::Kind;
   switch (plan.kind) {
-    case Kind::mark: return is_marked();
+    case Kind::mark: return view.marks != nullptr && view.marks->contains(view.recno);
     case Kind::always_true: return true;
     case Kind::failure: return fail(plan.failure);
     default: break;
   }
-  if (!run_side(plan.left, pool, 1) || !run_side(plan.right, pool, 2)) return false;
-  const OperandRegister& left = operands.left;
-  const OperandRegister& right = operands.right;
+  TermContext context{&state.table, view.record, state.values};
+  SideValue& left = state.left;
+  SideValue& right = state.right;
+  if (!run_side(plan.left, pool, context, left) || !run_side(plan.right, pool, context, right)) return false;
   bool is_text = plan.left.is_text;  // the classes of the type letters the sides get
   if (is_text != plan.right.is_text)
-    return fail(cat("Types of operands missmatch...(see ", shown(plan, true), ",", shown(plan, false), ")..."));
+    return fail(cat("Types of operands missmatch...(see ", shown(plan, left, true), ",",
+                    shown(plan, right, false), ")..."));
   if (is_text) return compare_texts(plan.relation, left.text, right.text);
   // No number contains another: "$" between numbers is a mistake, not a "no".
   if (plan.relation == Relation::contains)
-    return fail(cat("\"$\" requires string operands...(see ", shown(plan, true), ",", shown(plan, false), ")..."));
+    return fail(cat("\"$\" requires string operands...(see ", shown(plan, left, true), ",",
+                    shown(plan, right, false), ")..."));
   return compare_numbers(plan.relation, left.number, right.number);
 }
 
-bool evaluate_entry(int i, const Str& text) {
-  ComparisonPlan& plan = cache.plans[i - 1];
-  if (plan.kind == ComparisonPlan::Kind::unplanned && !plan_comparison(group(i), text, cache.pool, plan))
-    plan.kind = ComparisonPlan::Kind::uncached;
-  if (plan.kind != ComparisonPlan::Kind::uncached) return run_comparison(plan, cache.pool);
-  scratch_pool.clear();
-  plan_comparison(group(i), text, scratch_pool, uncached_plan);
-  return run_comparison(uncached_plan, scratch_pool);
+bool evaluate_entry(ConditionState& state, int i, const RecordView& view) {
+  ComparisonPlan& plan = state.plans[i - 1];
+  if (plan.kind != ComparisonPlan::Kind::uncached) return run_comparison(state, plan, state.pool, view);
+  state.scratch.clear();
+  plan_comparison(state.compiled.group(i), state.text, state.table, state.scratch, state.scratch_plan);
+  return run_comparison(state, state.scratch_plan, state.scratch, view);
 }
 
-void renew_cache(const Str& text) {
-  const datafile::CurrentFile& file = datafile::current;
-  bool is_file_in_use = !file.data_name.empty();  // as datafile::is_file_in_use() tells
-  if (cache.is_valid && cache.generation == compiled.generation &&
-      cache.field_count == file.table.field_count && cache.record_length == file.table.record_length &&
-      cache.is_file_in_use == is_file_in_use && cache.text_length == text.length())
-    return;
-  cache.is_valid = true;
-  cache.generation = compiled.generation;
-  cache.field_count = file.table.field_count;
-  cache.record_length = file.table.record_length;
-  cache.is_file_in_use = is_file_in_use;
-  cache.text_length = text.length();
-  cache.is_tail_reset = false;
-  cache.pool.clear();
-  cache.entries = std::clamp(compiled.group_count, 0, max_groups);
-  for (int i = 1; i <= cache.entries; ++i) {
-    cache.plans[i - 1].kind = ComparisonPlan::Kind::unplanned;
-    cache.is_negated[i - 1] = is_negated(group(i).group_number);
-    cache.connectives[i - 1] = connective_of(group(i).connective);
+void make_plans(ConditionState& state) {
+  const CompiledCondition& compiled = state.compiled;
+  state.entries = std::clamp(compiled.group_count, 0, max_groups);
+  for (int i = 1; i <= state.entries; ++i) {
+    const GroupEntry& entry = compiled.group(i);
+    if (!plan_comparison(entry, state.text, state.table, state.pool, state.plans[i - 1]))
+      state.plans[i - 1].kind = ComparisonPlan::Kind::uncached;
+    state.is_negated[i - 1] = compiled.is_negated(entry.group_number);
+    state.connectives[i - 1] = connective_of(entry.connective);
   }
-  int listed = std::clamp(compiled.enclosing_count, 0, max_enclosing_groups);
-  for (int g = 1; g <= listed; ++g) {
+  state.enclosing_count = std::clamp(compiled.enclosing_count, 0, max_enclosing_groups);
+  for (int g = 1; g <= state.enclosing_count; ++g) {
     int parent = compiled.enclosing[g - 1];
-    EnclosingPlan& plan = cache.enclosing[g - 1];
+    EnclosingPlan& plan = state.enclosing[g - 1];
     plan = EnclosingPlan{};
-    plan.is_negated = is_negated(parent);
-    for (int i = cache.entries; i >= 1; --i) {
-      if (group(i).parent_number == parent) plan.first_member = i;
-      if (group(i).group_number == parent) plan.own_entry = i;
+    plan.is_negated = compiled.is_negated(parent);
+    for (int i = state.entries; i >= 1; --i) {
+      if (compiled.group(i).parent_number == parent) plan.first_member = i;
+      if (compiled.group(i).group_number == parent) plan.own_entry = i;
     }
   }
-}
-
-void reset_entries() {
-  for (int i = 1; i <= cache.entries; ++i) {
-    group(i).result = false;
-    group(i).state = ' ';
-  }
-  if (cache.is_tail_reset) return;  // nothing writes past the last entry
-  for (int i = cache.entries + 1; i <= max_groups; ++i) {
-    GroupEntry& entry = group(i);
-    entry.group_number = -1;
-    entry.parent_number = -1;
-    entry.start = 0;
-    entry.result = false;
-    entry.state = ' ';
-  }
-  cache.is_tail_reset = true;
 }
 
 bool combine(Connective connective, bool left, bool right) {
@@ -266,44 +236,62 @@ bool combine(Connective connective, bool left, bool right) {
 
 }  // namespace
 
-void forget_evaluation_cache() { cache.is_valid = false; }
+Condition compile(std::string_view for_text, const datafile::FieldTable& table) {
+  Condition condition;
+  condition.state = std::make_unique<ConditionState>();
+  ConditionState& state = *condition.state;
+  if (for_text.empty()) return condition;
+  state.is_empty = false;
+  state.table = table;
+  if (!check_condition(for_text, state.text, state.compiled)) {
+    state.is_failed = true;
+    return condition;
+  }
+  make_plans(state);
+  return condition;
+}
 
-void evaluate_condition_text(Str& text) {
-  evaluation.is_satisfied = true;
-  if (text.length() == 2 && text[1] == '(' && text[2] == ')') text = "";
-  if (text.empty()) return;
-  renew_cache(text);
-  reset_entries();
-  int listed = std::clamp(compiled.enclosing_count, 0, max_enclosing_groups);
+bool is_failed(const Condition& condition) { return condition.state && condition.state->is_failed; }
+
+const CompiledCondition& compiled_groups(const Condition& condition) { return condition.state->compiled; }
+std::string_view wrapped_text(const Condition& condition) { return condition.state->text.view(); }
+
+Verdict qualifies(Condition& condition, const RecordView& view) {
+  if (!condition.state || condition.state->is_empty) return Verdict::yes;
+  ConditionState& state = *condition.state;
+  CompiledCondition& compiled = state.compiled;
+  for (int i = 1; i <= state.entries; ++i) {
+    compiled.group(i).result = false;
+    compiled.group(i).state = ' ';
+  }
   bool running = true;
-  for (int g = listed; g >= 1; --g) {
+  for (int g = state.enclosing_count; g >= 1; --g) {
     int parent = compiled.enclosing[g - 1];
-    const EnclosingPlan& plan = cache.enclosing[g - 1];
-    for (int i = plan.first_member; i >= 1 && i <= cache.entries && group(i).parent_number == parent; ++i) {
-      GroupEntry& entry = group(i);
+    const EnclosingPlan& plan = state.enclosing[g - 1];
+    for (int i = plan.first_member; i >= 1 && i <= state.entries && compiled.group(i).parent_number == parent;
+         ++i) {
+      GroupEntry& entry = compiled.group(i);
       if (entry.state == ' ') {
-        running = evaluate_entry(i, text);
-        if (shell::state.is_error) return;
+        running = evaluate_entry(state, i, view);
+        if (shell::state.is_error) return Verdict::failed;
         entry.state = '*';
-        if (cache.is_negated[i - 1]) running = !running;
+        if (state.is_negated[i - 1]) running = !running;
         entry.result = running;
       } else {
         running = entry.result;
       }
-      if (i > 1 && group(i - 1).parent_number == parent) {
-        running = combine(cache.connectives[i - 2], group(i - 1).result, running);
+      if (i > 1 && compiled.group(i - 1).parent_number == parent) {
+        running = combine(state.connectives[i - 2], compiled.group(i - 1).result, running);
         entry.result = running;
       }
     }
     if (plan.own_entry > 0) {
       if (plan.is_negated) running = !running;
-      group(plan.own_entry).result = running;
-      group(plan.own_entry).state = '*';
+      compiled.group(plan.own_entry).result = running;
+      compiled.group(plan.own_entry).state = '*';
     }
   }
-  evaluation.is_satisfied = running;
+  return running ? Verdict::yes : Verdict::no;
 }
-
-void condition_evaluation() { evaluate_condition_text(cmdline::clauses.for_text); }
 
 }  // namespace condition

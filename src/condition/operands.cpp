@@ -1,8 +1,6 @@
 // condition/operands.cpp: operand resolution and comparison sides: reading an
-// operand text once into a plan, and filling an operand register from the plan.
+// operand text once into a plan, and giving a side's value from the plan.
 #include "condition/operands.h"
-
-#include <cstring>
 
 #include "cmdline/message.h"
 #include "condition/numbers.h"
@@ -15,27 +13,21 @@ namespace condition {
 
 OperandRegisters operands;
 StepPool scratch_pool;
+Value scratch_values[max_values];
 
-namespace {
-
-bool fail(std::string_view text) {
-  cmdline::message(text);
-  shell::state.is_error = true;
-  return false;
-}
-
-}  // namespace
-
-void plan_operand(std::string_view text, StepPool& pool, SidePlan& plan) {
+void plan_operand(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan) {
   plan = SidePlan{};
   int position = 0;
   if (!text.empty() && text[0] == '@') {
     plan.kind = SideKind::program;
     plan.type = 'S';
-    compile_substring(text, false, pool, plan.program);
-  } else if (datafile::field_lookup(text, position)) {
+    compile_substring(text, &table, false, pool, plan.program);
+  } else if (table.find(text, position)) {
+    const datafile::FieldDescriptor& field = table.field(position);
     plan.field = static_cast<uint8_t>(position);
-    plan.type = datafile::field(position).type;
+    plan.offset = field.offset;
+    plan.size = field.size;
+    plan.type = field.type;
     plan.kind = SideKind::field;
     if (!datafile::is_numeric_type(plan.type) && !datafile::is_text_type(plan.type)) {
       plan.kind = SideKind::failure;
@@ -55,38 +47,38 @@ void plan_operand(std::string_view text, StepPool& pool, SidePlan& plan) {
   plan.is_text = datafile::is_text_type(plan.type);
 }
 
-void plan_side(std::string_view text, StepPool& pool, SidePlan& plan) {
+void plan_side(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan) {
   if (has_arithmetic(text)) {
     plan = SidePlan{};
     plan.kind = SideKind::program;
     plan.is_term = true;
-    compile_term(text, false, pool, plan.program);
+    compile_term(text, &table, false, pool, plan.program);
     plan.type = plan.program.result_type;
     plan.is_text = plan.type == 'S';
   } else {
-    plan_operand(text, pool, plan);
+    plan_operand(text, table, pool, plan);
   }
 }
 
-void store_in_value_area(const Value& value, char type) {
-  uint8_t* area = datafile::current.value;
-  if (type == 'R') {
-    datafile::real48_encode(value.number, area);
-  } else {
-    area[0] = value.text.len;
-    std::memcpy(area + 1, value.text.bytes, value.text.len);
-  }
+bool fail_side(const SidePlan& plan) {
+  cmdline::message(plan.text);
+  shell::state.is_error = true;
+  return false;
 }
 
-bool fail_side(const SidePlan& plan) { return fail(plan.text); }
-
-bool run_program_side(const SidePlan& plan, const StepPool& pool, OperandRegister& target) {
-  if (!run_program(pool, plan.program)) return false;
-  const Value& value = values[plan.program.result];
+bool run_program_side(SidePlan& plan, const StepPool& pool, const TermContext& context, SideValue& target) {
+  if (!run_program(pool, plan.program, context)) return false;
+  const Value& value = context.values[plan.program.result];
+  if (plan.program.is_constant) {
+    // The same value at every record: kept as a constant of the plan.
+    plan.kind = plan.type == 'R' ? SideKind::number : SideKind::text;
+    plan.number = value.number;
+    plan.text = value.text;
+    return run_side(plan, pool, context, target);
+  }
   target.type = plan.type;
   if (plan.type == 'R') target.number = value.number;
-  else target.text = value.text;
-  if (plan.is_term) store_in_value_area(value, plan.type);
+  else target.text = value.text.view();
   return true;
 }
 
@@ -94,8 +86,14 @@ void operand_resolution(std::string_view text, int side) {
   Str operand = text;  // the plan must not read a text that running it changes
   scratch_pool.clear();
   static SidePlan plan;
-  plan_operand(operand.view(), scratch_pool, plan);
-  run_side(plan, scratch_pool, side);
+  plan_operand(operand.view(), datafile::current.table, scratch_pool, plan);
+  SideValue value;
+  TermContext context{&datafile::current.table, datafile::current.record, scratch_values};
+  if (!run_side(plan, scratch_pool, context, value)) return;
+  OperandRegister& target = operand_register(side);
+  target.type = value.type;
+  if (plan.is_text) target.text = value.text;
+  else target.number = value.number;
 }
 
 }  // namespace condition

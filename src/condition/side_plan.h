@@ -1,16 +1,25 @@
 // condition/side_plan.h: one comparison side interpreted once: a field, a constant,
-// or a compiled term or substring operator, ready to fill an operand register for
-// each record with the same values and messages as interpreting the text would.
+// or a compiled term or substring operator, ready to give its value for each record
+// with the same values and messages as interpreting the text would.
 #pragma once
 #include <cstdint>
 #include <string_view>
 
-#include "condition/operands.h"
 #include "condition/term_program.h"
-#include "datafile/current.h"
+#include "datafile/descriptor.h"
+#include "datafile/field_table.h"
 #include "platform/text.h"
 
 namespace condition {
+
+// What one side gives a comparison: a number or a text, as the type letter says;
+// the other part keeps what it held. A text points into the record, the plan or the
+// program's values, and lasts until the next record.
+struct SideValue {
+  char type = ' ';  // B I L R W (numbers) or C S (texts)
+  double number = 0;
+  std::string_view text;
+};
 
 enum class SideKind : uint8_t { field, number, text, program, failure };
 
@@ -18,53 +27,55 @@ struct SidePlan {
   SideKind kind = SideKind::failure;
   bool is_term = false;  // an arithmetic term: its result text stands for it in messages
   uint8_t field = 0;     // field position 1..50
-  char type = ' ';       // the register's type letter
+  uint8_t offset = 0;    // the field's place in the record
+  uint8_t size = 0;
+  char type = ' ';       // the value's type letter
   bool is_text = false;  // of the text class (C, S), which the type letter fixes
   double number = 0;     // number constant
   Str text;              // text constant, or the failure message
   TermProgram program;   // term or substring operator
 };
 
-// The operand resolution's reading of text (no arithmetic).
-void plan_operand(std::string_view text, StepPool& pool, SidePlan& plan);
+// The operand resolution's reading of text (no arithmetic), names being the fields
+// of table.
+void plan_operand(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan);
 // A comparison side: an arithmetic term when it holds an operator, else an operand.
-void plan_side(std::string_view text, StepPool& pool, SidePlan& plan);
+void plan_side(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan);
 
-// Runs a term or substring side into target; false when a message was shown.
-bool run_program_side(const SidePlan& plan, const StepPool& pool, OperandRegister& target);
+// Runs a term or substring side into target; false when a message was shown. A
+// program that reads no field becomes the constant it gave at its first success.
+bool run_program_side(SidePlan& plan, const StepPool& pool, const TermContext& context, SideValue& target);
 bool fail_side(const SidePlan& plan);
 
-// Fills the register of side (1 or 2); false when a message was shown. Inline: a
-// field or a constant is what most comparisons hold, once per record.
-inline bool run_side(const SidePlan& plan, const StepPool& pool, int side) {
-  OperandRegister& target = operand_register(side);
+// The value of a side on context's record; false when a message was shown. Inline:
+// a field or a constant is what most comparisons hold, once per record.
+inline bool run_side(SidePlan& plan, const StepPool& pool, const TermContext& context, SideValue& target) {
   switch (plan.kind) {
-    case SideKind::field:
-      datafile::field_fetch(plan.field);
+    case SideKind::field: {
+      const uint8_t* at = context.record + plan.offset;
       target.type = plan.type;
       if (plan.is_text)
-        target.text = datafile::decode_text(plan.type, datafile::field(plan.field).size, datafile::current.value);
+        target.text = datafile::stored_text(plan.type, plan.size, at);
       else
-        target.number = datafile::decode_number(plan.type, datafile::current.value);
+        target.number = datafile::decode_number(plan.type, at);
       return true;
+    }
     case SideKind::number:
       target.type = 'R';
       target.number = plan.number;
       return true;
     case SideKind::text:
       target.type = 'S';
-      target.text = plan.text;
+      target.text = plan.text.view();
       return true;
-    case SideKind::program: return run_program_side(plan, pool, target);
+    case SideKind::program: return run_program_side(plan, pool, context, target);
     case SideKind::failure: return fail_side(plan);
   }
   return true;
 }
 
-// Leaves a term's value in the field value area, as a term evaluation does.
-void store_in_value_area(const Value& value, char type);
-
-// The pool of one-off compilations (the public entries, uncached comparisons).
+// The pool and values of one-off compilations (the public term entries).
 extern StepPool scratch_pool;
+extern Value scratch_values[max_values];
 
 }  // namespace condition

@@ -11,7 +11,6 @@
 #include "condition/numbers.h"
 #include "condition/scan.h"
 #include "condition/term_program.h"
-#include "datafile/current.h"
 
 namespace condition {
 
@@ -33,6 +32,7 @@ bool is_arithmetic(uint16_t cell) {
 struct Emitter {
   StepPool& pool;
   TermProgram& program;
+  const datafile::FieldTable* table;  // the names a term may use as fields
 
   bool failure(std::string_view message) {
     program.failure = message;
@@ -325,7 +325,7 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
   }
   Str text = text_of(first, last);
   int position = 0;
-  if (datafile::is_file_in_use() && datafile::field_lookup(text.view(), position)) {
+  if (emit.table != nullptr && emit.table->find(text.view(), position)) {
     operand.kind = OperandKind::field;
     operand.index = static_cast<uint8_t>(position);
     return resolve_field(text, rules, is_left, operand, type);
@@ -355,7 +355,7 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
 
 bool TermCompiler::resolve_field(const Str& text, Rules rules, bool is_left, Operand& operand,
                                  char& type) {
-  char letter = datafile::field(operand.index).type;
+  char letter = emit.table->field(operand.index).type;
   bool is_text = letter == 'C' || letter == 'S';
   if (!is_text && !datafile::is_numeric_type(letter)) {
     return emit.failure(rules == Rules::divide ? cat("Unknown identifier...See (", text, ")")
@@ -420,11 +420,23 @@ void begin(StepPool& pool, TermProgram& program) {
   program.first_step = pool.step_count;
 }
 
+// A program that reads no field and no record gives the same value every run.
+void finish(const StepPool& pool, TermProgram& program) {
+  program.is_constant = true;
+  for (int k = program.first_step; k < program.first_step + program.step_count; ++k) {
+    const TermStep& step = pool.steps[k];
+    if (step.kind == StepKind::refresh || step.left.kind == OperandKind::field ||
+        step.right.kind == OperandKind::field)
+      program.is_constant = false;
+  }
+}
+
 }  // namespace
 
-void compile_term(std::string_view term, bool is_refreshed, StepPool& pool, TermProgram& program) {
+void compile_term(std::string_view term, const datafile::FieldTable* table, bool is_refreshed,
+                  StepPool& pool, TermProgram& program) {
   begin(pool, program);
-  Emitter emit{pool, program};
+  Emitter emit{pool, program, table};
   TermCompiler compiler(emit, is_refreshed);
   int value = 0;
   char type = 'R';
@@ -432,17 +444,19 @@ void compile_term(std::string_view term, bool is_refreshed, StepPool& pool, Term
     program.result = value;
     program.result_type = type;
   }
+  finish(pool, program);
 }
 
-void compile_substring(std::string_view text, bool is_refreshed, StepPool& pool,
-                       TermProgram& program) {
+void compile_substring(std::string_view text, const datafile::FieldTable* table, bool is_refreshed,
+                       StepPool& pool, TermProgram& program) {
   begin(pool, program);
-  Emitter emit{pool, program};
+  Emitter emit{pool, program, table};
   int value = 0;
   if (compile_substring_into(emit, text, is_refreshed, value)) {
     program.result = value;
     program.result_type = 'S';
   }
+  finish(pool, program);
 }
 
 }  // namespace condition

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "datafile/field_table.h"
 #include "platform/text.h"
 
 namespace condition {
@@ -63,6 +64,7 @@ struct TermProgram {
   int result = 0;       // value holding the result after a successful run
   char result_type = 'R';
   bool has_failure = false;  // shown once the steps have run
+  bool is_constant = false;  // reads no field: every run gives the same result
   Str failure;
 };
 
@@ -73,16 +75,25 @@ struct Value {
   Str text;
 };
 constexpr int max_values = 255;
-extern Value values[max_values];
 
-// Compiles a term (blanks outside quotes are ignored). is_refreshed: every field
-// fetch and substring operator re-reads the record first.
-void compile_term(std::string_view term, bool is_refreshed, StepPool& pool, TermProgram& program);
+// Compiles a term (blanks outside quotes are ignored) whose names are the fields of
+// table (nullptr: no field at all). is_refreshed: every field fetch and substring
+// operator re-reads the current record of the file in use first.
+void compile_term(std::string_view term, const datafile::FieldTable* table, bool is_refreshed,
+                  StepPool& pool, TermProgram& program);
 // Compiles a substring operator "@(text,start,length)" on its own.
-void compile_substring(std::string_view text, bool is_refreshed, StepPool& pool,
-                       TermProgram& program);
+void compile_substring(std::string_view text, const datafile::FieldTable* table, bool is_refreshed,
+                       StepPool& pool, TermProgram& program);
+
+// What a program runs on: a record of the table it was compiled for, and the
+// values it computes (max_values of them).
+struct TermContext {
+  const datafile::FieldTable* table = nullptr;
+  const uint8_t* record = nullptr;
+  Value* values = nullptr;
+};
 
 // Runs a program; false when it showed a message and set the error flag.
-bool run_program(const StepPool& pool, const TermProgram& program);
+bool run_program(const StepPool& pool, const TermProgram& program, const TermContext& context);
 
 }  // namespace condition

@@ -55,39 +55,42 @@ void structure_load(uint16_t& counter) {
   }
 }
 
+const std::pair<int64_t, int64_t>* MarkSet::find(int64_t recno) const {
+  auto found = std::lower_bound(entries.begin(), entries.end(), recno,
+                                [](const std::pair<int64_t, int64_t>& entry, int64_t r) { return entry.first < r; });
+  if (found == entries.end() || found->first != recno) return nullptr;
+  return &*found;
+}
+
+void read_mark_set(platform::File& file, MarkSet& marks) {
+  marks.entries.clear();
+  if (!file.is_open()) return;
+  uint8_t block[mark_block_entries * mark_entry_size];
+  int64_t place = 0;
+  for (int64_t position = 0;; position += sizeof block) {
+    int64_t got = platform::read_at(file, position, block, sizeof block);
+    int entries = got > 0 ? static_cast<int>(got / mark_entry_size) : 0;
+    for (int j = 0; j < entries; ++j) marks.entries.emplace_back(decode_mark_entry(block + j * mark_entry_size), ++place);
+    if (entries < mark_block_entries) break;
+  }
+  // Sorted by number, then place: the first of equal numbers is the first entry.
+  std::sort(marks.entries.begin(), marks.entries.end());
+  auto same_number = [](const auto& a, const auto& b) { return a.first == b.first; };
+  marks.entries.erase(std::unique(marks.entries.begin(), marks.entries.end(), same_number), marks.entries.end());
+}
+
 namespace {
 
 // The mark list read once and kept while it stays as it was: the "*" of a
 // condition asks for every record, and a read of the whole list per record would
-// make a listing of a million records with many marks quadratic. The entries are
-// sorted by record number, each with the 1-based place of its first entry.
+// make a listing of a million records with many marks quadratic.
 struct MarkCache {
   bool is_valid = false;
   int descriptor = -1;            // the handle the entries were read through
   platform::FileStamp stamp;      // the list's state when they were read
-  std::vector<std::pair<int64_t, int64_t>> entries;  // (record number, place)
+  MarkSet marks;
 };
 MarkCache mark_cache;
-
-void load_mark_cache(const platform::FileStamp& stamp) {
-  mark_cache.entries.clear();
-  uint8_t block[mark_block_entries * mark_entry_size];
-  int64_t place = 0;
-  for (int64_t position = 0;; position += sizeof block) {
-    int64_t got = platform::read_at(current.mark_file, position, block, sizeof block);
-    int entries = got > 0 ? static_cast<int>(got / mark_entry_size) : 0;
-    for (int j = 0; j < entries; ++j) mark_cache.entries.emplace_back(decode_mark_entry(block + j * mark_entry_size), ++place);
-    if (entries < mark_block_entries) break;
-  }
-  // Sorted by number, then place: the first of equal numbers is the first entry.
-  std::sort(mark_cache.entries.begin(), mark_cache.entries.end());
-  auto same_number = [](const auto& a, const auto& b) { return a.first == b.first; };
-  mark_cache.entries.erase(std::unique(mark_cache.entries.begin(), mark_cache.entries.end(), same_number),
-                           mark_cache.entries.end());
-  mark_cache.descriptor = current.mark_file.descriptor;
-  mark_cache.stamp = stamp;
-  mark_cache.is_valid = true;
-}
 
 }  // namespace
 
@@ -96,7 +99,7 @@ void mark_list_changed() { mark_cache.is_valid = false; }
 void refresh_mark_list() {
   if (current.mark_name.empty() || !current.mark_file.is_open()) {
     mark_cache.is_valid = false;
-    mark_cache.entries.clear();
+    mark_cache.marks.entries.clear();
     return;
   }
   // Every entry written before this is seen: any write changes the list's size
@@ -104,27 +107,23 @@ void refresh_mark_list() {
   platform::FileStamp stamp;
   bool is_unchanged = platform::file_stamp(current.mark_file, stamp) && mark_cache.is_valid &&
                       mark_cache.descriptor == current.mark_file.descriptor && mark_cache.stamp == stamp;
-  if (!is_unchanged) load_mark_cache(stamp);
+  if (is_unchanged) return;
+  read_mark_set(current.mark_file, mark_cache.marks);
+  mark_cache.descriptor = current.mark_file.descriptor;
+  mark_cache.stamp = stamp;
+  mark_cache.is_valid = true;
 }
 
-namespace {
-
-// The entry of recno in the list as last read, or nullptr.
-const std::pair<int64_t, int64_t>* cached_mark(int64_t recno) {
-  auto found = std::lower_bound(mark_cache.entries.begin(), mark_cache.entries.end(),
-                                std::pair<int64_t, int64_t>(recno, 0));
-  if (found == mark_cache.entries.end() || found->first != recno) return nullptr;
-  return &*found;
+const MarkSet& marks_in_use() {
+  refresh_mark_list();
+  return mark_cache.marks;
 }
 
-}  // namespace
-
-bool is_in_mark_list(int64_t recno) { return cached_mark(recno) != nullptr; }
+bool is_in_mark_list(int64_t recno) { return mark_cache.marks.contains(recno); }
 
 bool mark_test(int64_t recno) {
   current.mark_position = -1;
-  refresh_mark_list();
-  const std::pair<int64_t, int64_t>* entry = cached_mark(recno);
+  const std::pair<int64_t, int64_t>* entry = marks_in_use().find(recno);
   if (entry == nullptr) return false;
   current.mark_position = entry->second;
   return true;

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "datafile/descriptor.h"
 #include "datafile/field_table.h"
@@ -59,6 +61,19 @@ constexpr int64_t largest_markable_recno = 0xFFFFFFFF;
 int64_t decode_mark_entry(const uint8_t* bytes);
 // recno must lie within 1..largest_markable_recno.
 void encode_mark_entry(int64_t recno, uint8_t* bytes);
+
+// A mark list read into memory: the marked record numbers in order, each with the
+// 1-based place of its first entry in the list.
+struct MarkSet {
+  std::vector<std::pair<int64_t, int64_t>> entries;  // (record number, place)
+  // The entry of recno, or nullptr.
+  const std::pair<int64_t, int64_t>* find(int64_t recno) const;
+  bool contains(int64_t recno) const { return find(recno) != nullptr; }
+};
+// Reads the whole mark list open as file (empty when it is not open).
+void read_mark_set(platform::File& file, MarkSet& marks);
+// The mark list of the file in use, read again first if it changed.
+const MarkSet& marks_in_use();
 
 // Is record recno in the mark list? Sets current.mark_position.
 bool mark_test(int64_t recno);

@@ -48,17 +48,6 @@ bool is_numeric_type(char type) {
 
 bool is_text_type(char type) { return type == 'C' || type == 'S'; }
 
-uint16_t get_u16(const uint8_t* bytes) {
-  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-int16_t get_i16(const uint8_t* bytes) { return static_cast<int16_t>(get_u16(bytes)); }
-
-int32_t get_i32(const uint8_t* bytes) {
-  uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                   (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-  return static_cast<int32_t>(value);
-}
 
 void put_u16(uint8_t* bytes, uint16_t value) {
   bytes[0] = static_cast<uint8_t>(value & 0xFF);
@@ -77,18 +66,7 @@ void put_i32(uint8_t* bytes, int32_t value) {
 
 namespace {
 constexpr double fraction_scale = 549755813888.0;  // 2^39
-constexpr uint64_t fraction_mask = (uint64_t{1} << 39) - 1;
 }  // namespace
-
-double real48_decode(const uint8_t* bytes) {
-  if (bytes[0] == 0) return 0.0;
-  uint64_t fraction = 0;
-  for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | bytes[i];
-  bool is_negative = (fraction >> 39) & 1;
-  fraction &= fraction_mask;
-  double magnitude = std::ldexp(1.0 + static_cast<double>(fraction) / fraction_scale, bytes[0] - 129);
-  return is_negative ? -magnitude : magnitude;
-}
 
 bool real48_encode(double value, uint8_t* bytes) {
   for (int i = 0; i < 6; ++i) bytes[i] = 0;
@@ -115,25 +93,7 @@ bool real48_encode(double value, uint8_t* bytes) {
   return true;
 }
 
-double decode_number(char type, const uint8_t* bytes) {
-  switch (type) {
-    case 'B': return bytes[0];
-    case 'I': return get_i16(bytes);
-    case 'W': return get_u16(bytes);
-    case 'L': return get_i32(bytes);
-    case 'R': return real48_decode(bytes);
-    default: return 0.0;
-  }
-}
-
-Str decode_text(char type, uint8_t size, const uint8_t* bytes) {
-  const char* characters = reinterpret_cast<const char*>(bytes);
-  if (type == 'C') return Str(std::string_view(characters, size >= 1 ? 1 : 0));
-  if (type != 'S' || size == 0) return Str();
-  // A length byte beyond the field would read the next field's bytes: cut it.
-  int length = bytes[0] < size ? bytes[0] : size - 1;
-  return Str(std::string_view(characters + 1, length));
-}
+Str decode_text(char type, uint8_t size, const uint8_t* bytes) { return Str(stored_text(type, size, bytes)); }
 
 bool encode_number(char type, double value, uint8_t* bytes) {
   if (type == 'R') {

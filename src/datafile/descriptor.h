@@ -2,6 +2,7 @@
 // seven field types, each encoded and decoded here and nowhere else.
 // Multi-byte numbers are little-endian; the real is the 6-byte Pascal real.
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -40,21 +41,57 @@ int type_size(char type);
 bool is_numeric_type(char type);  // B I W L R
 bool is_text_type(char type);     // C S
 
-// Little-endian integers.
-uint16_t get_u16(const uint8_t* bytes);
-int16_t get_i16(const uint8_t* bytes);
-int32_t get_i32(const uint8_t* bytes);
+// Little-endian integers. The readers are inline: a condition reads a field of
+// every record of the file.
+inline uint16_t get_u16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+inline int16_t get_i16(const uint8_t* bytes) { return static_cast<int16_t>(get_u16(bytes)); }
+inline int32_t get_i32(const uint8_t* bytes) {
+  uint32_t value = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                   (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  return static_cast<int32_t>(value);
+}
 void put_u16(uint8_t* bytes, uint16_t value);
 void put_i32(uint8_t* bytes, int32_t value);
 
 // The 6-byte real: exact decoding; encoding rounds to nearest and gives 0 below
 // the smallest value. A value beyond the format's range is refused (false).
-double real48_decode(const uint8_t* bytes);
+//
+// Byte 0 is the exponent with bias 129 (0: the value is 0); bytes 1-5 hold the
+// 39-bit fraction, least significant byte first, with the sign in the top bit of
+// byte 5. Every such value is a normal double with the same fraction bits, so
+// decoding only moves bits: exponent + 894 (1023 - 129), fraction shifted by 13.
+inline double real48_decode(const uint8_t* bytes) {
+  if (bytes[0] == 0) return 0.0;
+  uint64_t fraction = 0;
+  for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | bytes[i];
+  uint64_t sign = (fraction >> 39) & 1;
+  fraction &= (uint64_t{1} << 39) - 1;
+  uint64_t exponent = uint64_t{bytes[0]} + 894;
+  return std::bit_cast<double>(sign << 63 | exponent << 52 | fraction << 13);
+}
 bool real48_encode(double value, uint8_t* bytes);
 
 // The number stored in a numeric field (B I W L R) starting at bytes.
-double decode_number(char type, const uint8_t* bytes);
-// The text stored in a C (one character) or S (length byte, then size-1 bytes) field.
+inline double decode_number(char type, const uint8_t* bytes) {
+  switch (type) {
+    case 'B': return bytes[0];
+    case 'I': return get_i16(bytes);
+    case 'W': return get_u16(bytes);
+    case 'L': return get_i32(bytes);
+    case 'R': return real48_decode(bytes);
+    default: return 0.0;
+  }
+}
+// The text stored in a C (one character) or S (length byte, then size-1 bytes)
+// field, read where it lies; decode_text copies it.
+inline std::string_view stored_text(char type, uint8_t size, const uint8_t* bytes) {
+  const char* characters = reinterpret_cast<const char*>(bytes);
+  if (type == 'C') return std::string_view(characters, size >= 1 ? 1 : 0);
+  if (type != 'S' || size == 0) return {};
+  // A length byte beyond the field would read the next field's bytes: cut it.
+  int length = bytes[0] < size ? bytes[0] : size - 1;
+  return std::string_view(characters + 1, length);
+}
 Str decode_text(char type, uint8_t size, const uint8_t* bytes);
 
 // Stores a number into a numeric field of that type. Integer types take the value

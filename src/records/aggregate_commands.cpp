@@ -19,28 +19,24 @@ namespace {
 constexpr int total_name_width = 15;
 
 // The selection, scope and condition of COUNT and SUM; false when the command stops.
-bool prepare_aggregate(unsigned clauses, RecordRange& range) {
+bool prepare_aggregate(unsigned clauses, RecordRange& range, condition::Condition& condition) {
   if (!require_file_in_use()) return false;
   if (!extract_clauses(clauses)) return false;
   if ((clauses & field_clause) && !field_list_selection()) return false;
   if (!scope_range(range)) return false;
-  return prepare_condition();
+  return prepare_condition(condition);
 }
 
-// Calls add for every qualifying record of the range, then moves the position as
-// the walk left it.
+// Calls add(record) for every qualifying record of the range; false when the walk
+// failed.
 template <typename Add>
-void walk_qualifying(const RecordRange& range, Add add) {
-  RecordWalk walk = start_walk(range);
-  int64_t recno = 0;
-  while (next_record(walk, recno)) {
-    if (record_qualifies())
-      add();
-    else if (shell::state.is_error)
-      break;
-  }
-  finish_walk(walk);
+bool walk_qualifying(const RecordRange& range, condition::Condition& condition, Add add) {
+  WalkEnd end = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+    add(view.record);
+    return Step::next;
+  });
   datafile::position_refresh();
+  return end == WalkEnd::finished;
 }
 
 struct Total {
@@ -81,35 +77,37 @@ std::string total_row(const Total& total) {
 
 void count_command() {
   RecordRange range;
-  if (!prepare_aggregate(scope_clause | for_clause, range)) return;
+  condition::Condition condition;
+  if (!prepare_aggregate(scope_clause | for_clause, range, condition)) return;
   int64_t counted = 0;
   if (cmdline::clauses.for_text.empty() && range.count > 0) {
     // Every record of the range counts: only the last one is read, which leaves
-    // the record buffer and the position as a walk over all of them would.
+    // the position as a walk over all of them would.
     counted = range.count - 1;
     range = {range.first + range.count - 1, 1};
   }
-  walk_qualifying(range, [&] { ++counted; });
-  if (!shell::state.is_error) write_row(std::to_string(counted) + " records.");
+  if (walk_qualifying(range, condition, [&](const uint8_t*) { ++counted; }))
+    write_row(std::to_string(counted) + " records.");
 }
 
 void sum_command() {
   RecordRange range;
-  if (!prepare_aggregate(scope_clause | field_clause | for_clause, range)) return;
+  condition::Condition condition;
+  if (!prepare_aggregate(scope_clause | field_clause | for_clause, range, condition)) return;
   Total totals[datafile::max_fields];
   int count = totals_of_selection(totals);
   if (count <= 0) return;
-  walk_qualifying(range, [&] {
+  bool is_walked = walk_qualifying(range, condition, [&](const uint8_t* record) {
     for (int t = 0; t < count; ++t) {
       const datafile::FieldDescriptor& field = datafile::field(totals[t].field);
-      double value = datafile::decode_number(field.type, datafile::current.record + field.offset);
+      double value = datafile::decode_number(field.type, record + field.offset);
       if (field.type == 'R')
         totals[t].real += value;
       else
         totals[t].whole += static_cast<int64_t>(value);
     }
   });
-  if (shell::state.is_error) return;
+  if (!is_walked) return;
   for (int t = 0; t < count; ++t) write_row(total_row(totals[t]));
 }
 

@@ -5,8 +5,6 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
-#include "condition/check.h"
-#include "condition/evaluation.h"
 #include "shell/state.h"
 
 namespace records {
@@ -109,16 +107,9 @@ bool scope_range(RecordRange& range) {
   return true;
 }
 
-bool prepare_condition() {
-  if (cmdline::clauses.for_text.empty()) return true;
-  condition::condition_check();
-  return !shell::state.is_error;
-}
-
-bool record_qualifies() {
-  if (cmdline::clauses.for_text.empty()) return true;
-  condition::condition_evaluation();
-  return !shell::state.is_error && condition::evaluation.is_satisfied;
+bool prepare_condition(condition::Condition& condition) {
+  condition = condition::compile(cmdline::clauses.for_text.view(), datafile::current.table);
+  return !condition::is_failed(condition);
 }
 
 }  // namespace records

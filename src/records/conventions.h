@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "condition/condition.h"
 #include "datafile/current.h"
 
 namespace records {
@@ -60,10 +61,8 @@ struct RecordRange {
 // below 1 is refused.
 bool scope_range(RecordRange& range);
 
-// Compiles the FOR text once (nothing to do without one). False on a failure.
-bool prepare_condition();
-// Does the record in the record buffer satisfy the FOR condition? On a failure
-// (message shown, error flag set) the answer is false and the caller stops.
-bool record_qualifies();
+// Compiles the FOR text once for the file in use (an empty text lets every record
+// qualify). False on a failure (message shown, error flag set).
+bool prepare_condition(condition::Condition& condition);
 
 }  // namespace records

@@ -49,31 +49,34 @@ datafile::FieldTable selected_structure(uint8_t source_offsets[]) {
 }
 
 // Every selected field starts at most at the offset it had, so the offsets fit.
-bool copy_records(const RecordRange& range, const datafile::FieldTable& table,
+bool copy_records(const RecordRange& range, condition::Condition& condition, const datafile::FieldTable& table,
                   const uint8_t source_offsets[]) {
   uint8_t record[datafile::max_record_length];
-  return for_each_qualifying(range, [&](int64_t) {
-    for (int f = 0; f < table.field_count; ++f)
-      std::memcpy(record + table.fields[f].offset, datafile::current.record + source_offsets[f],
-                  table.fields[f].size);
-    append_record(destination, record, table.record_length);
-    return true;
-  });
+  return walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+           for (int f = 0; f < table.field_count; ++f)
+             std::memcpy(record + table.fields[f].offset, view.record + source_offsets[f], table.fields[f].size);
+           append_record(destination, record, table.record_length);
+           return Step::next;
+         }) == WalkEnd::finished;
 }
 
 void copy_to(const Str& typed) {
   if (!require_file_in_use()) return;
   if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
   RecordRange range;
-  if (!field_list_selection() || !scope_range(range) || !prepare_condition()) return;
+  condition::Condition condition;
+  if (!field_list_selection() || !scope_range(range) || !prepare_condition(condition)) return;
+  int64_t before = datafile::data_position();
   uint8_t source_offsets[datafile::max_fields];
   datafile::FieldTable table = selected_structure(source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = encode_structure(table, structure);
   if (!begin_destination(typed, structure, structure_size, destination)) return;
-  bool is_done = copy_records(range, table, source_offsets) &&
-                 commit_destination(destination);
-  if (!is_done) abandon_destination(destination);
+  bool is_done = copy_records(range, condition, table, source_offsets) && commit_destination(destination);
+  if (!is_done) {
+    abandon_destination(destination);
+    datafile::set_data_position(before);  // a failed command leaves the position as it was
+  }
   datafile::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records copied...."));
 }

@@ -35,49 +35,42 @@ bool next_page(const std::string& header) {
 }
 
 // The selection, scope and condition of a listing; false when the command stops.
-bool prepare_listing(unsigned clauses, RecordRange& range) {
+bool prepare_listing(unsigned clauses, RecordRange& range, condition::Condition& condition) {
   if (!require_file_in_use()) return false;
   if (!extract_clauses(clauses)) return false;
   if (!field_list_selection()) return false;
   if ((clauses & scope_clause) && !scope_range(range)) return false;
-  return (clauses & for_clause) == 0 || prepare_condition();
+  return (clauses & for_clause) == 0 || prepare_condition(condition);
 }
 
 }  // namespace
 
 void list_command() {
   RecordRange range;
-  if (!prepare_listing(scope_clause | field_clause | for_clause, range)) return;
+  condition::Condition condition;
+  if (!prepare_listing(scope_clause | field_clause | for_clause, range, condition)) return;
   load_marks();
   ListLayout layout = list_layout();
   std::string header = header_row(layout);
   write_row(header);
-  RecordWalk walk = start_walk(range);
   int rows_on_page = 0;
-  int64_t recno = 0;
-  while (next_record(walk, recno)) {
-    if (!record_qualifies()) {
-      if (shell::state.is_error) break;
-      continue;
-    }
+  walk_in_use(range, &condition, [&](const condition::RecordView& view) {
     if (rows_on_page == rows_per_page && !platform::is_stream()) {
-      if (!next_page(header)) {
-        // The record read for the next page was not listed: it stays the current one.
-        datafile::set_data_position(datafile::data_position() - datafile::current.table.record_length);
-        break;
-      }
+      // Esc: the record that would open the next page stays the current one.
+      if (!next_page(header)) return Step::stop;
       rows_on_page = 0;
     }
-    write_row(record_row(layout, recno, is_marked(recno)));
+    write_row(record_row(layout, view.record, view.recno, is_marked(view.recno)));
     ++rows_on_page;
-  }
-  finish_walk(walk);
+    return Step::next;
+  });
   datafile::position_refresh();
 }
 
 void display_command() {
   RecordRange unused;
-  if (!prepare_listing(field_clause, unused)) return;
+  condition::Condition no_condition;
+  if (!prepare_listing(field_clause, unused, no_condition)) return;
   int64_t recno = datafile::current_recno();
   if (recno > datafile::record_count()) {
     fail("End of file....");
@@ -90,7 +83,7 @@ void display_command() {
   load_marks();
   ListLayout layout = list_layout();
   write_row(header_row(layout));
-  write_row(record_row(layout, recno, is_marked(recno)));
+  write_row(record_row(layout, datafile::current.record, recno, is_marked(recno)));
 }
 
 }  // namespace records

@@ -66,7 +66,7 @@ std::string header_row(const ListLayout& layout) {
   return row;
 }
 
-const std::string& record_row(const ListLayout& layout, int64_t recno, bool is_marked) {
+const std::string& record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked) {
   // One row buffer for the whole listing: a million rows allocate nothing.
   static std::string row;
   row.clear();
@@ -77,7 +77,7 @@ const std::string& record_row(const ListLayout& layout, int64_t recno, bool is_m
   for (int c = 0; c < layout.count; ++c) {
     const ListColumn& column = layout.columns[c];
     row += ' ';
-    append_value(row, datafile::field(column.field), datafile::current.record, column);
+    append_value(row, datafile::field(column.field), record, column);
   }
   return row;
 }

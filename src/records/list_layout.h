@@ -26,10 +26,10 @@ struct ListLayout {
 // The columns of the selected fields (records::selection), in structure order.
 ListLayout list_layout();
 
-// The header row of field names, and the row of the record in the record buffer
+// The header row of field names, and the row of a record of the file in use
 // (valid until the next call).
 std::string header_row(const ListLayout& layout);
-const std::string& record_row(const ListLayout& layout, int64_t recno, bool is_marked);
+const std::string& record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked);
 
 // Appends a field's value from a record's bytes, padded to its column: numbers in
 // the shortest form that reads back to the stored value, texts as stored.

@@ -127,25 +127,19 @@ bool rewrite_marks(const std::vector<int64_t>& entries) {
 }
 
 // The clauses and condition of DELETE and RECALL; false when the command stops.
-bool prepare_marking(RecordRange& range) {
+bool prepare_marking(RecordRange& range, condition::Condition& condition) {
   if (!require_writable_file()) return false;
   if (!extract_clauses(scope_clause | for_clause)) return false;
-  return scope_range(range) && prepare_condition();
+  return scope_range(range) && prepare_condition(condition);
 }
 
 // Walks the scope and calls on_record(recno) for each qualifying record until it
 // returns false; false when it stopped the walk or the walk failed.
 template <typename OnRecord>
-bool walk_qualifying(const RecordRange& range, OnRecord on_record) {
-  RecordWalk walk = start_walk(range);
-  int64_t recno = 0;
-  while (next_record(walk, recno)) {
-    bool qualifies = record_qualifies();
-    if (shell::state.is_error) return false;
-    if (qualifies && !on_record(recno)) return false;
-  }
-  finish_walk(walk);
-  return !shell::state.is_error;
+bool walk_qualifying(const RecordRange& range, condition::Condition& condition, OnRecord on_record) {
+  return walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+           return on_record(view.recno) ? Step::next : Step::fail;
+         }) == WalkEnd::finished;
 }
 
 // {===== DELETE FILE
@@ -236,10 +230,11 @@ void delete_command() {
   }
   if (shell::state.is_error) return;
   RecordRange range;
-  if (!prepare_marking(range)) return;
+  condition::Condition condition;
+  if (!prepare_marking(range, condition)) return;
   load_marks();
   std::vector<int64_t> added;
-  if (!walk_qualifying(range, [&](int64_t recno) {
+  if (!walk_qualifying(range, condition, [&](int64_t recno) {
         if (is_marked(recno)) return true;
         if (recno > datafile::largest_markable_recno) return refuse_mark();
         added.push_back(recno);
@@ -257,12 +252,13 @@ void delete_command() {
 
 void recall_command() {
   RecordRange range;
-  if (!prepare_marking(range)) return;
+  condition::Condition condition;
+  if (!prepare_marking(range, condition)) return;
   load_marks();
   // Only marked records are collected, so the memory follows the mark list, never
   // the size of the file. They come in file order: sorted for the lookup.
   std::vector<int64_t> recalled;
-  if (!walk_qualifying(range, [&](int64_t recno) {
+  if (!walk_qualifying(range, condition, [&](int64_t recno) {
         if (is_marked(recno)) recalled.push_back(recno);
         return true;
       }))

@@ -95,20 +95,19 @@ void report_fault(ConversionFault fault, const datafile::FieldTable& table, int 
 bool convert_records(const datafile::FieldTable& old_table, const datafile::FieldTable& table) {
   plan_conversion(old_table, table, conversion);
   uint8_t out[datafile::max_record_length];
-  RecordWalk walk = start_walk(RecordRange{0, datafile::record_count()});
-  int64_t recno = 0;
-  while (next_record(walk, recno)) {
+  RecordRange every{0, datafile::record_count()};
+  WalkResult walked = walk_records(file_in_use(), every, nullptr, [&](const condition::RecordView& view) {
     int field = 0;
-    ConversionFault fault = convert_record(conversion, datafile::current.record, out, field);
+    ConversionFault fault = convert_record(conversion, view.record, out, field);
     if (fault != ConversionFault::none) {
-      report_fault(fault, table, field, recno);
-      return false;
+      report_fault(fault, table, field, view.recno);
+      return Step::fail;
     }
     // A write that failed (a full disk) is reported by the commit; going on would
     // only read the rest of a file that cannot be written.
-    if (!datafile::rewrite_append(new_data, out, table.record_length)) break;
-  }
-  return !shell::state.is_error;
+    return datafile::rewrite_append(new_data, out, table.record_length) ? Step::next : Step::stop;
+  });
+  return walked.end != WalkEnd::failed;
 }
 
 // Steps 2 and 3, one change: after a crash the next USE finds both files old or

@@ -32,7 +32,8 @@ uint64_t prefix_of(const uint8_t* key, int width) {
 // The keys of the qualifying records of range, one entry each; the key bytes past
 // the prefix go to rest (rest_width bytes per ordinal), the record indexes to
 // indexes.
-bool collect_keys(const RecordRange& range, const KeyList& keys, std::vector<Entry>& entries,
+bool collect_keys(const RecordRange& range, condition::Condition& condition, const KeyList& keys,
+                  std::vector<Entry>& entries,
                   std::vector<uint8_t>& rest, std::vector<int64_t>& indexes) {
   const int rest_width = std::max(0, keys.width - prefix_bytes);
   int64_t estimate = range.count * (int64_t{sizeof(Entry)} + 8 + 8 + rest_width);
@@ -44,13 +45,13 @@ bool collect_keys(const RecordRange& range, const KeyList& keys, std::vector<Ent
   indexes.reserve(range.count);
   rest.reserve(range.count * rest_width);
   uint8_t key[max_key_width];
-  return for_each_qualifying(range, [&](int64_t recno) {
-    encode_key(keys, datafile::current.record, key);
-    entries.push_back({prefix_of(key, keys.width), static_cast<uint32_t>(indexes.size())});
-    indexes.push_back(recno - 1);
-    rest.insert(rest.end(), key + prefix_bytes, key + prefix_bytes + rest_width);
-    return true;
-  });
+  return walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+           encode_key(keys, view.record, key);
+           entries.push_back({prefix_of(key, keys.width), static_cast<uint32_t>(indexes.size())});
+           indexes.push_back(view.recno - 1);
+           rest.insert(rest.end(), key + prefix_bytes, key + prefix_bytes + rest_width);
+           return Step::next;
+         }) == WalkEnd::finished;
 }
 
 // A record of a window: its index in the file and its place in the window.
@@ -85,11 +86,12 @@ bool fill_window(const std::vector<WindowSlot>& pairs, uint8_t* window, std::vec
 
 }  // namespace
 
-bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<int64_t>& order) {
+bool sorted_indexes(const RecordRange& range, condition::Condition& condition, const KeyList& keys,
+                    std::vector<int64_t>& order) {
   std::vector<Entry> entries;
   std::vector<uint8_t> rest;
   std::vector<int64_t> indexes;
-  if (!collect_keys(range, keys, entries, rest, indexes)) return false;
+  if (!collect_keys(range, condition, keys, entries, rest, indexes)) return false;
   const size_t rest_width = static_cast<size_t>(std::max(0, keys.width - prefix_bytes));
   const uint8_t* rest_bytes = rest.data();
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {

@@ -12,17 +12,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "condition/condition.h"
 #include "records/conventions.h"
 #include "records/destination.h"
 #include "records/sort_keys.h"
 
 namespace records {
 
-// The 0-based indexes of the qualifying records of range in key order; records
-// with equal keys keep their order in the file (the sort is stable). The walk
-// leaves the position as a scope walk does. False (message shown, error flag set)
-// on a condition failure or when the keys would not fit in memory.
-bool sorted_indexes(const RecordRange& range, const KeyList& keys, std::vector<int64_t>& order);
+// The 0-based indexes of the records of range that condition lets through, in key
+// order; records with equal keys keep their order in the file (the sort is stable).
+// The walk leaves the position as every walk does. False (message shown, error
+// flag set) on a condition failure or when the keys would not fit in memory.
+bool sorted_indexes(const RecordRange& range, condition::Condition& condition, const KeyList& keys,
+                    std::vector<int64_t>& order);
 
 constexpr int64_t sort_window_bytes = int64_t{64} << 20;
 constexpr int64_t sort_block_bytes = int64_t{1} << 20;

@@ -4,11 +4,9 @@
 //  1. The destination only grows by whole records: records go out in blocks at the
 //     end of the file, and a block whose write fails is cut off again, so what is
 //     left is the old file plus whole transferred records.
-//  2. Between the role exchange and its undoing, the shared current-file state
-//     describes the source (its field table, its data file, its mark list), so the
-//     FOR condition and the record walk work on source records unchanged; the
-//     destination's own handle stays open and locked the whole time. Every path
-//     after the exchange goes through the undoing.
+//  2. The file in use stays the file in use throughout: the source is read through
+//     its own table, handle and mark list, which the FOR condition and the record
+//     walk take as they take any file's.
 //  3. An APPEND FROM killed half-way is undone at the next USE (datafile/rewrite.h):
 //     the file goes back to its old size, never left with a partial record.
 //  4. Nothing is converted: a matched field receives the first destination-size
@@ -21,8 +19,7 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/scanner.h"
-#include "condition/check.h"
-#include "condition/evaluation.h"
+#include "condition/condition.h"
 #include "condition/scan.h"
 #include "datafile/current.h"
 #include "datafile/in_use.h"
@@ -58,26 +55,15 @@ struct FieldCopy {
   int destination_offset = 0, destination_size = 0;
 };
 
-// The shared state the exchange takes over, kept to be put back.
-struct SavedCurrent {
-  FieldDescriptor fields[datafile::max_fields];
-  int field_count = 0;
-  uint16_t record_length = 0;
-  platform::File data_file;
-  Str mark_name;
-  platform::File mark_file;
-  int64_t mark_position = -1;
-};
-
 struct Transfer {
   Str source_data, source_structure;
   datafile::FieldTable source;
   platform::File source_file;
+  datafile::MarkSet source_marks;  // "(*)" asks about source records
   FieldCopy copies[datafile::max_fields];
   int copy_count = 0;
   uint8_t template_record[datafile::max_record_length];
   uint16_t destination_length = 0;
-  SavedCurrent saved;
   int64_t appended = 0;
   int64_t end = 0;  // the destination's size: where the next block goes
 };
@@ -193,46 +179,16 @@ void build_template() {
   }
 }
 
-// {===== the role exchange (invariant 2)
-
-void exchange_roles() {
-  SavedCurrent& saved = transfer.saved;
-  std::memcpy(saved.fields, current.table.fields, sizeof saved.fields);
-  saved.field_count = current.table.field_count;
-  saved.record_length = current.table.record_length;
-  saved.data_file = current.data_file;
-  saved.mark_name = current.mark_name;
-  saved.mark_file = current.mark_file;
-  saved.mark_position = current.mark_position;
-
-  for (int i = 0; i < transfer.source.field_count; ++i) current.table.fields[i] = transfer.source.fields[i];
-  current.table.field_count = transfer.source.field_count;
-  current.table.record_length = transfer.source.record_length;
-  current.data_file = transfer.source_file;
-  current.data_file.position = 0;
-  // "(*)" in the condition asks about source records: the source's own mark list.
-  current.mark_file = platform::File{};
-  current.mark_name = "";
-  current.mark_position = -1;
+// The source's own mark list, read once.
+void read_source_marks() {
+  transfer.source_marks.entries.clear();
   Str mark_name = datafile::companion_name(transfer.source_data, ".mrk");
-  if (platform::is_regular_file(mark_name.str()) &&
-      platform::open_file(mark_name.str(), platform::OpenMode::read, current.mark_file))
-    current.mark_name = mark_name;
-  condition::forget_evaluation_cache();
-}
-
-void undo_exchange() {
-  platform::close_file(current.data_file);
-  platform::close_file(current.mark_file);
-  const SavedCurrent& saved = transfer.saved;
-  std::memcpy(current.table.fields, saved.fields, sizeof saved.fields);
-  current.table.field_count = saved.field_count;
-  current.table.record_length = saved.record_length;
-  current.data_file = saved.data_file;
-  current.mark_name = saved.mark_name;
-  current.mark_file = saved.mark_file;
-  current.mark_position = saved.mark_position;
-  condition::forget_evaluation_cache();
+  platform::File marks;
+  if (!platform::is_regular_file(mark_name.str()) ||
+      !platform::open_file(mark_name.str(), platform::OpenMode::read, marks))
+    return;
+  datafile::read_mark_set(marks, transfer.source_marks);
+  platform::close_file(marks);
 }
 
 // {===== the condition
@@ -242,7 +198,7 @@ void undo_exchange() {
 // right. Brackets that do not pair up are found first and keep the transfer's own
 // two messages ("For requires "("...", "")" required..."); unlike a plain count,
 // brackets inside quotes or inside a substring operator count for nothing.
-bool prepare_transfer_condition() {
+bool prepare_transfer_condition(condition::Condition& condition) {
   const Str& text = cmdline::clauses.for_text;
   if (text.empty()) return true;
   condition::SubstringTracker substrings;
@@ -266,7 +222,8 @@ bool prepare_transfer_condition() {
     fail("\")\" required...");
     return false;
   }
-  return prepare_condition();
+  condition = condition::compile(text.view(), transfer.source);
+  return !condition::is_failed(condition);
 }
 
 // {===== the copy loop
@@ -294,7 +251,7 @@ void count_appended(int64_t records) {
 
 // A failed write is cut off again (invariant 1).
 void fail_write() {
-  platform::truncate_file(transfer.saved.data_file, transfer.end);
+  platform::truncate_file(current.data_file, transfer.end);
   fail(cat("Cannot write file ", current.data_name, "...."));
 }
 
@@ -303,7 +260,7 @@ void fail_write() {
 bool write_block(int64_t records) {
   if (records == 0) return true;
   int64_t bytes = records * transfer.destination_length;
-  if (!platform::write_at(transfer.saved.data_file, transfer.end, out_block, bytes)) {
+  if (!platform::write_at(current.data_file, transfer.end, out_block, bytes)) {
     fail_write();
     return false;
   }
@@ -312,12 +269,12 @@ bool write_block(int64_t records) {
   return true;
 }
 
-void fill_record(uint8_t* out) {
+void fill_record(uint8_t* out, const uint8_t* source) {
   std::memcpy(out, transfer.template_record, transfer.destination_length);
   for (int k = 0; k < transfer.copy_count; ++k) {
     const FieldCopy& copy = transfer.copies[k];
     int shared = copy.source_size < copy.destination_size ? copy.source_size : copy.destination_size;
-    std::memcpy(out + copy.destination_offset, current.record + copy.source_offset, shared);
+    std::memcpy(out + copy.destination_offset, source + copy.source_offset, shared);
     std::memset(out + copy.destination_offset + shared, 0, copy.destination_size - shared);
   }
 }
@@ -342,13 +299,13 @@ void copy_bytes(const RecordRange& range) {
   for (int64_t done = 0; done < range.count;) {
     int64_t records = std::min(piece, range.count - done);
     int64_t copied = platform::copy_range(transfer.source_file, (range.first + done) * length,
-                                          transfer.saved.data_file, transfer.end, records * length);
+                                          current.data_file, transfer.end, records * length);
     if (copied < 0) {
       fail_write();
       return;
     }
     records = copied / length;  // the source may have ended early
-    if (copied % length != 0) platform::truncate_file(transfer.saved.data_file, transfer.end + records * length);
+    if (copied % length != 0) platform::truncate_file(current.data_file, transfer.end + records * length);
     transfer.end += records * length;
     count_appended(records);
     if (records == 0) return;
@@ -356,12 +313,21 @@ void copy_bytes(const RecordRange& range) {
   }
 }
 
-void copy_records() {
+// The source's records in the scope (a partial last record does not count).
+RecordRange source_range() {
   const cmdline::Clauses& clauses = cmdline::clauses;
-  RecordRange range{0, datafile::record_count()};
+  int64_t size = platform::file_size(transfer.source_file);
+  RecordRange range{0, size > 0 && transfer.source.record_length > 0 ? size / transfer.source.record_length : 0};
   bool is_next = !clauses.scope_text.empty() && !(clauses.scope_text == "ALL");
   if (is_next) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
-  transfer.end = platform::file_size(transfer.saved.data_file);
+  return range;
+}
+
+// The qualifying source records, written out a block at a time; a condition
+// failure keeps those before it.
+void copy_records(condition::Condition& condition) {
+  RecordRange range = source_range();
+  transfer.end = platform::file_size(current.data_file);
   if (transfer.end < 0) {
     fail(cat("Cannot write file ", current.data_name, "...."));
     return;
@@ -370,22 +336,19 @@ void copy_records() {
     copy_bytes(range);
   } else {
     const int64_t block_records = transfer_block_records(transfer.destination_length);
-    RecordWalk walk = start_walk(range);
+    WalkedFile source{transfer.source_data.view(), &transfer.source, &transfer.source_file, &transfer.source_marks};
     int64_t pending = 0;
-    int64_t recno = 0;
-    while (next_record(walk, recno)) {
-      if (!record_qualifies()) {
-        if (shell::state.is_error) break;
-        continue;
-      }
-      fill_record(out_block + pending * transfer.destination_length);
-      if (++pending < block_records) continue;
-      if (!write_block(pending)) return;
+    bool is_written = true;
+    walk_records(source, range, &condition, [&](const condition::RecordView& view) {
+      fill_record(out_block + pending * transfer.destination_length, view.record);
+      if (++pending < block_records) return Step::next;
+      is_written = write_block(pending);
       pending = 0;
-    }
-    if (!write_block(pending)) return;
+      return is_written ? Step::next : Step::fail;
+    });
+    if (!is_written || !write_block(pending)) return;
   }
-  platform::flush_file(transfer.saved.data_file);
+  platform::flush_file(current.data_file);
 }
 
 }  // namespace
@@ -418,9 +381,10 @@ void record_transfer() {
     platform::close_file(transfer.source_file);
     return;
   }
-  exchange_roles();
-  if (prepare_transfer_condition()) copy_records();
-  undo_exchange();
+  read_source_marks();
+  condition::Condition condition;
+  if (prepare_transfer_condition(condition)) copy_records(condition);
+  platform::close_file(transfer.source_file);
   datafile::end_append_intent();
   // Step 10: the file in use as it was, with the records added, positioned at its
   // first record; the count is written after the refresh, which clears the window.

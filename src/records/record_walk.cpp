@@ -1,56 +1,42 @@
-// records/record_walk.cpp: block reads of a scope, and the mark set of a listing.
+// records/record_walk.cpp: the walk's block reads and position rule, and the mark
+// set of a listing.
 #include "records/record_walk.h"
-
-#include <algorithm>
-#include <cstring>
-
-#include "platform/files.h"
-#include "platform/progress.h"
 
 namespace records {
 namespace {
 
-constexpr int64_t block_bytes = 64 * 1024;
-uint8_t block[block_bytes];
-
-bool fill_block(RecordWalk& walk) {
-  const int64_t length = datafile::current.table.record_length;
-  int64_t end = walk.range.first + walk.range.count;
-  int64_t wanted = std::min(block_bytes / length, end - walk.next);
-  int64_t got = platform::read_at(datafile::current.data_file, walk.next * length, block,
-                                  wanted * length);
-  platform::progress(walk.next - walk.range.first, walk.range.count);
-  walk.block_first = walk.next;
-  walk.block_records = got > 0 ? got / length : 0;
-  if (walk.block_records > 0) return true;
-  fail(cat("Cannot read file ", datafile::current.data_name, "...."));
-  return false;
-}
+uint8_t block[walk_block_bytes];
 
 }  // namespace
 
-RecordWalk start_walk(const RecordRange& range) {
-  RecordWalk walk;
-  walk.range = range;
-  walk.next = range.first;
-  return walk;
-}
-
-bool next_record(RecordWalk& walk, int64_t& recno) {
+WalkedFile file_in_use() {
   datafile::CurrentFile& current = datafile::current;
-  if (current.table.record_length == 0 || walk.next >= walk.range.first + walk.range.count) return false;
-  if (walk.next >= walk.block_first + walk.block_records && !fill_block(walk)) return false;
-  const int64_t length = current.table.record_length;
-  std::memcpy(current.record, block + (walk.next - walk.block_first) * length, length);
-  current.bytes_read = static_cast<uint16_t>(length);
-  ++walk.next;
-  datafile::set_data_position(walk.next * length);
-  recno = walk.next;
-  return true;
+  return WalkedFile{current.data_name.view(), &current.table, &current.data_file, &datafile::marks_in_use()};
 }
 
-void finish_walk(const RecordWalk& walk) {
-  if (walk.next >= datafile::record_count()) datafile::set_data_position(datafile::data_size());
+uint8_t* walk_block() { return block; }
+
+int64_t read_block(const WalkedFile& file, int64_t first, int64_t wanted) {
+  const int64_t length = file.table->record_length;
+  int64_t got = platform::read_at(*file.data_file, first * length, block, wanted * length);
+  return got > 0 ? got / length : 0;
+}
+
+void report_short_read(const WalkedFile& file) { fail(cat("Cannot read file ", file.name, "....")); }
+
+void place_after_walk(const WalkResult& result, int64_t before) {
+  switch (result.end) {
+    case WalkEnd::failed: datafile::set_data_position(before); return;
+    case WalkEnd::stopped:
+      datafile::set_data_position(result.next * datafile::current.table.record_length);
+      return;
+    case WalkEnd::finished:
+      if (result.next >= datafile::record_count())
+        datafile::set_data_position(datafile::data_size());
+      else
+        datafile::set_data_position(result.next * datafile::current.table.record_length);
+      return;
+  }
 }
 
 // Read afresh once per command, then answered from memory for every record.

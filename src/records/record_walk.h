@@ -1,50 +1,135 @@
-// records/record_walk.h: reading the records of a scope in blocks.
-// Each record lands in the record buffer with the data file positioned right after
-// it, exactly as a record read leaves them, but the file is read a block of
-// records at a time, so a million-record listing costs a few hundred reads.
+// records/record_walk.h: the one walk over the records of a scope, for every data
+// command and any file (the file in use, a transfer's source). The file is read a
+// block of records at a time; each record is asked about the FOR condition where
+// it lies in the block and handed to the visitor there, with no copy.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
+#include "condition/condition.h"
+#include "datafile/current.h"
+#include "platform/files.h"
+#include "platform/progress.h"
 #include "records/conventions.h"
-#include "shell/state.h"
 
 namespace records {
 
-struct RecordWalk {
-  RecordRange range;
-  int64_t next = 0;           // 0-based index of the next record to hand out
-  int64_t block_first = 0;    // index of the first record in the block buffer
-  int64_t block_records = 0;  // whole records in the block buffer
+// A file the walk reads: its name, its field table, its open data file and its
+// mark list (nullptr: no record is marked).
+struct WalkedFile {
+  std::string_view name;
+  const datafile::FieldTable* table = nullptr;
+  platform::File* data_file = nullptr;
+  const datafile::MarkSet* marks = nullptr;
 };
 
-RecordWalk start_walk(const RecordRange& range);
+// The file in use, with its mark list as it is now.
+WalkedFile file_in_use();
 
-// Loads the next record of the range; false when the range is done. A file that
-// cannot be read, or ends before the range does, is a failure: "Cannot read file
-// NAME....", error flag set, false; so no command takes a short read for the end.
-// On true, recno is the record's 1-based number.
-bool next_record(RecordWalk& walk, int64_t& recno);
+// What a visitor tells the walk after a record.
+enum class Step {
+  next,  // go on
+  stop,  // stop here: the record was not handled (the user ended a listing)
+  fail,  // the command fails (message shown, error flag set)
+};
 
-// After a walk that covered the range to the end of the file, the position is at
-// the end of the file (past a partial last record too), so the panel shows "EOF".
-void finish_walk(const RecordWalk& walk);
+// How a walk ended.
+enum class WalkEnd {
+  finished,  // the range was walked to its end
+  stopped,   // a visitor said stop
+  failed,    // the condition or a visitor failed, or the file could not be read
+};
 
-// Calls visit(recno) for each record of range that satisfies the FOR condition,
-// the record in the record buffer, until visit returns false; then finishes the
-// walk. False when visit stopped it or the condition failed (message shown).
-template <typename Visit>
-bool for_each_qualifying(const RecordRange& range, Visit visit) {
-  RecordWalk walk = start_walk(range);
-  int64_t recno = 0;
-  bool is_done = true;
-  while (is_done && next_record(walk, recno)) {
-    if (record_qualifies())
-      is_done = visit(recno);
-    else
-      is_done = !shell::state.is_error;
+struct WalkResult {
+  WalkEnd end = WalkEnd::finished;
+  int64_t next = 0;  // 0-based index of the first record not handled
+};
+
+// The block buffer the walk reads into.
+constexpr int64_t walk_block_bytes = 64 * 1024;
+uint8_t* walk_block();
+// Reads the records [first, first + wanted) into the block buffer; the whole records
+// obtained (fewer at the end of the file).
+int64_t read_block(const WalkedFile& file, int64_t first, int64_t wanted);
+// A file that cannot be read, or ends before the range does, fails the walk:
+// "Cannot read file NAME....", error flag set. So no command takes a short read
+// for the end.
+void report_short_read(const WalkedFile& file);
+
+// The walk, block by block: visit(view, bytes) for each record of range that the
+// condition (nullptr: none) lets through, bytes being the record's place in the
+// block, which the visitor may change; after each block, block_done(first, handled)
+// with the index of the block's first record and the number of its records handled
+// before the walk ended, false when that failed.
+template <typename Visit, typename BlockDone>
+WalkResult walk_blocks(const WalkedFile& file, const RecordRange& range, condition::Condition* condition,
+                       Visit visit, BlockDone block_done) {
+  WalkResult result;
+  result.next = range.first;
+  const int64_t length = file.table->record_length;
+  if (length == 0) return result;
+  const int64_t per_block = walk_block_bytes / length;
+  const int64_t end = range.first + range.count;
+  uint8_t* block = walk_block();
+  while (result.next < end && result.end == WalkEnd::finished) {
+    const int64_t first = result.next;
+    const int64_t wanted = std::min(per_block, end - first);
+    platform::progress(first - range.first, range.count);
+    const int64_t records = read_block(file, first, wanted);
+    int64_t k = 0;
+    for (; k < records; ++k) {
+      uint8_t* bytes = block + k * length;
+      condition::RecordView view{file.table, bytes, first + k + 1, file.marks};
+      condition::Verdict verdict = condition ? condition::qualifies(*condition, view) : condition::Verdict::yes;
+      if (verdict == condition::Verdict::no) continue;
+      Step step = verdict == condition::Verdict::failed ? Step::fail : visit(view, bytes);
+      if (step == Step::next) continue;
+      result.end = step == Step::stop ? WalkEnd::stopped : WalkEnd::failed;
+      break;
+    }
+    if (!block_done(first, k)) result.end = WalkEnd::failed;
+    result.next = first + k;
+    if (records < wanted && result.end == WalkEnd::finished) {
+      report_short_read(file);
+      result.end = WalkEnd::failed;
+    }
   }
-  finish_walk(walk);
-  return is_done && !shell::state.is_error;
+  return result;
+}
+
+// The walk without a block hook: visit(view) for each record that qualifies.
+template <typename Visit>
+WalkResult walk_records(const WalkedFile& file, const RecordRange& range, condition::Condition* condition,
+                        Visit visit) {
+  return walk_blocks(
+      file, range, condition, [&](const condition::RecordView& view, uint8_t*) { return visit(view); },
+      [](int64_t, int64_t) { return true; });
+}
+
+// Where a walk of the file in use leaves its position, the one rule of every data
+// command: finished, after the last record of the range, which is the end of the
+// file (past a partial last record too, so the panel shows "EOF") when the range
+// reached the last record; stopped, at the record the visitor stopped at, which
+// stays the current one; failed, where it was before the command (before).
+void place_after_walk(const WalkResult& result, int64_t before);
+
+// The walk of the file in use, its position then placed by that rule.
+template <typename Visit, typename BlockDone>
+WalkEnd walk_blocks_in_use(const RecordRange& range, condition::Condition* condition, Visit visit,
+                           BlockDone block_done) {
+  int64_t before = datafile::data_position();
+  WalkResult result = walk_blocks(file_in_use(), range, condition, visit, block_done);
+  place_after_walk(result, before);
+  return result.end;
+}
+
+template <typename Visit>
+WalkEnd walk_in_use(const RecordRange& range, condition::Condition* condition, Visit visit) {
+  int64_t before = datafile::data_position();
+  WalkResult result = walk_records(file_in_use(), range, condition, visit);
+  place_after_walk(result, before);
+  return result.end;
 }
 
 // The marked records, read once per command: the "*" column of a listing asks for

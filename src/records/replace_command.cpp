@@ -10,7 +10,7 @@
 // string target a term's "+" joins texts and "-" removes the first occurrence of
 // the right text from the left one (the term evaluation's text arithmetic).
 //
-// The scope is read a block at a time, and the replaced records of a block are
+// The scope is walked a block at a time, and the replaced records of a block are
 // written back in one write per run of neighbouring records.
 #include <cstring>
 
@@ -21,10 +21,10 @@
 #include "datafile/current.h"
 #include "datafile/panel.h"
 #include "platform/files.h"
-#include "platform/progress.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
+#include "records/record_walk.h"
 #include "records/replacement.h"
 #include "shell/state.h"
 
@@ -42,11 +42,9 @@ struct EntryPlan {
 struct ReplacePlan {
   EntryPlan entries[max_replacements];
   condition::StepPool pool;        // the steps of the entries' terms
+  condition::Value values[condition::max_values];  // what the terms compute
 };
 ReplacePlan plan;
-
-constexpr int64_t block_bytes = 64 * 1024;
-uint8_t block[block_bytes];
 
 bool out_of_range(const EntryPlan& entry_plan) {
   fail(cat("Value out of range for field ", datafile::field(entry_plan.target_position).name.view(),
@@ -93,7 +91,7 @@ bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
     // sign of their own: a leading sign is read as 0 minus (or plus) the rest.
     Str term = entry.text;
     if (!is_text_target(entry) && !term.empty() && (term[1] == '-' || term[1] == '+')) term.insert('0', 1);
-    condition::compile_term(term.view(), false, plan.pool, entry_plan.program);
+    condition::compile_term(term.view(), &datafile::current.table, false, plan.pool, entry_plan.program);
     // A term whose value is of the other class could never be stored: refused
     // before any record is touched. A failure the term itself holds is shown at
     // the first record, where its evaluation shows it.
@@ -126,114 +124,80 @@ Str substring_of(std::string_view text, const ReplacementEntry& entry) {
   return Str(whole.copy(entry.start < 1 ? 1 : entry.start, entry.length));
 }
 
-bool store_number(const EntryPlan& entry_plan, const ReplacementEntry& entry, double value) {
-  if (!datafile::encode_number(entry.target_type, value, datafile::current.record + entry.target_offset))
+bool store_number(const EntryPlan& entry_plan, const ReplacementEntry& entry, double value, uint8_t* record) {
+  if (!datafile::encode_number(entry.target_type, value, record + entry.target_offset))
     return out_of_range(entry_plan);
   return true;
 }
 
-void store_text(const ReplacementEntry& entry, std::string_view text) {
-  datafile::encode_text(entry.target_type, entry.target_size, text,
-                        datafile::current.record + entry.target_offset);
+void store_text(const ReplacementEntry& entry, std::string_view text, uint8_t* record) {
+  datafile::encode_text(entry.target_type, entry.target_size, text, record + entry.target_offset);
 }
 
-// Applies one entry to the record buffer; false (message shown) stops the command.
-bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan) {
-  uint8_t* record = datafile::current.record;
+// Applies one entry to a record; false (message shown) stops the command.
+bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan, uint8_t* record) {
   const uint8_t* source = record + entry.source_offset;
   if (entry.kind == "C") {
     if (is_text_target(entry))
-      store_text(entry, entry.text.view());
+      store_text(entry, entry.text.view(), record);
     else
       std::memcpy(record + entry.target_offset, entry_plan.constant, entry.target_size);
     return true;
   }
   if (entry.kind == "F") {
     if (is_text_target(entry)) {
-      store_text(entry, datafile::decode_text(entry_plan.source_type, entry.source_size, source).view());
+      store_text(entry, datafile::decode_text(entry_plan.source_type, entry.source_size, source).view(), record);
       return true;
     }
-    return store_number(entry_plan, entry, datafile::decode_number(entry_plan.source_type, source));
+    return store_number(entry_plan, entry, datafile::decode_number(entry_plan.source_type, source), record);
   }
   if (entry.kind == "@F") {
     Str text = datafile::decode_text(entry_plan.source_type, entry.source_size, source);
-    store_text(entry, substring_of(text.view(), entry).view());
+    store_text(entry, substring_of(text.view(), entry).view(), record);
     return true;
   }
   if (entry.kind == "@C") {
-    store_text(entry, substring_of(entry.text.view(), entry).view());
+    store_text(entry, substring_of(entry.text.view(), entry).view(), record);
     return true;
   }
-  // "E": the term on the record in the buffer.
-  if (!condition::run_program(plan.pool, entry_plan.program)) return false;
-  const condition::Value& value = condition::values[entry_plan.program.result];
+  // "E": the term on the record as the entries before it left it.
+  condition::TermContext context{&datafile::current.table, record, plan.values};
+  if (!condition::run_program(plan.pool, entry_plan.program, context)) return false;
+  const condition::Value& value = plan.values[entry_plan.program.result];
   if (is_text_target(entry)) {
-    store_text(entry, value.text.view());
+    store_text(entry, value.text.view(), record);
     return true;
   }
-  return store_number(entry_plan, entry, value.number);
+  return store_number(entry_plan, entry, value.number, record);
 }
 
-bool apply_replacements() {
+bool apply_replacements(uint8_t* record) {
   for (int i = 0; i < replacements.count; ++i)
-    if (!apply_entry(replacements.entries[i], plan.entries[i])) return false;
+    if (!apply_entry(replacements.entries[i], plan.entries[i], record)) return false;
   return true;
 }
 
 // The replaced records of the block, written back: one write per run of
-// neighbouring records. is_replaced[k] for the block's record k.
-bool write_back(int64_t block_first, const bool* is_replaced, int64_t block_records) {
+// neighbouring records. is_replaced[k] for the block's record k, cleared again.
+bool write_back(int64_t block_first, bool* is_replaced, int64_t handled) {
   const int64_t length = datafile::current.table.record_length;
-  for (int64_t k = 0; k < block_records;) {
+  const uint8_t* block = walk_block();
+  bool is_written = true;
+  for (int64_t k = 0; k < handled;) {
     if (!is_replaced[k]) {
       ++k;
       continue;
     }
     int64_t run_end = k;
-    while (run_end < block_records && is_replaced[run_end]) ++run_end;
-    if (!platform::write_at(datafile::current.data_file, (block_first + k) * length, block + k * length,
-                            (run_end - k) * length)) {
+    while (run_end < handled && is_replaced[run_end]) is_replaced[run_end++] = false;
+    if (is_written && !platform::write_at(datafile::current.data_file, (block_first + k) * length,
+                                          block + k * length, (run_end - k) * length)) {
       fail(cat("Cannot write file ", datafile::current.data_name, "...."));
-      return false;
+      is_written = false;
     }
     k = run_end;
   }
-  return true;
-}
-
-// One block of the scope: reads it, replaces its qualifying records, writes them
-// back. Returns the records of the block handled; stops (is_stopped) on a failure,
-// leaving the position at the record that failed.
-int64_t replace_block(int64_t first, int64_t wanted, int64_t& replaced, bool& is_stopped) {
-  datafile::CurrentFile& current = datafile::current;
-  const int64_t length = current.table.record_length;
-  int64_t got = platform::read_at(current.data_file, first * length, block, wanted * length);
-  int64_t block_records = got > 0 ? got / length : 0;
-  static bool is_replaced[block_bytes];
-  int64_t replaced_here = 0;
-  for (int64_t k = 0; k < block_records && !is_stopped; ++k) {
-    is_replaced[k] = false;
-    std::memcpy(current.record, block + k * length, length);
-    current.bytes_read = static_cast<uint16_t>(length);
-    datafile::set_data_position((first + k + 1) * length);
-    bool qualifies = record_qualifies();
-    if (!shell::state.is_error && qualifies && apply_replacements()) {
-      std::memcpy(block + k * length, current.record, length);
-      is_replaced[k] = true;
-      ++replaced_here;
-    }
-    if (shell::state.is_error) {
-      is_stopped = true;
-      datafile::set_data_position((first + k) * length);
-      block_records = k;  // the records after it are not looked at
-    }
-  }
-  if (!write_back(first, is_replaced, block_records)) {
-    is_stopped = true;
-    return block_records;
-  }
-  replaced += replaced_here;
-  return block_records;
+  return is_written;
 }
 
 }  // namespace
@@ -242,7 +206,8 @@ void replace_command() {
   if (!require_writable_file()) return;
   if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
   RecordRange range;
-  if (!scope_range(range) || !prepare_condition()) return;
+  condition::Condition condition;
+  if (!scope_range(range) || !prepare_condition(condition)) return;
   replacement_compile();
   if (shell::state.is_error) return;
   if (replacements.count == 0) {
@@ -250,21 +215,22 @@ void replace_command() {
     return;
   }
   if (!plan_replacements()) return;
+  // The qualifying records are changed where they lie in the walk's block, which
+  // then goes back to the file; a record whose replacement failed is not written.
   const int64_t length = datafile::current.table.record_length;
-  const int64_t per_block = block_bytes / length;
+  static bool is_replaced[walk_block_bytes];
   int64_t replaced = 0;
-  bool is_stopped = false;
-  int64_t end = range.first + range.count;
-  for (int64_t next = range.first; next < end && !is_stopped;) {
-    int64_t wanted = end - next < per_block ? end - next : per_block;
-    platform::progress(next - range.first, range.count);
-    int64_t handled = replace_block(next, wanted, replaced, is_stopped);
-    if (handled < wanted) break;  // the file ended early
-    next += handled;
-  }
-  if (!is_stopped && end >= datafile::record_count()) datafile::set_data_position(datafile::data_size());
+  WalkEnd end = walk_blocks_in_use(
+      range, &condition,
+      [&](const condition::RecordView&, uint8_t* bytes) {
+        if (!apply_replacements(bytes)) return Step::fail;
+        is_replaced[(bytes - walk_block()) / length] = true;
+        ++replaced;
+        return Step::next;
+      },
+      [&](int64_t first, int64_t handled) { return write_back(first, is_replaced, handled); });
   datafile::position_refresh();
-  if (!is_stopped) cmdline::message(cat(std::to_string(replaced), " records replaced..."));
+  if (end == WalkEnd::finished) cmdline::message(cat(std::to_string(replaced), " records replaced..."));
 }
 
 }  // namespace records

@@ -28,14 +28,19 @@ void sort_command() {
   if (!extract_clauses(scope_clause | for_clause)) return;
   KeyList keys;
   RecordRange range;
-  if (!parse_keys(key_text, true, keys) || !scope_range(range) || !prepare_condition()) return;
+  condition::Condition condition;
+  if (!parse_keys(key_text, true, keys) || !scope_range(range) || !prepare_condition(condition)) return;
+  int64_t before = datafile::data_position();
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
   if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination)) return;
   std::vector<int64_t> order;
-  bool is_done = sorted_indexes(range, keys, order) && append_in_order(order, destination) &&
+  bool is_done = sorted_indexes(range, condition, keys, order) && append_in_order(order, destination) &&
                  commit_destination(destination);
-  if (!is_done) abandon_destination(destination);
+  if (!is_done) {
+    abandon_destination(destination);
+    datafile::set_data_position(before);  // a failed command leaves the position as it was
+  }
   datafile::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records sorted...."));
 }

@@ -61,11 +61,11 @@ bool choose_sums(int key_field) {
   return true;
 }
 
-void add_record() {
+void add_record(const uint8_t* record) {
   for (int s = 0; s < run.sum_count; ++s) {
     Sum& sum = run.sums[s];
     const datafile::FieldDescriptor& field = datafile::field(sum.field);
-    double value = datafile::decode_number(field.type, datafile::current.record + field.offset);
+    double value = datafile::decode_number(field.type, record + field.offset);
     if (field.type == 'R')
       sum.real += value;
     else
@@ -73,12 +73,12 @@ void add_record() {
   }
 }
 
-void open_run(const uint8_t* key, int key_width) {
-  std::memcpy(run.record, datafile::current.record, datafile::current.table.record_length);
+void open_run(const uint8_t* record, const uint8_t* key, int key_width) {
+  std::memcpy(run.record, record, datafile::current.table.record_length);
   std::memcpy(run.key, key, key_width);
   for (int s = 0; s < run.sum_count; ++s) run.sums[s].whole = 0, run.sums[s].real = 0;
   run.is_open = true;
-  add_record();
+  add_record(record);
 }
 
 // A real total in the 12 significant digits of the 6-byte real, as SUM shows it:
@@ -112,20 +112,20 @@ bool close_run() {
 }
 
 // Walks the range and writes one record per run; false on a failure.
-bool write_runs(const RecordRange& range, const KeyList& keys) {
+bool write_runs(const RecordRange& range, condition::Condition& condition, const KeyList& keys) {
   uint8_t key[max_key_width];
   run.is_open = false;
-  bool is_walked = for_each_qualifying(range, [&](int64_t) {
-    encode_key(keys, datafile::current.record, key);
+  WalkEnd end = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+    encode_key(keys, view.record, key);
     if (run.is_open && std::memcmp(key, run.key, keys.width) == 0) {
-      add_record();
-      return true;
+      add_record(view.record);
+      return Step::next;
     }
-    if (!close_run()) return false;
-    open_run(key, keys.width);
-    return true;
+    if (!close_run()) return Step::fail;
+    open_run(view.record, key, keys.width);
+    return Step::next;
   });
-  return is_walked && close_run();
+  return end == WalkEnd::finished && close_run();
 }
 
 }  // namespace
@@ -144,12 +144,17 @@ void total_command() {
     return;
   }
   if (!field_list_selection() || !choose_sums(keys.keys[0].field)) return;
-  if (!scope_range(range) || !prepare_condition()) return;
+  condition::Condition condition;
+  if (!scope_range(range) || !prepare_condition(condition)) return;
+  int64_t before = datafile::data_position();
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
   if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination)) return;
-  bool is_done = write_runs(range, keys) && commit_destination(destination);
-  if (!is_done) abandon_destination(destination);
+  bool is_done = write_runs(range, condition, keys) && commit_destination(destination);
+  if (!is_done) {
+    abandon_destination(destination);
+    datafile::set_data_position(before);  // a failed command leaves the position as it was
+  }
   datafile::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records totalled...."));
 }

@@ -7,15 +7,13 @@
 
 namespace {
 
-using condition::compiled;
-using condition::group;
-
 // "number/parent[operator]connective" for each group-table entry, blank-separated.
-std::string table_summary() {
+std::string table_summary(const condition::Condition& condition) {
   std::string summary;
-  const Str& text = cmdline::clauses.for_text;
+  Str text(condition::wrapped_text(condition));
+  const condition::CompiledCondition& compiled = condition::compiled_groups(condition);
   for (int i = 1; i <= compiled.group_count; ++i) {
-    const condition::GroupEntry& entry = group(i);
+    const condition::GroupEntry& entry = compiled.group(i);
     if (!summary.empty()) summary += ' ';
     summary += std::to_string(entry.group_number) + "/" + std::to_string(entry.parent_number) + "[";
     if (entry.operator_position > 0)
@@ -89,8 +87,9 @@ TEST_F(CheckTest, CompilesOrRefusesEachCondition) {
     SCOPED_TRACE(c.condition);
     EXPECT_EQ(check(c.condition), c.message);
     if (*c.message != '\0') continue;
-    EXPECT_EQ(cmdline::clauses.for_text, "(" + std::string(c.condition) + ")");
-    EXPECT_EQ(table_summary(), c.table);
+    const condition::CompiledCondition& compiled = condition::compiled_groups(this->compiled);
+    EXPECT_EQ(condition::wrapped_text(this->compiled), "(" + std::string(c.condition) + ")");
+    EXPECT_EQ(table_summary(this->compiled), c.table);
     EXPECT_EQ(list_summary(compiled.enclosing, condition::max_enclosing_groups), c.enclosing);
     EXPECT_EQ(compiled.enclosing_count, static_cast<int>(std::count(c.enclosing, c.enclosing + std::strlen(c.enclosing), ',')) + (*c.enclosing ? 1 : 0));
     EXPECT_EQ(list_summary(compiled.nots, condition::max_not_marks), c.nots);
@@ -98,13 +97,6 @@ TEST_F(CheckTest, CompilesOrRefusesEachCondition) {
   }
 }
 
-TEST_F(CheckTest, EmptyConditionChangesNothing) {
-  compiled.group_count = 7;
-  EXPECT_EQ(check(""), "");
-  EXPECT_FALSE(shell::state.is_error);
-  EXPECT_EQ(cmdline::clauses.for_text, "");
-  EXPECT_EQ(compiled.group_count, 7);
-}
 
 // n copies of piece joined by glue.
 std::string repeated(const std::string& piece, const std::string& glue, int n) {
@@ -136,30 +128,8 @@ TEST_F(CheckTest, TextsBeyondTheStructuresAreRefused) {
   for (const Limit& limit : limits) {
     SCOPED_TRACE(limit.condition);
     EXPECT_EQ(check(limit.condition), limit.message);
-    EXPECT_LE(compiled.group_count, condition::max_groups);
+    EXPECT_LE(condition::compiled_groups(compiled).group_count, condition::max_groups);
   }
-}
-
-TEST_F(CheckTest, InsertionKeepsParentOrderAndRefusesAFullTable) {
-  compiled.next_free_slot = 1;
-  compiled.depth = 1;
-  const int16_t parents[] = {2, 1, 2, 0, 1};
-  for (int16_t k = 0; k < 5; ++k) {
-    condition::open_group(1).group_number = static_cast<int16_t>(10 + k);
-    condition::open_group(1).parent_number = parents[k];
-    condition::group_table_insertion();
-    ++compiled.next_free_slot;
-  }
-  std::string order;
-  for (int i = 1; i <= 5; ++i) order += std::to_string(group(i).group_number) + " ";
-  EXPECT_EQ(order, "13 11 14 10 12 ");
-  EXPECT_FALSE(shell::state.is_error);
-
-  compiled.next_free_slot = condition::max_groups + 1;
-  condition::GroupEntry last = group(condition::max_groups);
-  condition::group_table_insertion();
-  EXPECT_TRUE(shell::state.is_error);
-  EXPECT_EQ(group(condition::max_groups).group_number, last.group_number);
 }
 
 }  // namespace

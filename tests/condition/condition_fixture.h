@@ -9,7 +9,7 @@
 
 #include "cmdline/clauses.h"
 #include "condition/check.h"
-#include "condition/evaluation.h"
+#include "condition/condition.h"
 #include "condition/operands.h"
 #include "condition/terms.h"
 #include "datafile/current.h"
@@ -85,22 +85,26 @@ class ConditionTest : public ::testing::Test {
   }
   void TearDown() override { datafile::current = datafile::CurrentFile{}; }
 
-  // The condition check on a text as typed after FOR (upper case outside quotes,
-  // no blanks outside quotes); the message it showed, or "".
-  std::string check(const std::string& condition) {
-    cmdline::clauses.for_text = condition;
+  // Compiles a text as typed after FOR (upper case outside quotes, no blanks outside
+  // quotes) for the field table in use; the message it showed, or "".
+  std::string check(const std::string& text) {
     shell::state.is_error = false;
     platform::virtual_console::clear_lines();
-    condition::condition_check();
+    compiled = condition::compile(text, datafile::current.table);
+    EXPECT_EQ(condition::is_failed(compiled), shell::state.is_error);
     return last_message();
   }
   // Evaluates on the record buffer; "true", "false" or the message shown.
-  std::string evaluate() {
+  std::string evaluate() { return evaluate_on(compiled, datafile::current.record); }
+  std::string evaluate_on(condition::Condition& condition, const uint8_t* record) {
     platform::virtual_console::clear_lines();
-    condition::condition_evaluation();
+    condition::RecordView view{&datafile::current.table, record, 1, nullptr};
+    condition::Verdict verdict = condition::qualifies(condition, view);
+    EXPECT_EQ(verdict == condition::Verdict::failed, shell::state.is_error);
     if (shell::state.is_error) return last_message();
-    return condition::evaluation.is_satisfied ? "true" : "false";
+    return verdict == condition::Verdict::yes ? "true" : "false";
   }
+  condition::Condition compiled;
   std::string last_message() {
     const auto& lines = platform::virtual_console::lines();
     if (lines.empty()) return shell::state.is_error ? "(error without message)" : "";

@@ -97,14 +97,10 @@ TEST_F(EvaluationTest, ConditionsOnOneRecord) {
 }
 
 TEST_F(EvaluationTest, EmptyConditionLetsEveryRecordQualify) {
-  for (const char* text : {"", "()"}) {
-    cmdline::clauses.for_text = text;
-    condition::compiled.group_count = 3;
-    condition::group(1).state = '*';
-    EXPECT_EQ(evaluate(), "true");
-    EXPECT_EQ(cmdline::clauses.for_text, "");
-    EXPECT_EQ(condition::group(1).state, '*');  // the group table is not touched
-  }
+  ASSERT_EQ(check(""), "");
+  EXPECT_EQ(evaluate(), "true");
+  condition::Condition never_compiled;
+  EXPECT_EQ(evaluate_on(never_compiled, datafile::current.record), "true");
 }
 
 // The same compiled condition over several records: results follow each record's
@@ -133,32 +129,52 @@ TEST_F(EvaluationTest, RecordAfterRecord) {
   }
 }
 
-// What the evaluation leaves in the shared state: the operand registers of the last
-// comparison, the entries' states, and a reset of the entries after the last.
-TEST_F(EvaluationTest, LeavesRegistersAndStates) {
-  fixture::set_record("A=4;NAME=Ab");
-  ASSERT_EQ(check("(A>3)AND(NAME<'B')"), "");
-  condition::group(5).group_number = 9;
-  EXPECT_EQ(evaluate(), "true");
-  EXPECT_EQ(condition::operands.left.type, 'S');
-  EXPECT_EQ(condition::operands.left.text, "Ab");
-  EXPECT_EQ(condition::operands.right.type, 'S');
-  EXPECT_EQ(condition::operands.right.text, "B");
-  EXPECT_EQ(condition::group(1).state, '*');
-  EXPECT_TRUE(condition::group(2).result);
-  EXPECT_EQ(condition::group(5).group_number, -1);
+// A condition keeps the table it was compiled for: the file in use may change
+// (as it does around a transfer) and other conditions may run in between.
+TEST_F(EvaluationTest, EachConditionKeepsItsTableAndItsState) {
+  fixture::use_fields({{"B", 'I', 2}, {"A", 'I', 2}, {"NAME", 'S', 11}});
+  ASSERT_EQ(check("(A=1)AND(NAME<'B')"), "");
+  condition::Condition first = std::move(compiled);
+  uint8_t record_of_first[15] = {0, 0, 1, 0, 2, 'A', 'b'};  // A = 1, NAME = "Ab"
+
+  fixture::use_fields({{"A", 'I', 2}, {"X", 'I', 2}});
+  ASSERT_EQ(check("(A+X=7)"), "");
+  fixture::set_record("A=3;X=4");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(evaluate_on(first, record_of_first), "true");
+    EXPECT_EQ(evaluate(), "true");
+  }
+  record_of_first[2] = 2;  // A = 2
+  EXPECT_EQ(evaluate_on(first, record_of_first), "false");
+  // A name only the other table has is unknown, whatever the file in use holds.
+  ASSERT_EQ(check("(B=0)"), "");
+  EXPECT_EQ(evaluate(), "Unknown identifier...(see B)..");
 }
 
-// A field table changed without a new check is read afresh.
-TEST_F(EvaluationTest, NewFieldTableIsHonoured) {
-  ASSERT_EQ(check("(A=1)"), "");
-  fixture::set_record("A=1");
-  EXPECT_EQ(evaluate(), "true");
-  fixture::use_fields({{"B", 'I', 2}, {"A", 'I', 2}});
-  fixture::set_record("A=1");
-  EXPECT_EQ(evaluate(), "true");
-  fixture::use_fields({{"B", 'I', 2}});
-  EXPECT_EQ(evaluate(), "Unknown identifier...(see A)..");
+// A term that reads no field is worked out once; its messages and values are those
+// of every record all the same.
+TEST_F(EvaluationTest, ConstantTermsGiveTheSameAnswersAtEveryRecord) {
+  struct Run {
+    const char* condition;
+    std::vector<const char*> records;
+    std::vector<const char*> expected;
+  };
+  const Run runs[] = {
+      {"(A<0-3)", {"A=-4", "A=-3", "A=-5"}, {"true", "false", "true"}},
+      {"(NAME='a'+'b')OR(A>2*3)", {"NAME=ab", "A=7", "A=6;NAME=x"}, {"true", "true", "false"}},
+      {"(A=1/0)", {"A=1"}, {"Division by zero ...."}},
+      {"(A=1+'x')", {"A=1"}, {"Type of operands missmatch..."}},
+      {"('x'+'y'=2*3)", {""}, {"Types of operands missmatch...(see xy,          6)..."}},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.condition);
+    fixture::use_fields(fixture::standard_fields);
+    ASSERT_EQ(check(run.condition), "");
+    for (size_t k = 0; k < run.records.size(); ++k) {
+      fixture::set_record(run.records[k]);
+      EXPECT_EQ(evaluate(), run.expected[k]) << "record " << k + 1;
+    }
+  }
 }
 
 }  // namespace

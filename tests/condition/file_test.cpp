@@ -29,17 +29,17 @@ class FileConditionTest : public fixture::DataTest {
     ASSERT_TRUE(datafile::open_current_file(name, datafile::companion_name(name, ".str")));
     platform::virtual_console::clear_lines();
   }
-  // Reads every record from the first and evaluates the condition on each.
-  std::string evaluate_all(const char* condition) {
-    cmdline::clauses.for_text = condition;
-    condition::condition_check();
+  // Reads every record from the first and evaluates the condition on each, the
+  // mark list being the one of the file in use.
+  std::string evaluate_all(const char* text) {
+    condition::Condition condition = condition::compile(text, datafile::current.table);
     std::string results;
     datafile::set_data_position(0);
     for (int32_t k = 1; k <= datafile::record_count() && !shell::state.is_error; ++k) {
       datafile::record_read();
-      condition::condition_evaluation();
-      results += condition::evaluation.is_satisfied ? 'T' : 'F';
-      EXPECT_EQ(condition::evaluation.recno, k);
+      condition::RecordView view{&datafile::current.table, datafile::current.record, k,
+                                 &datafile::marks_in_use()};
+      results += condition::qualifies(condition, view) == condition::Verdict::yes ? 'T' : 'F';
     }
     return results;
   }

@@ -96,6 +96,33 @@ TEST_F(Listing, ForConditionsSelectRecords) {
   EXPECT_EQ(run("COUNT FOR NAME\n"), Lines{" FOR requires \"(\"..."});
 }
 
+// A command whose condition fails, at its first record or further on, leaves the
+// position where it was; here record 3. 10/DELTA divides by zero at record 5.
+TEST_F(Listing, AFailedCommandLeavesThePositionAsItWas) {
+  const std::string current = "      3     7";
+  struct Failure {
+    const char* command;
+    const char* message;
+  } failures[] = {
+      {"LIST FOR (DELTA<-5) FIELD CODE", " Unknown identifier...(See )"},
+      {"LIST FOR (10/DELTA>0) FIELD CODE", " Division by zero ...."},
+      {"COUNT FOR (10/DELTA>0)", " Division by zero ...."},
+      {"SUM FIELD CODE FOR (10/DELTA>0)", " Division by zero ...."},
+      {"DELETE FOR (10/DELTA>0)", " Division by zero ...."},
+      {"RECALL FOR (10/DELTA>0)", " Division by zero ...."},
+      {"COPY TO C FOR (10/DELTA>0)", " Division by zero ...."},
+      {"SORT TO S ON CODE FOR (10/DELTA>0)", " Division by zero ...."},
+      {"TOTAL ON CODE TO T FOR (10/DELTA>0)", " Division by zero ...."},
+      {"REPLACE FIELD CODE WITH 9 FOR (10/DELTA>0)", " Division by zero ...."},
+  };
+  for (const Failure& f : failures) {
+    Lines lines = run(std::string("GO 3\n") + f.command + "\nDISPLAY FIELD CODE\n");
+    ASSERT_GE(lines.size(), 3u) << f.command;
+    EXPECT_EQ(lines[lines.size() - 3], f.message) << f.command;
+    EXPECT_EQ(lines.back(), current) << f.command;
+  }
+}
+
 TEST_F(Listing, ScopesAndWhereTheyLeaveThePosition) {
   check({
       // NEXT 3 on the second-to-last record lists two and stops at the end.

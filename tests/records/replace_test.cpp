@@ -82,10 +82,11 @@ TEST_F(Replace, ScopeAndWhereItLeavesThePosition) {
 
 TEST_F(Replace, AValueOutOfRangeStopsAtItsRecordAndKeepsTheOnesBefore) {
   // Record 2's 255 + 1 does not fit a byte: record 1 stays replaced, record 2 is
-  // left as it was and is the current one, nothing after it is looked at.
+  // left as it was, nothing after it is looked at, and the failed command leaves
+  // the position where it was (record 1).
   EXPECT_EQ(run("REPLACE FIELD CODE WITH CODE+1, NAME WITH 'new'\nDISPLAY FIELD CODE,NAME\nGO 1\n"
                 "LIST FIELD CODE,NAME NEXT 3\n"),
-            (Lines{" Value out of range for field CODE....", "         CODE NAME", "      2   255 ABC",
+            (Lines{" Value out of range for field CODE....", "         CODE NAME", "      1     1 new",
                    "         CODE NAME", "      1     1 new", "      2   255 ABC", "      3     7 HELLO WORL"}));
 }
 

@@ -194,7 +194,8 @@ TEST_F(SortWindows, ManyRecordsThroughSmallWindowsAndBlocks) {
   records::KeyList keys;
   ASSERT_TRUE(records::parse_keys("K", true, keys));
   std::vector<int64_t> order;
-  ASSERT_TRUE(records::sorted_indexes(records::RecordRange{0, count}, keys, order));
+  condition::Condition every_record;
+  ASSERT_TRUE(records::sorted_indexes(records::RecordRange{0, count}, every_record, keys, order));
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t size = 0;
   ASSERT_TRUE(records::structure_in_use_bytes(structure, size));
