@@ -51,11 +51,12 @@ std::string value_text(const FieldDescriptor& field, const uint8_t* record) {
                                                                     : text.substr(0, last + 1));
 }
 
-void write_csv_row(const std::vector<int>& fields, bool is_header) {
+// The header row (record nullptr) or a record's row.
+void write_csv_row(const std::vector<int>& fields, const uint8_t* record) {
   std::string row;
   for (size_t i = 0; i < fields.size(); ++i) {
     const FieldDescriptor& field = datafile::field(fields[i]);
-    append_csv_value(row, is_header ? std::string(field.name.view()) : value_text(field, current.record),
+    append_csv_value(row, record == nullptr ? std::string(field.name.view()) : value_text(field, record),
                      i == 0);
   }
   row += csv_row_end;
@@ -92,6 +93,7 @@ struct Import {
   int64_t limit = -1;       // NEXT n: rows read at most; -1: all
   int64_t start_size = 0;   // the data file's size before the import
   int64_t added = 0;
+  condition::Condition condition;  // FOR, on the converted rows (none is marked)
 };
 
 Import import;  // large buffers: kept out of the stack
@@ -219,10 +221,10 @@ bool import_pass(bool is_writing, std::string& skipped) {
     }
     ++rows;
     if (!row_to_record(line, current.record)) return false;
-    if (!record_qualifies()) {
-      if (shell::state.is_error) return false;
-      continue;
-    }
+    condition::RecordView view{&current.table, current.record, rows, nullptr};
+    condition::Verdict verdict = condition::qualifies(import.condition, view);
+    if (verdict == condition::Verdict::failed) return false;
+    if (verdict == condition::Verdict::no) continue;
     if (!is_writing) continue;
     std::memcpy(import.block + pending * current.table.record_length, current.record,
                 current.table.record_length);
@@ -283,19 +285,20 @@ void copy_to_csv(const Str& typed) {
   if (!require_file_in_use()) return;
   if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
   RecordRange range;
-  if (!field_list_selection() || !scope_range(range) || !prepare_condition()) return;
+  condition::Condition condition;
+  if (!field_list_selection() || !scope_range(range) || !prepare_condition(condition)) return;
   Str name;
   if (!begin_csv_file(typed, name)) return;
   std::vector<int> fields;
   for (int position = 1; position <= current.table.field_count; ++position)
     if (selection.is_selected[position]) fields.push_back(position);
-  write_csv_row(fields, true);
+  write_csv_row(fields, nullptr);
   int64_t rows = 0;
-  bool is_done = for_each_qualifying(range, [&](int32_t) {
-    write_csv_row(fields, false);
-    ++rows;
-    return true;
-  });
+  bool is_done = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+                   write_csv_row(fields, view.record);
+                   ++rows;
+                   return Step::next;
+                 }) == WalkEnd::finished;
   if (!is_done || !datafile::commit_rewrite(csv_file)) {
     datafile::abandon_rewrite(csv_file);
     datafile::position_refresh();
@@ -306,7 +309,8 @@ void copy_to_csv(const Str& typed) {
 }
 
 void append_from_csv(const Str& typed) {
-  if (!extract_clauses(scope_clause | for_clause) || !prepare_condition() || !open_import(typed)) return;
+  if (!extract_clauses(scope_clause | for_clause) || !prepare_condition(import.condition) || !open_import(typed))
+    return;
   prepare_import();
   std::string skipped;
   bool is_done = run_import(skipped);
