@@ -1,7 +1,8 @@
 // records/record_form.cpp: the record form.
 // The form edits a copy of the record and hands it back only when saved. Cells are
 // laid out once per form: a page holds the fields that fit in its rows, a field is
-// never split between pages. Drawing goes around the stream output; only the
+// never split between pages, and a text longer than a row is one cell over several
+// rows, edited as one text. Drawing goes around the stream output; only the
 // refusals and the save question reach it.
 #include "records/record_form.h"
 
@@ -41,15 +42,15 @@ constexpr size_t max_title = 60;  // leaves room for "  (page p/n)" on the row
 
 struct FormCell {
   int field = 0;  // field-table position, 1-based
-  int first = 1;  // S: first character of the field's text in this cell
-  int width = 1;
+  int width = 1;  // characters of the value
   int page = 0;
-  int row = 0;    // row in the command window
+  int row = 0;    // first row in the command window
+  int rows = 1;   // rows the value spans, text_row_width characters each
 };
 
 struct Form {
   uint8_t work[datafile::max_record_length];
-  FormCell cells[datafile::max_fields * 5];  // a 254-character string spans 5 rows
+  FormCell cells[datafile::max_fields];
   int cell_count = 0;
   int page_count = 1;
   int drawn_page = -1;
@@ -92,11 +93,8 @@ void lay_out_cells() {
       ++page;
       row = first_field_row;
     }
-    for (int k = 0; k < rows; ++k) {
-      int first = k * text_row_width + 1;
-      int cell_width = is_stream ? width : std::min(text_row_width, width - first + 1);
-      form.cells[form.cell_count++] = {i, first, cell_width, page, row++};
-    }
+    form.cells[form.cell_count++] = {i, width, page, row, rows};
+    row += rows;
   }
   form.page_count = page + 1;
 }
@@ -137,7 +135,7 @@ Str cell_text(const FormCell& cell) {
   const FieldDescriptor& f = field_of(cell);
   Str text = f.type == 'C' ? Str(std::string_view(reinterpret_cast<char*>(bytes_of(cell)), 1))
                            : datafile::decode_text('S', f.size, bytes_of(cell));
-  Str part(text.copy(cell.first, cell.width));
+  Str part = text;
   part.set_length(cell.width);
   for (int i = 1; i <= part.length(); ++i) {
     uint8_t c = static_cast<uint8_t>(part[i]);
@@ -173,15 +171,20 @@ void draw_real_note(const FormCell& cell) {
 
 void draw_cell(const FormCell& cell) {
   const FieldDescriptor& f = field_of(cell);
-  platform::goto_xy(1, cell.row);
-  platform::clear_to_eol();
-  if (cell.first == 1) write_at(name_column, cell.row, f.name.view());
+  for (int k = 0; k < cell.rows; ++k) {
+    platform::goto_xy(1, cell.row + k);
+    platform::clear_to_eol();
+  }
+  write_at(name_column, cell.row, f.name.view());
   if (datafile::is_numeric_type(f.type)) {
     write_at(value_column, cell.row, with_colons(number_text(cell), shell::state.is_delimited));
     if (f.type == 'R') draw_real_note(cell);
-  } else {
-    write_at(value_column, cell.row, with_colons(cell_text(cell).str(), true));
+    return;
   }
+  Str text = cell_text(cell);
+  for (int k = 0; k < cell.rows; ++k)
+    write_at(value_column, cell.row + k,
+             with_colons(std::string(text.copy(k * text_row_width + 1, text_row_width)), true));
 }
 
 void draw_page(int page) {
@@ -234,14 +237,14 @@ void store_text(const FormCell& cell, const Str& shown, Str typed) {
   Str before = f.type == 'C' ? Str(std::string_view(reinterpret_cast<char*>(bytes), 1))
                              : datafile::decode_text('S', f.size, bytes);
   for (int i = 1; i <= typed.length(); ++i)
-    if (typed[i] == shown_control && shown[i] == shown_control) typed[i] = before[cell.first + i - 1];
+    if (typed[i] == shown_control && shown[i] == shown_control) typed[i] = before[i];
   if (f.type == 'C') {
     bytes[0] = static_cast<uint8_t>(typed[1]);
     return;
   }
   Str text = before;
   text.set_length(f.size - 1);
-  for (int i = 1; i <= cell.width; ++i) text[cell.first + i - 1] = typed[i];
+  for (int i = 1; i <= cell.width; ++i) text[i] = typed[i];
   int length = text.length();
   while (length > 0 && text[length] == ' ') --length;
   text.set_length(length);
@@ -306,8 +309,9 @@ bool edit_number(const FormCell& cell) {
       screen::real_editor(value, static_cast<uint8_t>(row), static_cast<uint8_t>(column),
                           static_cast<uint8_t>(cell.width), static_cast<uint8_t>(decimals), result);
       bool is_stored = store_number(cell, result);
+      // The editor showed its own decimals; the cell shows what is stored now.
       Quiet quiet;
-      draw_real_note(cell);
+      draw_cell(cell);
       return is_stored;
     }
   }
@@ -332,7 +336,7 @@ bool edit_cell(const FormCell& cell) {
   Str shown = cell_text(cell);
   {
     Quiet quiet;
-    screen::string_editor(shown, cell.row, value_column, cell.width, typed);
+    screen::string_editor(shown, cell.row, value_column, cell.width, typed, text_row_width);
   }
   store_text(cell, shown, typed);
   Quiet quiet;

@@ -325,14 +325,33 @@ namespace {
 
 struct StringField {
   int row, column, width;
+  int row_width;   // cells per screen row; a longer text goes on in the rows below
   int cursor = 1;  // 1-based place in the result
   bool is_insert = false;
   bool is_done = false;
 };
 
-void write_right_aligned(const StringField& field, const Str& text) {
-  write_field(field.row, field.column, right_aligned<255>(text, field.width), true);
+// The text in the field's cells: on one row as it stands, or over several rows
+// with ":" before and after each row's part.
+void write_rows(const StringField& field, const Str& text) {
+  if (field.row_width >= field.width) {
+    write_field(field.row, field.column, text, true);
+    return;
+  }
+  for (int first = 1, row = field.row; first <= text.length(); first += field.row_width, ++row)
+    write_field(row, field.column, text.copy(first, field.row_width), true);
 }
+
+void write_right_aligned(const StringField& field, const Str& text) {
+  write_rows(field, right_aligned<255>(text, field.width));
+}
+
+void place_cursor(const StringField& field) {
+  int index = field.cursor - 1;
+  platform::goto_xy(field.column + 1 + index % field.row_width, field.row + index / field.row_width);
+}
+
+int row_of(const StringField& field, int place) { return (place - 1) / field.row_width; }
 
 void step_right(StringField& field) {
   if (++field.cursor == field.width + 1) field.is_done = true;
@@ -346,11 +365,19 @@ void leave(StringField& field) {
 void act_on_string_key(StringField& field, EditorKey pressed, Str& text) {
   if (pressed.is_extended) {
     switch (pressed.code) {
-      case key::down:
+      case key::down:  // a text over several rows: the row below first
+        if (row_of(field, field.cursor) < row_of(field, field.width)) {
+          field.cursor = std::min(field.cursor + field.row_width, field.width);
+          break;
+        }
         navigation.is_step_forward = true;
         leave(field);
         break;
       case key::up:
+        if (field.cursor > field.row_width) {
+          field.cursor -= field.row_width;
+          break;
+        }
         navigation.is_step_back = true;
         leave(field);
         break;
@@ -382,7 +409,7 @@ void act_on_string_key(StringField& field, EditorKey pressed, Str& text) {
   } else if (code == key::ctrl_g) {
     text.remove(field.cursor, 1);
     text += ' ';
-    write_field(field.row, field.column, text, true);
+    write_rows(field, text);
   } else if (code == key::backspace) {
     if (field.cursor <= 1) return;
     text = cat(text.copy(1, field.cursor - 2),
@@ -402,13 +429,14 @@ void act_on_string_key(StringField& field, EditorKey pressed, Str& text) {
 
 }  // namespace
 
-void string_editor(Str value, int row, int column, int width, Str& result) {
+void string_editor(Str value, int row, int column, int width, Str& result, int row_width) {
   cmdline::clear_navigation();
   result = value;
-  write_field(row, column, result, true);
-  StringField field{row, column, std::clamp(width, 1, 255)};
+  width = std::clamp(width, 1, 255);
+  StringField field{row, column, width, row_width < 1 || row_width > width ? width : row_width};
+  write_rows(field, result);
   while (!field.is_done) {
-    platform::goto_xy(column + field.cursor, row);
+    place_cursor(field);
     act_on_string_key(field, read_editor_key(), result);
   }
 }

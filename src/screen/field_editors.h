@@ -36,7 +36,10 @@ void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8
                  double& result);
 
 // Edits a text in place in width cells, in overwrite mode (Ctrl-V switches to
-// insert); result keeps the last state of the text, with no conversion.
-void string_editor(Str value, int row, int column, int width, Str& result);
+// insert); result keeps the last state of the text, with no conversion. A text
+// wider than row_width cells (0: one row) is one text shown over several rows,
+// each between colons: typing and deleting shift all of it, and Up and Down move
+// between its rows before they leave the field from its first or last row.
+void string_editor(Str value, int row, int column, int width, Str& result, int row_width = 0);
 
 }  // namespace screen

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datafile/descriptor.h"
+#include "platform/keyboard.h"
 #include "platform/virtual_console.h"
 #include "datafile/open_file.h"
 #include "records/commands.h"
@@ -114,6 +115,22 @@ TEST_F(Form, ShowsEveryFieldInItsEditorsCells) {
   EXPECT_EQ(screen_row(8), " COUNT           :60000:");
 }
 
+// A real typed with more decimals than its cells showed is shown as stored.
+TEST_F(Form, ATypedRealShowsWhatIsStored) {
+  struct Case {
+    std::string typed;
+    std::string shown;
+  } cases[] = {
+      {"0.125", " PRICE           :       0.125:"},
+      {"1.5", " PRICE           :        1.50:"},
+      {"-2.0625", " PRICE           :     -2.0625:"},
+  };
+  for (const Case& c : cases) {
+    keys("USE ALL\rAPPEND\r\r\r" + c.typed + "\r");  // the keys end in CODE, the form still up
+    EXPECT_EQ(screen_row(4), c.shown) << c.typed;
+  }
+}
+
 TEST_F(Form, EveryWayOfLeavingAFieldGoesWhereItShould) {
   const std::string enter = "\r";
   struct Case {
@@ -204,15 +221,39 @@ TEST(FormPages, FieldsBeyondThePageAndLongStrings) {
   EXPECT_EQ(vc::row_at_end_of_input(6), " F18             :  7:");
   EXPECT_EQ(vc::row_at_end_of_input(9), " TEXT            :" + text.substr(0, 60) + ":");
   EXPECT_EQ(vc::row_at_end_of_input(11), "                 :" + text.substr(120, 30) + std::string(30, ' ') + ":");
-  // Through every row of the long string untouched: all 150 characters stay.
-  keys(std::string(20 + 4, '\r'));
+  // The long string is one field: one Enter leaves it, untouched, all 150 characters kept.
+  keys(std::string(20 + 1, '\r'));
   std::string stored = dir.read_file("P.DAT");
   EXPECT_EQ(stored.substr(20), files.record({{"TEXT", text}}).substr(20));
-  // The third row starts at character 121: "Z" there changes only that character.
-  keys(std::string(20 + 2, '\r') + "Z\r\r");
-  std::string changed = text;
-  changed[120] = 'Z';
-  EXPECT_EQ(dir.read_file("P.DAT").substr(20), files.record({{"TEXT", changed}}).substr(20));
+  const std::string down = std::string("\0", 1) + char(platform::key::down);
+  const std::string right = std::string("\0", 1) + char(platform::key::right);
+  const std::string ctrl_v = "\x16", backspace = "\x08";
+  struct Case {
+    std::string keys;     // in the text field, the cursor on its first character
+    std::string changed;  // the text stored afterwards
+  } cases[] = {
+      // Down moves to the row below: "Z" overwrites character 121 only.
+      {down + down + "Z\r", text.substr(0, 120) + "Z" + text.substr(121)},
+      // Insert on row 1 shifts the whole text: character 60 goes on to row 2.
+      {ctrl_v + "XY\r", "XY" + text},
+      // Backspace on row 2 pulls the rest of the text back, leaving no gap at 60.
+      {down + right + backspace + "\r", text.substr(0, 60) + text.substr(61)},
+      // Ctrl-G on row 1 deletes there; the rows below follow.
+      {"\x07\r", text.substr(1)},
+  };
+  for (const Case& c : cases) {
+    files.data("P", files.record({{"TEXT", text}}));
+    keys(std::string(20, '\r') + c.keys);
+    EXPECT_EQ(dir.read_file("P.DAT").substr(20), files.record({{"TEXT", c.changed}}).substr(20))
+        << c.keys.size();
+  }
+  // Inserting into a full text loses only what passes the field's 200 characters.
+  std::string full(200, 'f');
+  full[199] = 'L';
+  files.data("P", files.record({{"TEXT", full}}));
+  keys(std::string(20, '\r') + ctrl_v + "II\r");
+  EXPECT_EQ(dir.read_file("P.DAT").substr(20),
+            files.record({{"TEXT", "II" + full.substr(0, 198)}}).substr(20));
 }
 
 // {===== the commands as stream-mode scripts
