@@ -282,6 +282,16 @@ void write_line(std::string_view bytes) {
   new_line();
 }
 
+void end_line() {
+  bool wrapped_here = console.cursor_column == console.window.left && !console.wrapped.empty() &&
+                      console.continued_row == console.cursor_row &&
+                      !console.dirty[console.cursor_row - 1];
+  if (wrapped_here)
+    emit_row(console.cursor_row);  // the held line ends where the window wrapped it
+  else
+    new_line();
+}
+
 Cell read_cell(int row, int column) {
   if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return Cell{};
   // The transient line is no part of what a screen save or a test reads.

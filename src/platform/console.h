@@ -62,6 +62,9 @@ void write_char(uint8_t character);
 // A line end: CR LF.
 void new_line();
 void write_line(std::string_view bytes);
+// Ends the line written: a line end, unless the text filled the window's last
+// column and the wrap already took the cursor to the start of the next row.
+void end_line();
 
 // Direct cells in screen coordinates; they never move the cursor or scroll.
 Cell read_cell(int row, int column);

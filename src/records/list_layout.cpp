@@ -111,8 +111,10 @@ void write_row(std::string_view row, bool is_printed) {
   size_t end = row.find_last_not_of(' ');
   row = end == std::string_view::npos ? std::string_view{} : row.substr(0, end + 1);
   platform::write(row);
-  // A row that filled the window's last column has already moved to the next row.
-  if (row.empty() || platform::where_x() != 1) platform::new_line();
+  if (row.empty())
+    platform::new_line();
+  else
+    platform::end_line();  // a row that filled the last column has already moved on
   if (is_printed && shell::state.is_printing) platform::printer_write_line(row);
 }
 

@@ -131,11 +131,16 @@ TEST_F(Console, StreamLinesAreTheLogicalRows) {
   platform::write(std::string(79, 'y'));
   platform::write_line(" ");  // a trailing blank in the last column
   platform::write_line("after");
+  platform::write(std::string(160, 'e'));  // two full rows, ended by the wrap alone
+  platform::end_line();
+  platform::write("short");
+  platform::end_line();
   platform::write(std::string(200, 'z'));
   platform::console_finish();
   EXPECT_EQ(vc::lines(), (std::vector<std::string>{"head" + std::string(150, '-') + "tail",
                                                    std::string(80, 'x'), std::string(79, 'y'),
-                                                   "after", std::string(200, 'z')}));
+                                                   "after", std::string(160, 'e'), "short",
+                                                   std::string(200, 'z')}));
 }
 
 // A write from a window reaching outside the command window (the panel's
