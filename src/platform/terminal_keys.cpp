@@ -66,38 +66,25 @@ void character_to_dos(char32_t character, std::deque<uint8_t>& codes) {
 
 namespace {
 
-void push_extended(std::deque<uint8_t>& codes, uint8_t second) {
-  codes.push_back(0);
-  codes.push_back(second);
-}
+struct SequenceMapping {
+  std::string_view sequence;  // what follows the Esc
+  uint8_t dos_code;           // second code after the 0 prefix; 0 = plain_code
+  uint8_t plain_code;
+};
 
-// The scan code of a final letter shared by CSI and SS3 (cursor keys, Home, End).
-uint8_t cursor_letter_code(char32_t letter) {
-  switch (letter) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    default: return 0;
-  }
-}
-
-// The scan code of CSI n ~ (VT220 editing keys and function keys).
-uint8_t tilde_code(int number) {
-  switch (number) {
-    case 1: case 7: return 71;   // Home
-    case 2: return 82;           // Ins
-    case 3: return 83;           // Del
-    case 4: case 8: return 79;   // End
-    case 5: return 73;           // PgUp
-    case 6: return 81;           // PgDn
-    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(59 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(64 + number - 17);
-    default: return 0;
-  }
-}
+// The plain (unmodified) keys as VT100/VT220, xterm and the Linux console send
+// them. A sequence not in the table (modifiers, Alt, F11 and above, mouse
+// reports, paste marks) has no DOS code and is dropped.
+constexpr SequenceMapping sequence_table[] = {
+    {"[A", 72, 0},   {"[B", 80, 0},   {"[C", 77, 0},   {"[D", 75, 0},   {"[H", 71, 0},
+    {"[F", 79, 0},   {"OA", 72, 0},   {"OB", 80, 0},   {"OC", 77, 0},   {"OD", 75, 0},
+    {"OH", 71, 0},   {"OF", 79, 0},   {"OP", 59, 0},   {"OQ", 60, 0},   {"OR", 61, 0},
+    {"OS", 62, 0},   {"OM", 0, 13},   {"[1~", 71, 0},  {"[2~", 82, 0},  {"[3~", 83, 0},
+    {"[4~", 79, 0},  {"[5~", 73, 0},  {"[6~", 81, 0},  {"[7~", 71, 0},  {"[8~", 79, 0},
+    {"[11~", 59, 0}, {"[12~", 60, 0}, {"[13~", 61, 0}, {"[14~", 62, 0}, {"[15~", 63, 0},
+    {"[17~", 64, 0}, {"[18~", 65, 0}, {"[19~", 66, 0}, {"[20~", 67, 0}, {"[21~", 68, 0},
+    {"[[A", 59, 0},  {"[[B", 60, 0},  {"[[C", 61, 0},  {"[[D", 62, 0},  {"[[E", 63, 0},
+};
 
 }  // namespace
 
@@ -109,8 +96,7 @@ void TerminalDecoder::feed(char32_t character, std::deque<uint8_t>& codes) {
     }
     state_ = State::escape;
     is_alt_ = false;
-    parameter_count_ = 0;
-    parameters_cut_ = false;
+    length_ = 0;
   } else if (state_ == State::escape || state_ == State::alt_escape) {
     feed_after_escape(character, codes);
   } else if (character < 0x20) {  // a control character cuts a sequence: it is dropped
@@ -123,10 +109,9 @@ void TerminalDecoder::feed(char32_t character, std::deque<uint8_t>& codes) {
 
 // The character right after Esc (or after Esc Esc).
 void TerminalDecoder::feed_after_escape(char32_t character, std::deque<uint8_t>& codes) {
-  if (character == '[') {
-    state_ = State::csi;
-  } else if (character == 'O') {
-    state_ = State::ss3;
+  if (character == '[' || character == 'O') {
+    state_ = character == '[' ? State::csi : State::ss3;
+    keep(character);
   } else if (state_ == State::escape && character == 27) {
     state_ = State::alt_escape;  // Alt with a key that is itself a sequence
     is_alt_ = true;
@@ -138,36 +123,43 @@ void TerminalDecoder::feed_after_escape(char32_t character, std::deque<uint8_t>&
   }
 }
 
-// A character inside a CSI or SS3 sequence.
+// A character inside a CSI or SS3 sequence: parameters go on, a final character
+// ends it.
 void TerminalDecoder::feed_sequence(char32_t character, std::deque<uint8_t>& codes) {
-  if (state_ == State::linux_function) {
-    state_ = State::idle;
-    if (!is_alt_ && character >= 'A' && character <= 'E')
-      push_extended(codes, static_cast<uint8_t>(59 + character - 'A'));
-    return;
-  }
-  if (state_ == State::ss3) {
-    if (character >= '0' && character <= '9') {  // a modifier: Esc O 5 P
-      parameters_cut_ = true;
-      return;
-    }
-    state_ = State::idle;
-    decode_ss3(character, codes);
-    return;
-  }
-  if (parameter_count_ == 0 && character == '[') {
+  keep(character);
+  bool is_final;
+  if (state_ == State::csi && length_ == 2 && character == '[') {
     state_ = State::linux_function;  // the Linux console's F1-F5: Esc [ [ A..E
-    return;
+    is_final = false;
+  } else if (state_ == State::csi) {
+    is_final = character >= 0x40;
+  } else {
+    is_final = state_ == State::linux_function || character < '0' || character > '9';
   }
-  if (character <= 0x3F) {  // parameter and intermediate characters
-    if (parameter_count_ < static_cast<int>(sizeof parameters_))
-      parameters_[parameter_count_++] = static_cast<char>(character);
-    else
-      parameters_cut_ = true;
-    return;
-  }
+  if (!is_final) return;
   state_ = State::idle;
-  if (character <= 0x7E) decode_csi(character, codes);
+  if (!is_alt_) decode(codes);
+}
+
+void TerminalDecoder::keep(char32_t character) {
+  if (length_ < static_cast<int>(sizeof sequence_))
+    sequence_[length_] = character < 0x80 ? static_cast<char>(character) : '?';
+  ++length_;
+}
+
+void TerminalDecoder::decode(std::deque<uint8_t>& codes) const {
+  if (length_ > static_cast<int>(sizeof sequence_)) return;
+  std::string_view sequence(sequence_, static_cast<size_t>(length_));
+  for (const SequenceMapping& mapping : sequence_table) {
+    if (mapping.sequence != sequence) continue;
+    if (mapping.dos_code != 0) {
+      codes.push_back(0);
+      codes.push_back(mapping.dos_code);
+    } else {
+      codes.push_back(mapping.plain_code);
+    }
+    return;
+  }
 }
 
 void TerminalDecoder::feed_key(int curses_key, std::deque<uint8_t>& codes) {
@@ -181,33 +173,6 @@ void TerminalDecoder::feed_key(int curses_key, std::deque<uint8_t>& codes) {
 void TerminalDecoder::finish(std::deque<uint8_t>& codes) {
   if (state_ == State::escape) codes.push_back(27);
   state_ = State::idle;
-}
-
-// A CSI sequence is a plain key only with no modifier: no parameters, or "1"
-// before a letter, or one number before "~".
-void TerminalDecoder::decode_csi(char32_t final_character, std::deque<uint8_t>& codes) {
-  if (is_alt_ || parameters_cut_) return;
-  std::string_view parameters(parameters_, static_cast<size_t>(parameter_count_));
-  if (parameters.find_first_not_of("0123456789") != std::string_view::npos) return;
-  if (final_character == '~') {
-    int number = 0;
-    for (char digit : parameters) number = number * 10 + (digit - '0');
-    if (uint8_t code = tilde_code(number); code != 0) push_extended(codes, code);
-    return;
-  }
-  if (!parameters.empty() && parameters != "1") return;
-  if (uint8_t code = cursor_letter_code(final_character); code != 0) push_extended(codes, code);
-}
-
-void TerminalDecoder::decode_ss3(char32_t final_character, std::deque<uint8_t>& codes) {
-  if (is_alt_ || parameters_cut_) return;
-  if (final_character >= 'P' && final_character <= 'S') {
-    push_extended(codes, static_cast<uint8_t>(59 + final_character - 'P'));
-  } else if (final_character == 'M') {
-    codes.push_back(13);  // keypad Enter
-  } else if (uint8_t code = cursor_letter_code(final_character); code != 0) {
-    push_extended(codes, code);
-  }
 }
 
 int dos_to_terminal_colour(int dos_colour) {

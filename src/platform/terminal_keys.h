@@ -42,13 +42,12 @@ class TerminalDecoder {
   enum class State { idle, escape, alt_escape, csi, linux_function, ss3 };
   void feed_after_escape(char32_t character, std::deque<uint8_t>& codes);
   void feed_sequence(char32_t character, std::deque<uint8_t>& codes);
-  void decode_csi(char32_t final_character, std::deque<uint8_t>& codes);
-  void decode_ss3(char32_t final_character, std::deque<uint8_t>& codes);
+  void keep(char32_t character);
+  void decode(std::deque<uint8_t>& codes) const;
   State state_ = State::idle;
-  bool is_alt_ = false;          // Esc Esc: whatever follows is dropped
-  char parameters_[16] = {};     // CSI / SS3 parameter characters
-  int parameter_count_ = 0;
-  bool parameters_cut_ = false;  // more parameters than kept: dropped
+  bool is_alt_ = false;  // Esc Esc: whatever follows is dropped
+  char sequence_[8] = {};  // what followed the Esc; longer ones are no key
+  int length_ = 0;
 };
 
 // DOS and ANSI colour numbers differ only in that the red and blue bits are

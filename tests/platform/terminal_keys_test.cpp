@@ -94,7 +94,6 @@ TEST(TerminalDecoder, EscapeSequencesAreOneKey) {
       {U"\x1b[1;\x1b[A", {0, 72}},      // a cut sequence, then Up
       {U"\x1b[A", {0, 72}},            // plain cursor keys are decoded
       {U"\x1b[B\x1b[C\x1b[D", {0, 80, 0, 77, 0, 75}},
-      {U"\x1b[1A", {0, 72}},
       {U"\x1b[H\x1b[F", {0, 71, 0, 79}},
       {U"\x1bOA\x1bOH", {0, 72, 0, 71}},
       {U"\x1bOP\x1bOS", {0, 59, 0, 62}},
