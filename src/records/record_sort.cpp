@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/progress.h"
 #include "records/record_walk.h"
 
 namespace records {
@@ -62,8 +63,10 @@ struct WindowSlot {
 };
 
 // Reads the records of a window, placed in its buffer at their output slots.
-// pairs are sorted by index, so the file is read forward.
-bool fill_window(const std::vector<WindowSlot>& pairs, uint8_t* window, std::vector<uint8_t>& block) {
+// pairs are sorted by index, so the file is read forward. done_before of total
+// records were gathered before this window (for the progress).
+bool fill_window(const std::vector<WindowSlot>& pairs, uint8_t* window, std::vector<uint8_t>& block,
+                 int64_t done_before, int64_t total) {
   const int64_t length = datafile::current.table.record_length;
   const int64_t block_records = static_cast<int64_t>(block.size()) / length;
   const int64_t records = datafile::record_count();
@@ -71,6 +74,7 @@ bool fill_window(const std::vector<WindowSlot>& pairs, uint8_t* window, std::vec
   for (const WindowSlot& pair : pairs) {
     int64_t index = pair.index, slot = pair.slot;
     if (index < block_first || index >= block_first + block_count) {
+      platform::progress(done_before + (&pair - pairs.data()), total);
       block_first = index;
       int64_t wanted = std::min(block_records, records - index);
       int64_t got = wanted > 0 ? platform::read_at(datafile::current.data_file, index * length,
@@ -122,7 +126,7 @@ bool append_in_order(const std::vector<int64_t>& order, Destination& destination
     for (int64_t slot = 0; slot < count; ++slot)
       pairs[slot] = {order[first + slot], slot};
     std::sort(pairs.begin(), pairs.end());
-    if (!fill_window(pairs, window.data(), block)) {
+    if (!fill_window(pairs, window.data(), block, first, total)) {
       fail(cat("Cannot read file ", datafile::current.data_name, "...."));
       return false;
     }
