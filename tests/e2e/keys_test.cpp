@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmux.h"
 
@@ -105,6 +106,19 @@ TEST_P(Keys, RecordFormAndQuestionStayAsTheyWere) {
   session.type("list");
   session.press("Enter");
   ASSERT_TRUE(session.wait_for("      1  Bobby")) << session.screen();
+}
+
+// As a filter the same holds for UTF-8 input: ♪ inside a line is dropped, so
+// "QUI♪T" is QUIT and not the two lines "QUI" and "T"; raw control bytes stay keys
+// (Backspace here deletes the "X").
+TEST(KeysStream, GlyphsOfControlCodesAreDropped) {
+  support::TempDir dir;
+  support::RunOptions options;
+  options.directory = dir.path();
+  options.stdin_bytes = "CO\xE2\x86\x90UNX\x08T\xE2\x80\xA2\nQUI\xE2\x99\xAAT\nLIST\n";
+  support::RunResult result = support::run_program(kova, options);
+  EXPECT_EQ(result.exit_code, 3) << result.describe();  // COUNT failed: no file in use
+  EXPECT_EQ(result.stdout_bytes, " No file in use....\n");  // LIST never ran
 }
 
 // The key-hint line offers F3:LastCmd once a file is in use; the key keeps it.
