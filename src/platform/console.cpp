@@ -172,6 +172,33 @@ void put_glyph(uint8_t character) {
   }
 }
 
+// Can write_row_line send bytes straight to the stream? Nothing drawn is shown,
+// no row is waiting to be sent, the cursor starts a blank row, and no byte is a
+// control the console would act on.
+bool is_direct_line(std::string_view bytes, bool& is_ascii) {
+  const WindowRect& w = console.window;
+  if (bytes.empty() || !backend::is_stream() || !streams_cursor_row() || !console.wrapped.empty() ||
+      console.cursor_column != w.left)
+    return false;
+  for (int row = w.top; row <= w.bottom; ++row)
+    if (console.dirty[row - 1]) return false;
+  // Whole-row tests without an early exit, which the compiler can vectorise.
+  const Cell* cells = &cell_at(console.cursor_row, w.left);
+  uint8_t other_than_blank = 0;
+  for (int k = 0; k <= w.right - w.left; ++k) other_than_blank |= cells[k].character ^ ' ';
+  if (other_than_blank) return false;
+  bool has_low = false, has_high = false;
+  for (char c : bytes) {
+    has_low |= static_cast<uint8_t>(c) < 32;
+    has_high |= static_cast<uint8_t>(c) >= 127;
+  }
+  is_ascii = !has_low && !has_high;
+  if (has_low)
+    for (char c : bytes)
+      if (is_control(static_cast<uint8_t>(c))) return false;
+  return true;
+}
+
 }  // namespace
 
 void console_start() {
@@ -290,6 +317,39 @@ void end_line() {
     emit_row(console.cursor_row);  // the held line ends where the window wrapped it
   else
     new_line();
+}
+
+void write_row_line(std::string_view bytes) {
+  bool is_ascii = false;
+  if (!is_direct_line(bytes, is_ascii)) {
+    write(bytes);
+    end_line();
+    return;
+  }
+  if (is_ascii) {  // ASCII shows as itself
+    backend::emit_row(bytes);
+  } else {
+    static std::string line;
+    line.clear();
+    for (char c : bytes) {
+      uint8_t character = static_cast<uint8_t>(c);
+      if (character >= 32 && character < 127)
+        line += c;
+      else
+        line += cp437_glyph_utf8(character);
+    }
+    backend::emit_row(line);
+  }
+  // The rows the text would fill are left as they were: sent already, they are
+  // never sent again. Past the bottom the window would have scrolled a blank row in.
+  const WindowRect& w = console.window;
+  int width = w.right - w.left + 1;
+  int rows = (static_cast<int>(bytes.size()) + width - 1) / width;
+  console.cursor_row += rows;
+  if (console.cursor_row > w.bottom) {
+    console.cursor_row = w.bottom;
+    for (int column = w.left; column <= w.right; ++column) cell_at(w.bottom, column) = Cell{' ', console.attribute};
+  }
 }
 
 Cell read_cell(int row, int column) {

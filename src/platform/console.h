@@ -65,6 +65,12 @@ void write_line(std::string_view bytes);
 // Ends the line written: a line end, unless the text filled the window's last
 // column and the wrap already took the cursor to the start of the next row.
 void end_line();
+// A finished row of text (no trailing blanks) as one line: write(bytes), then
+// end_line(). When only the stream sees the output and the cursor starts a blank
+// row with nothing waiting to be sent, the line goes to the stream at once, the
+// grid keeping only what later output can reach: the cursor where the text would
+// leave it, on a blank row.
+void write_row_line(std::string_view bytes);
 
 // Direct cells in screen coordinates; they never move the cursor or scroll.
 Cell read_cell(int row, int column);

@@ -86,7 +86,10 @@ void append_value(std::string& row, const datafile::FieldDescriptor& field, cons
                   const ListColumn& column) {
   const uint8_t* bytes = record + field.offset;
   if (field.type == 'R') {
-    append_padded(row, real_text(datafile::decode_number('R', bytes)), column.width, true);
+    static std::string text;  // kept: a listing's reals allocate nothing
+    text.clear();
+    append_real_text(text, datafile::decode_number('R', bytes));
+    append_padded(row, text, column.width, true);
   } else if (datafile::is_numeric_type(field.type)) {
     char digits[24];
     auto written = std::to_chars(digits, digits + sizeof digits,
@@ -110,11 +113,10 @@ void write_row(std::string_view row, bool is_printed) {
   // Trailing blanks would only wrap a full-width row into an extra empty one.
   size_t end = row.find_last_not_of(' ');
   row = end == std::string_view::npos ? std::string_view{} : row.substr(0, end + 1);
-  platform::write(row);
   if (row.empty())
     platform::new_line();
   else
-    platform::end_line();  // a row that filled the last column has already moved on
+    platform::write_row_line(row);
   if (is_printed && shell::state.is_printing) platform::printer_write_line(row);
 }
 

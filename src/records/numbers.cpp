@@ -26,16 +26,14 @@ constexpr size_t fixed_point_room = 14;
 // Significant digits and decimal exponent of value written with precision digits:
 // value = d1.d2d3... x 10^exponent.
 struct Digits {
-  std::string digits;  // without sign and point, no trailing zeros
+  char digits[24];  // without sign and point, no trailing zeros
+  int count = 0;
   int exponent = 0;
   bool is_negative = false;
 };
 
-Digits scientific_digits(double value, int precision) {
-  char buffer[64];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                               std::chars_format::scientific, precision - 1);
-  std::string_view text(buffer, written.ptr - buffer);
+// The digits of a text to_chars wrote in scientific form.
+Digits digits_of(std::string_view text) {
   Digits d;
   if (!text.empty() && text[0] == '-') {
     d.is_negative = true;
@@ -43,43 +41,95 @@ Digits scientific_digits(double value, int precision) {
   }
   size_t e = text.find('e');
   for (char c : text.substr(0, e))
-    if (c != '.') d.digits += c;
+    if (c != '.') d.digits[d.count++] = c;
   std::string_view exponent = text.substr(e + 1);
   if (!exponent.empty() && exponent[0] == '+') exponent.remove_prefix(1);
   std::from_chars(exponent.data(), exponent.data() + exponent.size(), d.exponent);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   return d;
 }
 
-std::string fixed_form(const Digits& d) {
-  std::string out = d.is_negative ? "-" : "";
-  int count = static_cast<int>(d.digits.size());
+Digits scientific_digits(double value, int precision) {
+  char buffer[64];
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
+  return digits_of(std::string_view(buffer, written.ptr - buffer));
+}
+
+// value's digits rounded to precision from its 17 correctly rounded digits: the
+// same as scientific_digits(value, precision) unless the digits cut off are
+// exactly a half, where the 17 digits cannot tell which way the value lies: false.
+bool rounded_digits(const Digits& all, int precision, Digits& d) {
+  d = all;
+  if (precision >= all.count) return true;
+  const char* rest = all.digits + precision;
+  int rest_count = all.count - precision;
+  if (rest[0] == '5' && rest_count == 1) return false;  // trailing zeros are already cut
+  d.count = precision;
+  if (rest[0] >= '5') {
+    int k = precision - 1;
+    for (; k >= 0 && d.digits[k] == '9'; --k) d.digits[k] = '0';
+    if (k >= 0) {
+      ++d.digits[k];
+    } else {  // 9.99 became 10.0
+      d.digits[0] = '1';
+      ++d.exponent;
+    }
+  }
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+  return true;
+}
+
+// The double nearest to the decimal d, as from_chars reads it. With at most 15
+// digits and a power of ten below 10^23 both factors are exact doubles, and one
+// multiplication or division rounds once, to the nearest.
+double value_of(const Digits& d) {
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  int scale = d.exponent - (d.count - 1);
+  if (d.count <= 15 && scale >= -22 && scale <= 22) {
+    int64_t whole = 0;
+    for (int k = 0; k < d.count; ++k) whole = whole * 10 + (d.digits[k] - '0');
+    double magnitude = scale >= 0 ? static_cast<double>(whole) * powers[scale]
+                                  : static_cast<double>(whole) / powers[-scale];
+    return d.is_negative ? -magnitude : magnitude;
+  }
+  char text[48];
+  int n = 0;
+  if (d.is_negative) text[n++] = '-';
+  std::memcpy(text + n, d.digits, d.count);
+  n += d.count;
+  text[n++] = 'e';
+  n = static_cast<int>(std::to_chars(text + n, text + sizeof text, scale).ptr - text);
+  double back = 0;
+  std::from_chars(text, text + n, back);
+  return back;
+}
+
+// Appends the digits in fixed point, or as d.dddE-n when that is longer than
+// fixed_point_room characters.
+void append_shown(std::string& out, const Digits& d) {
+  const size_t start = out.size();
+  std::string_view digits(d.digits, d.count);
+  if (d.is_negative) out += '-';
   if (d.exponent < 0) {
     out += "0.";
     out.append(static_cast<size_t>(-d.exponent - 1), '0');
-    out += d.digits;
-  } else if (d.exponent + 1 >= count) {
-    out += d.digits;
-    out.append(static_cast<size_t>(d.exponent + 1 - count), '0');
+    out += digits;
+  } else if (d.exponent + 1 >= d.count) {
+    out += digits;
+    out.append(static_cast<size_t>(d.exponent + 1 - d.count), '0');
   } else {
-    out += d.digits.substr(0, d.exponent + 1);
+    out += digits.substr(0, d.exponent + 1);
     out += '.';
-    out += d.digits.substr(d.exponent + 1);
+    out += digits.substr(d.exponent + 1);
   }
-  return out;
-}
-
-std::string scientific_form(const Digits& d) {
-  std::string out = d.is_negative ? "-" : "";
-  out += d.digits[0];
-  if (d.digits.size() > 1) out.append(".").append(d.digits, 1);
-  out.append("E").append(std::to_string(d.exponent));
-  return out;
-}
-
-std::string shown_form(const Digits& d) {
-  std::string fixed = fixed_form(d);
-  return fixed.size() <= fixed_point_room ? fixed : scientific_form(d);
+  if (out.size() - start <= fixed_point_room) return;
+  out.resize(start);
+  if (d.is_negative) out += '-';
+  out += digits[0];
+  if (d.count > 1) out.append(".").append(digits.substr(1));
+  char exponent[8];
+  out.append("E").append(exponent, std::to_chars(exponent, exponent + sizeof exponent, d.exponent).ptr);
 }
 
 bool same_real48(double a, const uint8_t* stored) {
@@ -132,23 +182,28 @@ bool read_whole_number(std::string_view text, int32_t& value) {
   return true;
 }
 
-std::string real_text(double value) {
-  if (value == 0) return "0";
-  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf";
+void append_real_text(std::string& out, double value) {
+  if (value == 0) {
+    out += '0';
+    return;
+  }
+  if (!std::isfinite(value)) {
+    out += std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf";
+    return;
+  }
   uint8_t stored[6];
   Digits d;
   if (datafile::real48_encode(value, stored)) {
-    // 40 significant bits never need more than 13 decimal digits; 17 is the bound.
+    // The fewest digits that read back to the stored bytes: each precision's
+    // digits are cut from the 17 correctly rounded ones. 40 significant bits
+    // never need more than 13 decimal digits; 17 is the bound.
+    Digits all = scientific_digits(value, 17);
     int precision = 1;
     for (; precision < 17; ++precision) {
-      char buffer[64];
-      auto written = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::scientific, precision - 1);
-      double back = 0;
-      std::from_chars(buffer, written.ptr, back);
-      if (same_real48(back, stored)) break;
+      if (!rounded_digits(all, precision, d)) d = scientific_digits(value, precision);
+      if (same_real48(value_of(d), stored)) break;
     }
-    d = scientific_digits(value, precision);
+    if (precision == 17) d = all;
   } else {
     char buffer[64];
     auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
@@ -157,13 +212,21 @@ std::string real_text(double value) {
     size_t decimals = shortest.find('.') == std::string_view::npos ? 0 : e - shortest.find('.') - 1;
     d = scientific_digits(value, static_cast<int>(decimals) + 1);
   }
-  return shown_form(d);
+  append_shown(out, d);
+}
+
+std::string real_text(double value) {
+  std::string text;
+  append_real_text(text, value);
+  return text;
 }
 
 std::string total_text(double value) {
   if (value == 0) return "0";
   if (!std::isfinite(value)) return real_text(value);
-  return shown_form(scientific_digits(value, 12));
+  std::string text;
+  append_shown(text, scientific_digits(value, 12));
+  return text;
 }
 
 }  // namespace records

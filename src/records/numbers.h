@@ -21,6 +21,7 @@ bool read_record_number(std::string_view text, int64_t& value);
 // that takes at most 14 characters, else "d.dddE-n". A value beyond the 6-byte
 // real's range is written with a double's shortest form.
 std::string real_text(double value);
+void append_real_text(std::string& out, double value);
 
 // A computed real (a total) in at most 12 significant digits, the precision of
 // the 6-byte real, so that the rounding noise of the arithmetic does not show;

@@ -100,6 +100,31 @@ TEST_F(Output, StoredControlBytesAreShownNotObeyed) {
   EXPECT_EQ(vc::bell_count(), 0);
 }
 
+// In the stream a listed row is one line however many screen rows it fills, also
+// when it ends exactly at the last column of one.
+TEST_F(Output, EachListedRowIsOneLineOfTheStream) {
+  for (int size : {72, 152, 200}) {
+    datafile::FieldDescriptor t;
+    t.name = "T";
+    t.type = 'S';
+    t.size = static_cast<uint8_t>(size);
+    uint8_t descriptor[datafile::descriptor_size];
+    datafile::encode_descriptor(t, descriptor);
+    ASSERT_TRUE(dir.write_file("T.str", std::string(reinterpret_cast<char*>(descriptor), sizeof descriptor)));
+    std::string data;
+    Lines expected = {"         T"};
+    for (char c : {'A', 'B', 'C'}) {
+      std::string text(size - 1, c);
+      data += static_cast<char>(size - 1) + text;
+      expected.push_back(std::string(6, ' ') + std::string(1, static_cast<char>('1' + (c - 'A'))) + "  " + text);
+    }
+    ASSERT_TRUE(dir.write_file("T.DAT", data));
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE T\nLIST\nCOUNT\n"),
+              (Lines{expected[0], expected[1], expected[2], expected[3], "3 records."}))
+        << size;
+  }
+}
+
 TEST_F(Output, InkAndPaperColourTheWindow) {
   keys("INK 14\rPAPER 1\rINK 32\rPAPER 8\rINK\r");
   EXPECT_EQ(shell::state.ink, 14);
