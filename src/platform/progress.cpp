@@ -1,6 +1,7 @@
 // platform/progress.cpp: the percentage of long work on the console's transient line.
 #include "platform/progress.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/backend.h"
@@ -34,7 +35,7 @@ void progress(int64_t done, int64_t total) {
   }
   if (now - state.quiet_since_ms < quiet_before_ms) return;
   if (state.drawn_ms >= 0 && now - state.drawn_ms < redraw_ms) return;
-  int percent = static_cast<int>(done * 100 / total);
+  int percent = static_cast<int>(std::clamp<int64_t>(done, 0, total) * 100 / total);
   state.drawn_ms = now;
   if (percent == state.shown_percent) return;
   state.shown_percent = percent;
