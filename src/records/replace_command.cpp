@@ -11,7 +11,7 @@
 // the right text from the left one (the term evaluation's text arithmetic).
 //
 // The scope is walked a block at a time, and the replaced records of a block are
-// written back in one write per run of neighbouring records.
+// written back in one write, from the first of them to the last.
 #include <cstring>
 
 #include "cmdline/clauses.h"
@@ -177,27 +177,26 @@ bool apply_replacements(uint8_t* record) {
   return true;
 }
 
-// The replaced records of the block, written back: one write per run of
-// neighbouring records. is_replaced[k] for the block's record k, cleared again.
+// The replaced records of the block, written back in one write from the first
+// to the last: the records between them go back as they were read. is_replaced[k]
+// for the block's record k, cleared again; a record whose replacement failed lies
+// past the handled ones and is never written.
 bool write_back(int64_t block_first, bool* is_replaced, int64_t handled) {
   const int64_t length = datafile::current.table.record_length;
-  const uint8_t* block = walk_block();
-  bool is_written = true;
-  for (int64_t k = 0; k < handled;) {
-    if (!is_replaced[k]) {
-      ++k;
-      continue;
-    }
-    int64_t run_end = k;
-    while (run_end < handled && is_replaced[run_end]) is_replaced[run_end++] = false;
-    if (is_written && !platform::write_at(datafile::current.data_file, (block_first + k) * length,
-                                          block + k * length, (run_end - k) * length)) {
-      fail(cat("Cannot write file ", datafile::current.data_name, "...."));
-      is_written = false;
-    }
-    k = run_end;
+  int64_t first = -1, last = -1;
+  for (int64_t k = 0; k < handled; ++k) {
+    if (!is_replaced[k]) continue;
+    is_replaced[k] = false;
+    if (first < 0) first = k;
+    last = k;
   }
-  return is_written;
+  if (first < 0) return true;
+  if (!platform::write_at(datafile::current.data_file, (block_first + first) * length, walk_block() + first * length,
+                          (last - first + 1) * length)) {
+    fail(cat("Cannot write file ", datafile::current.data_name, "...."));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
