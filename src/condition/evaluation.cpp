@@ -9,61 +9,23 @@
 // still runs every comparison in the same order, so each result and each message
 // comes exactly as interpreting the text again would give it; a term that reads no
 // field is run once, at the first record, and its value kept.
+//
+// The walk over the groups is the same for every record, so it is laid out once
+// as a row of steps; a comparison whose sides can no longer fail (fields and
+// constants of one class) goes by a short path that reads the record directly.
 #include <algorithm>
 #include <cstring>
 
 #include "cmdline/message.h"
 #include "condition/check.h"
 #include "condition/condition.h"
+#include "condition/condition_state.h"
 #include "condition/numbers.h"
 #include "condition/scan.h"
 #include "condition/side_plan.h"
 #include "shell/state.h"
 
 namespace condition {
-
-namespace {
-
-enum class Relation : uint8_t { less, greater, equal, less_equal, not_equal, greater_equal, contains };
-enum class Connective : uint8_t { none, and_, or_, and_not, or_not };
-
-struct ComparisonPlan {
-  enum class Kind : uint8_t { mark, always_true, compare, failure, uncached };
-  Kind kind = Kind::failure;
-  Relation relation = Relation::equal;
-  Str left_text, right_text;  // the operand texts, for messages
-  SidePlan left, right;
-  Str failure;
-};
-
-struct EnclosingPlan {
-  int first_member = 0;  // first group-table position with this parent, 0 = none
-  int own_entry = 0;     // position of the group's own entry, 0 = none
-  bool is_negated = false;
-};
-
-}  // namespace
-
-// Everything a condition keeps: its text and groups, the plans made from them, and
-// the registers, values and scratch room of the evaluation.
-struct ConditionState {
-  bool is_empty = true;   // no condition: every record qualifies
-  bool is_failed = false;
-  Str text;               // the FOR text wrapped in one more pair of parentheses
-  CompiledCondition compiled;
-  datafile::FieldTable table;  // the table the plans were made for
-  int entries = 0;
-  ComparisonPlan plans[max_groups];
-  bool is_negated[max_groups];
-  Connective connectives[max_groups];
-  EnclosingPlan enclosing[max_enclosing_groups];
-  int enclosing_count = 0;
-  StepPool pool;                 // the plans' programs
-  StepPool scratch;              // a comparison planned again for each record
-  ComparisonPlan scratch_plan;   // (when the pool could not hold its programs)
-  SideValue left, right;         // the operand registers
-  Value values[max_values];      // the values the programs compute
-};
 
 Condition::Condition() = default;
 Condition::~Condition() = default;
@@ -143,31 +105,6 @@ Str shown(const ComparisonPlan& plan, const SideValue& value, bool is_left) {
   return value.type == 'R' ? result_text_of(value.number) : Str(value.text);
 }
 
-bool compare_texts(Relation relation, std::string_view left, std::string_view right) {
-  if (relation == Relation::contains)
-    return !left.empty() && !right.empty() && right.find(left) != std::string_view::npos;
-  int order = left.compare(right);
-  switch (relation) {
-    case Relation::less: return order < 0;
-    case Relation::greater: return order > 0;
-    case Relation::equal: return order == 0;
-    case Relation::less_equal: return order <= 0;
-    case Relation::not_equal: return order != 0;
-    default: return order >= 0;
-  }
-}
-
-bool compare_numbers(Relation relation, double left, double right) {
-  switch (relation) {
-    case Relation::less: return left < right;
-    case Relation::greater: return left > right;
-    case Relation::equal: return left == right;
-    case Relation::less_equal: return left <= right;
-    case Relation::not_equal: return left != right;
-    default: return left >= right;
-  }
-}
-
 bool run_comparison(ConditionState& state, ComparisonPlan& plan, const StepPool& pool,
                     const RecordView& view) {
   using Kind = ComparisonPlan::Kind;
@@ -201,37 +138,85 @@ bool evaluate_entry(ConditionState& state, int i, const RecordView& view) {
   return run_comparison(state, state.scratch_plan, state.scratch, view);
 }
 
-void make_plans(ConditionState& state) {
-  const CompiledCondition& compiled = state.compiled;
-  state.entries = std::clamp(compiled.group_count, 0, max_groups);
-  for (int i = 1; i <= state.entries; ++i) {
-    const GroupEntry& entry = compiled.group(i);
-    if (!plan_comparison(entry, state.text, state.table, state.pool, state.plans[i - 1]))
-      state.plans[i - 1].kind = ComparisonPlan::Kind::uncached;
-    state.is_negated[i - 1] = compiled.is_negated(entry.group_number);
-    state.connectives[i - 1] = connective_of(entry.connective);
+// After a comparison ran without a message: its short path, once both sides are
+// settled (a constant term becomes settled after its first run) and of one class,
+// where no "$" stands between numbers.
+bool compare_number_sides(const ComparisonPlan& plan, const uint8_t* record) {
+  return compare_numbers(plan.relation, side_number(plan.left, record), side_number(plan.right, record));
+}
+
+bool compare_text_sides(const ComparisonPlan& plan, const uint8_t* record) {
+  return compare_texts(plan.relation, side_text(plan.left, record), side_text(plan.right, record));
+}
+
+bool is_settled(const ComparisonPlan& plan) {
+  using Kind = ComparisonPlan::Kind;
+  return plan.kind == Kind::mark || plan.kind == Kind::always_true || plan.short_path != nullptr;
+}
+
+// Is every comparison the walk over the groups evaluates settled?
+void update_settled(ConditionState& state) {
+  state.is_settled = true;
+  for (int k = 0; k < state.step_count; ++k) {
+    const GroupStep& step = state.steps[k];
+    if (step.op == GroupStep::Op::evaluate && !is_settled(state.plans[step.entry - 1])) state.is_settled = false;
   }
-  state.enclosing_count = std::clamp(compiled.enclosing_count, 0, max_enclosing_groups);
-  for (int g = 1; g <= state.enclosing_count; ++g) {
+}
+
+void settle(ConditionState& state, ComparisonPlan& plan) {
+  if (plan.kind != ComparisonPlan::Kind::compare || !is_settled(plan.left) || !is_settled(plan.right)) return;
+  if (plan.left.is_text != plan.right.is_text) return;
+  if (plan.left.is_text)
+    plan.short_path = compare_text_sides;
+  else if (plan.relation != Relation::contains)
+    plan.short_path = compare_number_sides;
+  update_settled(state);
+}
+
+// The walk over the groups, worked out on the group table: the enclosing groups
+// from the last listed to the first, each group's members left to right. Whether
+// an entry is evaluated or already has its result depends on the table alone.
+void lay_out_steps(ConditionState& state) {
+  const CompiledCondition& compiled = state.compiled;
+  bool is_evaluated[max_groups + 1] = {};
+  int listed = std::clamp(compiled.enclosing_count, 0, max_enclosing_groups);
+  state.step_count = 0;
+  auto add = [&](GroupStep::Op op, int entry, bool is_negated, Connective connective) {
+    state.steps[state.step_count++] = GroupStep{op, static_cast<uint8_t>(entry), is_negated, connective};
+  };
+  for (int g = listed; g >= 1; --g) {
     int parent = compiled.enclosing[g - 1];
-    EnclosingPlan& plan = state.enclosing[g - 1];
-    plan = EnclosingPlan{};
-    plan.is_negated = compiled.is_negated(parent);
+    int first_member = 0, own_entry = 0;
     for (int i = state.entries; i >= 1; --i) {
-      if (compiled.group(i).parent_number == parent) plan.first_member = i;
-      if (compiled.group(i).group_number == parent) plan.own_entry = i;
+      if (compiled.group(i).parent_number == parent) first_member = i;
+      if (compiled.group(i).group_number == parent) own_entry = i;
+    }
+    for (int i = first_member; i >= 1 && i <= state.entries && compiled.group(i).parent_number == parent; ++i) {
+      if (!is_evaluated[i]) {
+        add(GroupStep::Op::evaluate, i, compiled.is_negated(compiled.group(i).group_number), Connective::none);
+        is_evaluated[i] = true;
+      } else {
+        add(GroupStep::Op::reuse, i, false, Connective::none);
+      }
+      if (i > 1 && compiled.group(i - 1).parent_number == parent)
+        add(GroupStep::Op::combine, i, false, connective_of(compiled.group(i - 1).connective));
+    }
+    if (own_entry > 0) {
+      add(GroupStep::Op::close, own_entry, compiled.is_negated(parent), Connective::none);
+      is_evaluated[own_entry] = true;
     }
   }
 }
 
-bool combine(Connective connective, bool left, bool right) {
-  switch (connective) {
-    case Connective::and_: return left && right;
-    case Connective::or_: return left || right;
-    case Connective::and_not: return left && !right;
-    case Connective::or_not: return left || !right;
-    default: return right;
+void make_plans(ConditionState& state) {
+  const CompiledCondition& compiled = state.compiled;
+  state.entries = std::clamp(compiled.group_count, 0, max_groups);
+  for (int i = 1; i <= state.entries; ++i) {
+    if (!plan_comparison(compiled.group(i), state.text, state.table, state.pool, state.plans[i - 1]))
+      state.plans[i - 1].kind = ComparisonPlan::Kind::uncached;
   }
+  lay_out_steps(state);
+  update_settled(state);
 }
 
 }  // namespace
@@ -259,36 +244,32 @@ std::string_view wrapped_text(const Condition& condition) { return condition.sta
 Verdict qualifies(Condition& condition, const RecordView& view) {
   if (!condition.state || condition.state->is_empty) return Verdict::yes;
   ConditionState& state = *condition.state;
-  CompiledCondition& compiled = state.compiled;
-  for (int i = 1; i <= state.entries; ++i) {
-    compiled.group(i).result = false;
-    compiled.group(i).state = ' ';
-  }
+  bool* results = state.results;
   bool running = true;
-  for (int g = state.enclosing_count; g >= 1; --g) {
-    int parent = compiled.enclosing[g - 1];
-    const EnclosingPlan& plan = state.enclosing[g - 1];
-    for (int i = plan.first_member; i >= 1 && i <= state.entries && compiled.group(i).parent_number == parent;
-         ++i) {
-      GroupEntry& entry = compiled.group(i);
-      if (entry.state == ' ') {
-        running = evaluate_entry(state, i, view);
-        if (shell::state.is_error) return Verdict::failed;
-        entry.state = '*';
-        if (state.is_negated[i - 1]) running = !running;
-        entry.result = running;
-      } else {
-        running = entry.result;
+  for (const GroupStep* step = state.steps, *end = step + state.step_count; step != end; ++step) {
+    switch (step->op) {
+      case GroupStep::Op::evaluate: {
+        ComparisonPlan& plan = state.plans[step->entry - 1];
+        if (plan.short_path) {
+          running = plan.short_path(plan, view.record);
+        } else {
+          running = evaluate_entry(state, step->entry, view);
+          if (shell::state.is_error) return Verdict::failed;
+          settle(state, plan);
+        }
+        if (step->is_negated) running = !running;
+        results[step->entry] = running;
+        break;
       }
-      if (i > 1 && compiled.group(i - 1).parent_number == parent) {
-        running = combine(state.connectives[i - 2], compiled.group(i - 1).result, running);
-        entry.result = running;
-      }
-    }
-    if (plan.own_entry > 0) {
-      if (plan.is_negated) running = !running;
-      compiled.group(plan.own_entry).result = running;
-      compiled.group(plan.own_entry).state = '*';
+      case GroupStep::Op::reuse: running = results[step->entry]; break;
+      case GroupStep::Op::combine:
+        running = combine(step->connective, results[step->entry - 1], running);
+        results[step->entry] = running;
+        break;
+      case GroupStep::Op::close:
+        if (step->is_negated) running = !running;
+        results[step->entry] = running;
+        break;
     }
   }
   return running ? Verdict::yes : Verdict::no;

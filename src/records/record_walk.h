@@ -61,7 +61,8 @@ void report_short_read(const WalkedFile& file);
 // condition (nullptr: none) lets through, bytes being the record's place in the
 // block, which the visitor may change; after each block, block_done(first, handled)
 // with the index of the block's first record and the number of its records handled
-// before the walk ended, false when that failed.
+// before the walk ended, false when that failed. Records are asked about one at a
+// time until the condition is settled, then the rest of each block at once.
 template <typename Visit, typename BlockDone>
 WalkResult walk_blocks(const WalkedFile& file, const RecordRange& range, condition::Condition* condition,
                        Visit visit, BlockDone block_done) {
@@ -78,10 +79,20 @@ WalkResult walk_blocks(const WalkedFile& file, const RecordRange& range, conditi
     platform::progress(first - range.first, range.count);
     const int64_t records = read_block(file, first, wanted);
     int64_t k = 0;
+    const uint8_t* answers = nullptr;  // of the records from `answered` on
+    int64_t answered = 0;
     for (; k < records; ++k) {
       uint8_t* bytes = block + k * length;
       condition::RecordView view{file.table, bytes, first + k + 1, file.marks};
-      condition::Verdict verdict = condition ? condition::qualifies(*condition, view) : condition::Verdict::yes;
+      condition::Verdict verdict = condition::Verdict::yes;
+      if (answers == nullptr && condition != nullptr && condition::is_settled(*condition)) {
+        answers = condition::qualify_block(*condition, bytes, records - k, length, first + k + 1, file.marks);
+        answered = k;
+      }
+      if (answers != nullptr)
+        verdict = answers[k - answered] ? condition::Verdict::yes : condition::Verdict::no;
+      else if (condition != nullptr)
+        verdict = condition::qualifies(*condition, view);
       if (verdict == condition::Verdict::no) continue;
       Step step = verdict == condition::Verdict::failed ? Step::fail : visit(view, bytes);
       if (step == Step::next) continue;

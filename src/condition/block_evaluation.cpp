@@ -1,0 +1,182 @@
+// condition/block_evaluation.cpp: a settled condition asked about a whole block of
+// records at once. Each comparison runs over every record of the block into a
+// column of answers, by a loop made for its field type and relation where one
+// side is a number field and the other a constant, so the per-record work is a
+// decode and a compare; the group steps then combine the columns. The answers are
+// those the record-by-record evaluation gives: a settled condition cannot fail.
+#include <algorithm>
+#include <cstring>
+
+#include "condition/condition.h"
+#include "condition/condition_state.h"
+
+namespace condition {
+
+namespace {
+
+using Kernel = void (*)(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
+                        uint8_t* out);
+
+template <char Type, Relation relation>
+void number_field_kernel(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
+                         uint8_t* out) {
+  bool is_field_left = plan.left.kind == SideKind::field;
+  const SidePlan& field = is_field_left ? plan.left : plan.right;
+  const double constant = is_field_left ? plan.right.number : plan.left.number;
+  const uint8_t* at = first + field.offset;
+  for (int64_t k = 0; k < count; ++k, at += stride)
+    out[k] = compare_numbers(relation, datafile::decode_number(Type, at), constant);
+}
+
+template <char Type>
+Kernel number_kernel_of(Relation relation) {
+  switch (relation) {
+    case Relation::less: return number_field_kernel<Type, Relation::less>;
+    case Relation::greater: return number_field_kernel<Type, Relation::greater>;
+    case Relation::equal: return number_field_kernel<Type, Relation::equal>;
+    case Relation::less_equal: return number_field_kernel<Type, Relation::less_equal>;
+    case Relation::not_equal: return number_field_kernel<Type, Relation::not_equal>;
+    case Relation::greater_equal: return number_field_kernel<Type, Relation::greater_equal>;
+    case Relation::contains: break;
+  }
+  return nullptr;
+}
+
+// The same relation with its sides exchanged: 5 < QTY is QTY > 5.
+Relation mirrored(Relation relation) {
+  switch (relation) {
+    case Relation::less: return Relation::greater;
+    case Relation::greater: return Relation::less;
+    case Relation::less_equal: return Relation::greater_equal;
+    case Relation::greater_equal: return Relation::less_equal;
+    default: return relation;
+  }
+}
+
+// Does hay hold needle (not empty)? A scan for its first character, the rest
+// compared where it matches: the needles of conditions are short.
+bool holds(std::string_view hay, std::string_view needle) {
+  if (hay.size() < needle.size()) return false;
+  const char head = needle[0];
+  const size_t rest = needle.size() - 1, last = hay.size() - needle.size();
+  for (size_t i = 0; i <= last; ++i) {
+    if (hay[i] != head) continue;
+    size_t j = 0;
+    while (j < rest && hay[i + 1 + j] == needle[1 + j]) ++j;
+    if (j == rest) return true;
+  }
+  return false;
+}
+
+// A text constant looked for in a text field ('AB'$NAME).
+void contains_kernel(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
+                     uint8_t* out) {
+  const std::string_view needle = plan.left.text.view();
+  const SidePlan& field = plan.right;
+  if (needle.empty()) {
+    std::memset(out, 0, count);
+    return;
+  }
+  for (int64_t k = 0; k < count; ++k)
+    out[k] = holds(datafile::stored_text(field.type, field.size, first + k * stride + field.offset), needle);
+}
+
+void short_path_kernel(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
+                       uint8_t* out) {
+  for (int64_t k = 0; k < count; ++k) out[k] = plan.short_path(plan, first + k * stride);
+}
+
+// A number field against a number constant has a loop of its own.
+Kernel kernel_of(const ComparisonPlan& plan) {
+  bool is_field_left = plan.left.kind == SideKind::field && plan.right.kind == SideKind::number;
+  bool is_field_right = plan.right.kind == SideKind::field && plan.left.kind == SideKind::number;
+  if (plan.left.is_text && plan.relation == Relation::contains && plan.left.kind == SideKind::text &&
+      plan.right.kind == SideKind::field)
+    return contains_kernel;
+  if (plan.left.is_text || plan.relation == Relation::contains || !(is_field_left || is_field_right))
+    return short_path_kernel;
+  Relation relation = is_field_left ? plan.relation : mirrored(plan.relation);
+  char type = is_field_left ? plan.left.type : plan.right.type;
+  switch (type) {
+    case 'B': return number_kernel_of<'B'>(relation);
+    case 'I': return number_kernel_of<'I'>(relation);
+    case 'W': return number_kernel_of<'W'>(relation);
+    case 'L': return number_kernel_of<'L'>(relation);
+    case 'R': return number_kernel_of<'R'>(relation);
+    default: return short_path_kernel;
+  }
+}
+
+void evaluate_column(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
+                     int64_t first_recno, const datafile::MarkSet* marks, uint8_t* out) {
+  switch (plan.kind) {
+    case ComparisonPlan::Kind::mark:
+      for (int64_t k = 0; k < count; ++k) out[k] = marks != nullptr && marks->contains(first_recno + k);
+      return;
+    case ComparisonPlan::Kind::always_true: std::memset(out, 1, count); return;
+    default: kernel_of(plan)(plan, first, count, stride, out); return;
+  }
+}
+
+template <typename Combine>
+void combine_columns(const uint8_t* left, const uint8_t* right, int64_t count, uint8_t* out, Combine f) {
+  for (int64_t k = 0; k < count; ++k) out[k] = f(left[k], right[k]);
+}
+
+void combine_column(Connective connective, const uint8_t* left, const uint8_t* right, int64_t count,
+                    uint8_t* out) {
+  switch (connective) {
+    case Connective::and_: return combine_columns(left, right, count, out, [](uint8_t a, uint8_t b) { return a & b; });
+    case Connective::or_: return combine_columns(left, right, count, out, [](uint8_t a, uint8_t b) { return a | b; });
+    case Connective::and_not:
+      return combine_columns(left, right, count, out, [](uint8_t a, uint8_t b) { return a & (b ^ 1); });
+    case Connective::or_not:
+      return combine_columns(left, right, count, out, [](uint8_t a, uint8_t b) { return a | (b ^ 1); });
+    case Connective::none: std::memmove(out, right, count); return;
+  }
+}
+
+void copy_column(const uint8_t* from, int64_t count, bool is_negated, uint8_t* out) {
+  if (!is_negated) {
+    if (out != from) std::memmove(out, from, count);
+    return;
+  }
+  for (int64_t k = 0; k < count; ++k) out[k] = from[k] ^ 1;
+}
+
+}  // namespace
+
+bool is_settled(const Condition& condition) {
+  return !condition.state || condition.state->is_empty || condition.state->is_settled;
+}
+
+const uint8_t* qualify_block(Condition& condition, const uint8_t* first, int64_t count, int64_t stride,
+                             int64_t first_recno, const datafile::MarkSet* marks) {
+  static std::vector<uint8_t> every_one;  // no condition at all
+  if (!condition.state) {
+    every_one.assign(static_cast<size_t>(count), 1);
+    return every_one.data();
+  }
+  ConditionState& state = *condition.state;
+  state.columns.resize(static_cast<size_t>((state.entries + 1) * count));
+  auto column = [&](int entry) { return state.columns.data() + entry * count; };
+  uint8_t* running = column(0);  // the running result starts true
+  std::memset(running, 1, count);
+  if (state.is_empty) return running;
+  for (const GroupStep* step = state.steps, *end = step + state.step_count; step != end; ++step) {
+    uint8_t* own = column(step->entry);
+    switch (step->op) {
+      case GroupStep::Op::evaluate:
+        evaluate_column(state.plans[step->entry - 1], first, count, stride, first_recno, marks, own);
+        copy_column(own, count, step->is_negated, own);
+        break;
+      case GroupStep::Op::reuse: break;
+      case GroupStep::Op::combine: combine_column(step->connective, column(step->entry - 1), running, count, own); break;
+      case GroupStep::Op::close: copy_column(running, count, step->is_negated, own); break;
+    }
+    running = own;
+  }
+  return running;
+}
+
+}  // namespace condition
