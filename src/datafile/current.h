@@ -5,6 +5,7 @@
 // largest_markable_recno can be marked.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,16 +20,16 @@ namespace datafile {
 constexpr int value_area_size = 256;
 
 struct CurrentFile {
-  Str data_name;                       // full name of the data file; empty: no file in use
-  Str structure_name;                  // directory + name + ".str"
-  Str other_name;                      // the file of a FROM or TO clause
+  std::string data_name;               // full name of the data file; empty: no file in use
+  std::string structure_name;          // directory + name + ".str"
+  std::string other_name;              // the file of a FROM or TO clause
   platform::File data_file;            // open while a file is in use (byte units)
   platform::File structure_file;       // open while a file is in use (22-byte units)
   FieldTable table;                    // the structure file's fields
   uint8_t record[max_record_length];   // the record last read
   uint16_t bytes_read = 0;             // bytes obtained by the last record read
   uint8_t value[value_area_size];      // one field's stored bytes (field fetch)
-  Str mark_name;                       // the mark list NAME.mrk; empty: none
+  std::string mark_name;               // the mark list NAME.mrk; empty: none
   platform::File mark_file;            // open while mark_name is not empty
   int64_t mark_position = -1;          // 1-based entry of the last mark test, or -1
   bool is_read_only = false;           // the data file could only be opened for reading

@@ -42,17 +42,17 @@ void close_quietly() {
 }
 
 void open_mark_list(std::string_view data_name) {
-  Str mark_name = companion_name(data_name, ".mrk");
-  if (!platform::is_regular_file(mark_name.str())) return;
-  if (!platform::open_file(mark_name.str(), platform::OpenMode::read_write, current.mark_file) &&
-      !platform::open_file(mark_name.str(), platform::OpenMode::read, current.mark_file))
+  std::string mark_name = companion_name(data_name, ".mrk");
+  if (!platform::is_regular_file(mark_name)) return;
+  if (!platform::open_file(mark_name, platform::OpenMode::read_write, current.mark_file) &&
+      !platform::open_file(mark_name, platform::OpenMode::read, current.mark_file))
     return;
   current.mark_name = mark_name;
 }
 
 }  // namespace
 
-Str complete_data_name(std::string_view typed, std::string_view extension) {
+std::string complete_data_name(std::string_view typed, std::string_view extension) {
   std::string name(typed);
   if (platform::split_name(name).extension.empty()) name += extension;
   if (name.empty() || name[0] != '/') {
@@ -60,12 +60,28 @@ Str complete_data_name(std::string_view typed, std::string_view extension) {
     if (directory.empty() || directory.back() != '/') directory += '/';
     name = directory + name;
   }
-  return Str(platform::resolve_existing(name));
+  return (platform::resolve_existing(name));
 }
 
-Str companion_name(std::string_view data_name, std::string_view extension) {
+std::string companion_name(std::string_view data_name, std::string_view extension) {
   platform::NameParts parts = platform::split_name(data_name);
-  return Str(platform::resolve_existing(parts.directory + parts.name + std::string(extension)));
+  return (platform::resolve_existing(parts.directory + parts.name + std::string(extension)));
+}
+
+bool require_usable_name(std::string_view data_name) {
+  platform::NameParts parts = platform::split_name(data_name);
+  if (equal_ignoring_case(parts.extension, ".str") || equal_ignoring_case(parts.extension, ".mrk")) {
+    fail(cat("Invalid file name..( see ", parts.name + parts.extension, "..."));
+    return false;
+  }
+  // The longest names made beside it: a companion's extension (4 characters)
+  // where the data file's is shorter, and a temporary file of the commit record,
+  // "." + name + ".kova-intent" + "." + 6 characters + "~".
+  constexpr int made_name_room = 21;
+  std::string longest = parts.directory + parts.name + (parts.extension.size() < 4 ? ".str" : parts.extension);
+  if (platform::fits_name_limits(longest, made_name_room)) return true;
+  fail("File name too long....");
+  return false;
 }
 
 StructureFault check_structure(const uint8_t* bytes, int64_t size) {

@@ -4,6 +4,7 @@
 // of its descriptors is trusted.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "datafile/descriptor.h"
@@ -15,10 +16,17 @@ namespace datafile {
 // A typed data file name made whole: the extension (".DAT") when it has none, the
 // current directory in front when it is relative, and then the existing spelling
 // of every component that matches an entry ignoring case.
-Str complete_data_name(std::string_view typed, std::string_view extension = ".DAT");
+std::string complete_data_name(std::string_view typed, std::string_view extension = ".DAT");
 // The data file's directory + name + extension, with the existing spelling when an
 // entry matches ignoring case (".str" for the structure, ".mrk" for the mark list).
-Str companion_name(std::string_view data_name, std::string_view extension);
+std::string companion_name(std::string_view data_name, std::string_view extension);
+
+// Can data_name be a data file, with every name made beside it (structure, mark
+// list, backups, temporary files, the commit record)? A name the system would
+// refuse or cut shows "File name too long....", a data name that would be its own
+// structure or mark list (extension .str or .mrk) "Invalid file name..( see
+// NAME..."; both set the error flag and give false.
+bool require_usable_name(std::string_view data_name);
 
 // Why a structure cannot be used; none when it can.
 enum class StructureFault {

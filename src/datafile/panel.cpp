@@ -69,14 +69,14 @@ void write_file_line() {
   std::string length = std::to_string(current.table.record_length);
   size_t fixed = 5 + 6 + records.size() + 12 + length.size() + 2;
   write_label("File:");
-  write_value(shown_path(current.data_name.view(), line_room > fixed ? line_room - fixed : 0));
+  write_value(shown_path(current.data_name, line_room > fixed ? line_room - fixed : 0));
   write_label(std::string_view("\x04Size:"));
   write_value(records);
   write_label(" records of ");
   write_value(length);
   write_label(" B");
   platform::DateTime changed;
-  if (!platform::file_modified(current.data_name.str(), changed)) return;
+  if (!platform::file_modified(current.data_name, changed)) return;
   platform::goto_xy(34, 25);
   write_label("\x04Last update for current file:");
   write_value(two_digit(changed.day) + "." + two_digit(changed.month) + "." +

@@ -541,7 +541,7 @@ void recover_file(std::string_view data_name) {
   remove_stale_temporaries(data, data);
   remove_stale_temporaries(intent_name(data), data);
   for (std::string_view extension : {".str", ".mrk"})
-    remove_stale_temporaries(companion_name(data_name, extension).str(), data);
+    remove_stale_temporaries(companion_name(data_name, extension), data);
   platform::close_file(probe);
 }
 

@@ -458,9 +458,22 @@ bool is_locked_elsewhere(const std::string& path) {
 }
 
 std::string current_directory() {
-  char buffer[PATH_MAX];
-  if (!getcwd(buffer, sizeof buffer)) return "/";
-  return kova_name(buffer);
+  // Any length: a directory deeper than the path limit is still named as it is
+  // (and its names are then refused as too long), never taken for another one.
+  char* path = getcwd(nullptr, 0);
+  if (!path) return ".";
+  std::string name = kova_name(path);
+  free(path);
+  return name;
+}
+
+bool fits_name_limits(const std::string& path, int room) {
+  std::string utf8 = os_name(path);
+  if (static_cast<int64_t>(utf8.size()) + room >= PATH_MAX) return false;
+  size_t start = 0;
+  for (size_t slash; (slash = utf8.find('/', start)) != std::string::npos; start = slash + 1)
+    if (slash - start > NAME_MAX) return false;
+  return static_cast<int64_t>(utf8.size() - start) + room <= NAME_MAX;
 }
 
 bool change_directory(const std::string& path) { return ::chdir(os_name(path).c_str()) == 0; }

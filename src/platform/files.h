@@ -114,6 +114,10 @@ bool is_locked_elsewhere(const std::string& path);
 
 // The current directory as an absolute path (no trailing "/" except for "/").
 std::string current_directory();
+// Does path keep within the system's limits, a name of at most NAME_MAX bytes for
+// each component and a path below PATH_MAX bytes (in the OS's UTF-8 form), with
+// room bytes to spare in the last component and in the whole path?
+bool fits_name_limits(const std::string& path, int room = 0);
 bool change_directory(const std::string& path);
 bool make_directory(const std::string& path);
 bool remove_directory(const std::string& path);

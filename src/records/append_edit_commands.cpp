@@ -34,7 +34,7 @@ std::string_view trimmed_argument() {
 
 // The data file's name without its directory, for the form's title.
 std::string short_name() {
-  platform::NameParts parts = platform::split_name(current.data_name.view());
+  platform::NameParts parts = platform::split_name(current.data_name);
   return parts.name + parts.extension;
 }
 

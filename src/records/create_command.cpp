@@ -20,14 +20,14 @@ namespace records {
 namespace {
 
 // Another program holding the data file's lock keeps it from being replaced.
-bool is_locked_elsewhere(const Str& data_name) {
-  bool is_locked = datafile::is_in_use_elsewhere(data_name.view());
-  if (is_locked) fail(datafile::in_use_elsewhere_message(data_name.view()));
+bool is_locked_elsewhere(const std::string& data_name) {
+  bool is_locked = datafile::is_in_use_elsewhere(data_name);
+  if (is_locked) fail(datafile::in_use_elsewhere_message(data_name));
   return is_locked;
 }
 
-bool may_replace(const Str& name, std::string_view what) {
-  if (!platform::file_exists(name.str())) return true;
+bool may_replace(const std::string& name, std::string_view what) {
+  if (!platform::file_exists(name)) return true;
   return ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
 }
 
@@ -46,19 +46,21 @@ void create_command() {
     fail("File name expected....");
     return;
   }
-  Str data_name = datafile::complete_data_name(typed);
-  Str structure_name = datafile::companion_name(data_name, ".str");
-  if (!require_directory_of(data_name) || is_locked_elsewhere(data_name)) return;
-  if (datafile::role_in_use(data_name.view()) != datafile::UseRole::data) datafile::recover_file(data_name.view());
+  std::string data_name = datafile::complete_data_name(typed);
+  std::string structure_name = datafile::companion_name(data_name, ".str");
+  if (!datafile::require_usable_name(data_name) || !require_directory_of(data_name) ||
+      is_locked_elsewhere(data_name))
+    return;
+  if (datafile::role_in_use(data_name) != datafile::UseRole::data) datafile::recover_file(data_name);
   // What existed when the user was asked may be replaced; nothing that appears later.
-  bool has_data = platform::file_exists(data_name.str());
-  bool has_structure = platform::file_exists(structure_name.str());
+  bool has_data = platform::file_exists(data_name);
+  bool has_structure = platform::file_exists(structure_name);
   if (!may_replace(data_name, "File ") || !may_replace(structure_name, "Structure file ")) return;
   datafile::FieldTable table;
   bool is_saved = structure_form(structure_name, table);
   restore_screen();
   if (!is_saved) return;
-  if (!write_new_files({data_name.view(), has_data}, {structure_name.view(), has_structure}, table)) return;
+  if (!write_new_files({data_name, has_data}, {structure_name, has_structure}, table)) return;
   datafile::open_current_file(data_name, structure_name);
 }
 

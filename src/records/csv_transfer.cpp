@@ -65,17 +65,17 @@ void write_csv_row(const std::vector<int>& fields, const uint8_t* record) {
 
 // Names the CSV file and begins its rewrite, asking before an existing one is
 // replaced. False when the command stops.
-bool begin_csv_file(const Str& typed, Str& name) {
+bool begin_csv_file(const Str& typed, std::string& name) {
   if (typed.empty()) {
     fail("File name expected....");
     return false;
   }
   name = datafile::complete_data_name(typed.view(), ".CSV");
-  if (!require_directory_of(name.view()) || !is_writable_name(name)) return false;
+  if (!require_directory_of(name) || !is_writable_name(name)) return false;
   // The question first: no temporary file waits for an answer.
-  bool exists = platform::file_exists(name.str());
+  bool exists = platform::file_exists(name);
   if (exists && !ask_yes_no(cat("File ", name, " exists. Overwrite it ? (Y/N)"))) return false;
-  return datafile::begin_rewrite(name.view(), csv_file, !exists);
+  return datafile::begin_rewrite(name, csv_file, !exists);
 }
 
 // {===== APPEND FROM ... CSV
@@ -83,7 +83,7 @@ bool begin_csv_file(const Str& typed, Str& name) {
 constexpr int64_t progress_step = 100;
 
 struct Import {
-  Str name;
+  std::string name;
   platform::File file;
   std::vector<int> fields;  // by column: the field-table position, 0 when skipped
   std::vector<std::string> values;
@@ -242,8 +242,8 @@ bool open_import(const Str& typed) {
     return false;
   }
   import.name = datafile::complete_data_name(typed.view(), ".CSV");
-  if (!platform::is_regular_file(import.name.str()) ||
-      !platform::open_file(import.name.str(), platform::OpenMode::read, import.file)) {
+  if (!platform::is_regular_file(import.name) ||
+      !platform::open_file(import.name, platform::OpenMode::read, import.file)) {
     fail("Can't find the source file...");
     return false;
   }
@@ -268,7 +268,7 @@ void prepare_import() {
 bool run_import(std::string& skipped) {
   std::string unused;
   if (!import_pass(false, skipped)) return false;
-  if (!datafile::begin_append_intent(current.data_name.view(), import.start_size)) return false;
+  if (!datafile::begin_append_intent(current.data_name, import.start_size)) return false;
   bool is_done = import_pass(true, unused);
   if (!is_done) {
     platform::truncate_file(current.data_file, import.start_size);
@@ -287,7 +287,7 @@ void copy_to_csv(const Str& typed) {
   RecordRange range;
   condition::Condition condition;
   if (!field_list_selection() || !scope_range(range) || !prepare_condition(condition)) return;
-  Str name;
+  std::string name;
   if (!begin_csv_file(typed, name)) return;
   std::vector<int> fields;
   for (int position = 1; position <= current.table.field_count; ++position)

@@ -17,16 +17,16 @@ namespace records {
 
 // A name the command may write: not a file in use here or in another program,
 // not a directory or device.
-bool is_writable_name(const Str& name) {
-  if (datafile::is_in_use_here(name.view())) {
+bool is_writable_name(const std::string& name) {
+  if (datafile::is_in_use_here(name)) {
     fail("Source and destination file are the same...");
     return false;
   }
-  if (datafile::is_in_use_elsewhere(name.view())) {
-    fail(datafile::in_use_elsewhere_message(name.view()));
+  if (datafile::is_in_use_elsewhere(name)) {
+    fail(datafile::in_use_elsewhere_message(name));
     return false;
   }
-  if (platform::file_exists(name.str()) && !platform::is_regular_file(name.str())) {
+  if (platform::file_exists(name) && !platform::is_regular_file(name)) {
     fail(cat("Cannot create file ", name, "...."));
     return false;
   }
@@ -35,14 +35,14 @@ bool is_writable_name(const Str& name) {
 
 namespace {
 
-bool may_replace(const Str& name, std::string_view what) {
-  return !platform::file_exists(name.str()) || ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
+bool may_replace(const std::string& name, std::string_view what) {
+  return !platform::file_exists(name) || ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
 }
 
 // The bytes of an existing file, when it is small enough to be a structure file.
-bool has_bytes(const Str& name, const uint8_t* bytes, int64_t size) {
+bool has_bytes(const std::string& name, const uint8_t* bytes, int64_t size) {
   platform::File file;
-  if (!platform::open_file(name.str(), platform::OpenMode::read, file)) return false;
+  if (!platform::open_file(name, platform::OpenMode::read, file)) return false;
   uint8_t old[datafile::max_fields * datafile::descriptor_size + 1];
   bool is_same = platform::file_size(file) == size &&
                  platform::read_at(file, 0, old, sizeof old) == size &&
@@ -62,15 +62,16 @@ bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, i
   }
   destination.data_name = datafile::complete_data_name(typed);
   destination.structure_name = datafile::companion_name(destination.data_name, ".str");
-  if (!require_directory_of(destination.data_name)) return false;
   if (!is_writable_name(destination.data_name) || !is_writable_name(destination.structure_name))
     return false;
+  if (!datafile::require_usable_name(destination.data_name) || !require_directory_of(destination.data_name))
+    return false;
   if (destination.data_name == destination.structure_name ||
-      platform::same_file(destination.data_name.str(), destination.structure_name.str())) {
+      platform::same_file(destination.data_name, destination.structure_name)) {
     fail(cat("Invalid file name..( see ", typed, "..."));
     return false;
   }
-  datafile::recover_file(destination.data_name.view());
+  datafile::recover_file(destination.data_name);
   std::copy(structure_bytes, structure_bytes + structure_size, destination.structure_bytes);
   destination.structure_size = structure_size;
   destination.is_structure_kept = has_bytes(destination.structure_name, structure_bytes, structure_size);
@@ -94,14 +95,14 @@ void append_record(Destination& destination, const uint8_t* record, int length) 
 
 bool commit_destination(Destination& destination) {
   datafile::CommitSet set;
-  set.owner = destination.data_name.str();
+  set.owner = destination.data_name;
   datafile::add_to_commit(set, destination.data);
   if (!destination.is_structure_kept) {
     datafile::rewrite_append(destination.structure, destination.structure_bytes, destination.structure_size);
     datafile::add_to_commit(set, destination.structure);
   }
-  Str marks = datafile::companion_name(destination.data_name, ".mrk");
-  if (platform::is_regular_file(marks.str())) set.dropped = marks.str();
+  std::string marks = datafile::companion_name(destination.data_name, ".mrk");
+  if (platform::is_regular_file(marks)) set.dropped = marks;
   return datafile::commit_set(set);
 }
 

@@ -19,8 +19,8 @@
 namespace records {
 
 struct Destination {
-  Str data_name;
-  Str structure_name;
+  std::string data_name;
+  std::string structure_name;
   datafile::Rewrite data;       // the new data file, written record by record
   datafile::Rewrite structure;  // the new structure file, written at the commit
   uint8_t structure_bytes[datafile::max_fields * datafile::descriptor_size];
@@ -32,7 +32,7 @@ struct Destination {
 // A name the command may write: not a file in use here ("Source and destination
 // file are the same...") or in another program, not a directory or device
 // ("Cannot create file NAME....").
-bool is_writable_name(const Str& name);
+bool is_writable_name(const std::string& name);
 
 // Names the destination of typed (the TO clause's value), to get the structure of
 // structure_bytes, and begins the rewrites; asks before replacing an existing data

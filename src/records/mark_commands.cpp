@@ -78,7 +78,7 @@ std::vector<uint8_t> entry_bytes(const std::vector<int64_t>& recnos) {
 bool open_or_create_mark_list() {
   datafile::CurrentFile& current = datafile::current;
   if (!current.mark_name.empty() && current.mark_file.is_open()) return true;
-  std::string name = datafile::companion_name(current.data_name.view(), ".mrk").str();
+  std::string name = datafile::companion_name(current.data_name, ".mrk");
   if (!platform::file_exists(name)) {
     platform::File file;
     std::string temporary;
@@ -120,7 +120,7 @@ bool append_marks(const std::vector<int64_t>& recnos) {
 // Replaces the whole mark list by entries (a rewrite: a failure keeps the old one).
 bool rewrite_marks(const std::vector<int64_t>& entries) {
   static datafile::Rewrite rewrite;
-  if (!datafile::begin_rewrite(datafile::current.mark_name.view(), rewrite)) return false;
+  if (!datafile::begin_rewrite(datafile::current.mark_name, rewrite)) return false;
   std::vector<uint8_t> bytes = entry_bytes(entries);
   datafile::rewrite_append(rewrite, bytes.data(), static_cast<int64_t>(bytes.size()));
   return datafile::commit_rewrite(rewrite);
@@ -149,7 +149,7 @@ void delete_file(std::string_view typed) {
     fail("Sintax error..( see FILE...");
     return;
   }
-  std::string name = datafile::complete_data_name(typed).str();
+  std::string name = datafile::complete_data_name(typed);
   if (datafile::is_in_use_here(name)) {
     fail(cat("File ", name, " is in use and can't be deleted...."));
     return;
@@ -289,21 +289,21 @@ void pack_command() {
   for (int64_t recno : entries) has_marked_record = has_marked_record || (recno >= 1 && recno <= records);
   static datafile::Rewrite data, marks;
   datafile::CommitSet set;
-  set.owner = current.data_name.str();
+  set.owner = current.data_name;
   int64_t removed = 0;
   // With no record to remove the data file is left as it is (no rewrite at all).
   if (has_marked_record) {
-    if (!datafile::begin_rewrite(current.data_name.view(), data)) return;
+    if (!datafile::begin_rewrite(current.data_name, data)) return;
     removed = copy_unmarked(data);
     if (data.is_failed) {
       datafile::abandon_rewrite(data);
-      cannot_write(current.data_name.view());
+      cannot_write(current.data_name);
       return;
     }
     datafile::add_to_commit(set, data);
   }
   if (has_list) {
-    if (!datafile::begin_rewrite(current.mark_name.view(), marks)) {
+    if (!datafile::begin_rewrite(current.mark_name, marks)) {
       datafile::abandon_set(set);
       return;
     }

@@ -63,19 +63,19 @@ bool is_same_structure(const datafile::FieldTable& a, const datafile::FieldTable
 }
 
 // The backup names, usable and agreed to; false when the command stops.
-bool backups_agreed(const Str& data_backup, const Str& structure_backup) {
-  for (const Str* backup : {&data_backup, &structure_backup}) {
-    if (datafile::is_in_use_here(backup->view())) {
+bool backups_agreed(const std::string& data_backup, const std::string& structure_backup) {
+  for (const std::string* backup : {&data_backup, &structure_backup}) {
+    if (datafile::is_in_use_here(*backup)) {
       fail(cat("Cannot keep a backup as ", *backup, "...."));
       return false;
     }
-    if (datafile::is_in_use_elsewhere(backup->view())) {
-      fail(datafile::in_use_elsewhere_message(backup->view()));
+    if (datafile::is_in_use_elsewhere(*backup)) {
+      fail(datafile::in_use_elsewhere_message(*backup));
       return false;
     }
   }
-  for (const Str* backup : {&data_backup, &structure_backup})
-    if (platform::file_exists(backup->str()) &&
+  for (const std::string* backup : {&data_backup, &structure_backup})
+    if (platform::file_exists(*backup) &&
         !ask_yes_no(cat("File ", *backup, " exists. Overwrite it ? (Y/N)")))
       return false;
   return true;
@@ -112,19 +112,19 @@ bool convert_records(const datafile::FieldTable& old_table, const datafile::Fiel
 
 // Steps 2 and 3, one change: after a crash the next USE finds both files old or
 // both new.
-bool put_in_place(const Str& data_backup, const Str& structure_backup,
+bool put_in_place(const std::string& data_backup, const std::string& structure_backup,
                   const datafile::FieldTable& table) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
   datafile::rewrite_append(new_structure, bytes, encode_structure(table, bytes));
   datafile::CommitSet set;
-  set.owner = datafile::current.data_name.str();
-  datafile::add_to_commit(set, new_data, data_backup.view());
-  datafile::add_to_commit(set, new_structure, structure_backup.view());
+  set.owner = datafile::current.data_name;
+  datafile::add_to_commit(set, new_data, data_backup);
+  datafile::add_to_commit(set, new_structure, structure_backup);
   return datafile::commit_set(set);
 }
 
 void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
-                const Str& data_backup, const Str& structure_backup) {
+                const std::string& data_backup, const std::string& structure_backup) {
   datafile::CurrentFile& current = datafile::current;
   int64_t recno = datafile::current_recno();
   int64_t records = datafile::record_count();
@@ -154,8 +154,8 @@ void modify_command() {
     return;
   }
   const datafile::CurrentFile& current = datafile::current;
-  Str data_backup = datafile::companion_name(current.data_name, ".BAK");
-  Str structure_backup = datafile::companion_name(current.data_name, ".sbk");
+  std::string data_backup = datafile::companion_name(current.data_name, ".BAK");
+  std::string structure_backup = datafile::companion_name(current.data_name, ".sbk");
   if (!backups_agreed(data_backup, structure_backup)) return;
   datafile::FieldTable old_table = structure_in_use();
   datafile::FieldTable table = old_table;

@@ -24,7 +24,7 @@ bool write_new_files(NewFile data, NewFile structure, const datafile::FieldTable
   if (!data.name.empty()) {
     if (!datafile::begin_rewrite(data.name, data_rewrite, !data.may_replace)) return false;
     datafile::add_to_commit(set, data_rewrite);
-    std::string marks = datafile::companion_name(data.name, ".mrk").str();
+    std::string marks = datafile::companion_name(data.name, ".mrk");
     if (platform::is_regular_file(marks)) set.dropped = marks;
   }
   if (!structure.name.empty()) {

@@ -56,7 +56,7 @@ struct FieldCopy {
 };
 
 struct Transfer {
-  Str source_data, source_structure;
+  std::string source_data, source_structure;
   datafile::FieldTable source;
   platform::File source_file;
   datafile::MarkSet source_marks;  // "(*)" asks about source records
@@ -133,12 +133,12 @@ bool open_source(const Str& typed) {
   datafile::StructureRead read = datafile::read_structure(transfer.source_structure, transfer.source);
   if (read == datafile::StructureRead::missing) fail("Can't find the source file");
   if (read != datafile::StructureRead::ok) return false;
-  if (datafile::role_in_use(transfer.source_data.view()) == datafile::UseRole::data) {
+  if (datafile::role_in_use(transfer.source_data) == datafile::UseRole::data) {
     fail("Source and destination file are the same...");
     return false;
   }
-  if (!platform::is_regular_file(transfer.source_data.str()) ||
-      !platform::open_file(transfer.source_data.str(), platform::OpenMode::read,
+  if (!platform::is_regular_file(transfer.source_data) ||
+      !platform::open_file(transfer.source_data, platform::OpenMode::read,
                            transfer.source_file)) {
     fail("Can't find the source file...");
     return false;
@@ -182,10 +182,10 @@ void build_template() {
 // The source's own mark list, read once.
 void read_source_marks() {
   transfer.source_marks.entries.clear();
-  Str mark_name = datafile::companion_name(transfer.source_data, ".mrk");
+  std::string mark_name = datafile::companion_name(transfer.source_data, ".mrk");
   platform::File marks;
-  if (!platform::is_regular_file(mark_name.str()) ||
-      !platform::open_file(mark_name.str(), platform::OpenMode::read, marks))
+  if (!platform::is_regular_file(mark_name) ||
+      !platform::open_file(mark_name, platform::OpenMode::read, marks))
     return;
   datafile::read_mark_set(marks, transfer.source_marks);
   platform::close_file(marks);
@@ -336,7 +336,7 @@ void copy_records(condition::Condition& condition) {
     copy_bytes(range);
   } else {
     const int64_t block_records = transfer_block_records(transfer.destination_length);
-    WalkedFile source{transfer.source_data.view(), &transfer.source, &transfer.source_file, &transfer.source_marks};
+    WalkedFile source{transfer.source_data, &transfer.source, &transfer.source_file, &transfer.source_marks};
     int64_t pending = 0;
     bool is_written = true;
     walk_records(source, range, &condition, [&](const condition::RecordView& view) {
@@ -377,7 +377,7 @@ void record_transfer() {
   transfer.appended = 0;
   // A kill before the last block is flushed is undone at the next USE, back to
   // the records there were: the intent record holds the old size.
-  if (!datafile::begin_append_intent(current.data_name.view(), datafile::data_size())) {
+  if (!datafile::begin_append_intent(current.data_name, datafile::data_size())) {
     platform::close_file(transfer.source_file);
     return;
   }

@@ -11,7 +11,7 @@ uint8_t block[walk_block_bytes];
 
 WalkedFile file_in_use() {
   datafile::CurrentFile& current = datafile::current;
-  return WalkedFile{current.data_name.view(), &current.table, &current.data_file, &datafile::marks_in_use()};
+  return WalkedFile{current.data_name, &current.table, &current.data_file, &datafile::marks_in_use()};
 }
 
 uint8_t* walk_block() { return block; }

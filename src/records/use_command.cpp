@@ -19,7 +19,7 @@ namespace {
 
 // The structure of a data file that has none yet, entered in the form. False when
 // the user does not want one or leaves the form with Esc.
-bool new_structure(const Str& structure_name, datafile::FieldTable& table) {
+bool new_structure(const std::string& structure_name, datafile::FieldTable& table) {
   if (!ask_yes_no(cat("Structure file ", structure_name, " not found. Create it ? (Y/N)")))
     return false;
   bool is_saved = structure_form(structure_name, table);
@@ -28,7 +28,7 @@ bool new_structure(const Str& structure_name, datafile::FieldTable& table) {
 }
 
 // Reads an existing structure file; false (message shown) when it cannot be used.
-bool usable_structure(const Str& structure_name, datafile::FieldTable& table) {
+bool usable_structure(const std::string& structure_name, datafile::FieldTable& table) {
   datafile::StructureRead read = datafile::read_structure(structure_name, table);
   if (read == datafile::StructureRead::missing) fail(cat("Cannot open file ", structure_name, "...."));
   return read == datafile::StructureRead::ok;
@@ -40,12 +40,12 @@ void use_command() {
   datafile::file_closing();
   std::string_view typed;
   if (!argument_file_name(typed) || typed.empty()) return;
-  Str data_name = datafile::complete_data_name(typed);
-  Str structure_name = datafile::companion_name(data_name, ".str");
-  if (!require_directory_of(data_name)) return;
-  datafile::recover_file(data_name.view());
-  bool has_data = platform::file_exists(data_name.str());
-  bool has_structure = platform::file_exists(structure_name.str());
+  std::string data_name = datafile::complete_data_name(typed);
+  std::string structure_name = datafile::companion_name(data_name, ".str");
+  if (!datafile::require_usable_name(data_name) || !require_directory_of(data_name)) return;
+  datafile::recover_file(data_name);
+  bool has_data = platform::file_exists(data_name);
+  bool has_structure = platform::file_exists(structure_name);
   if (!has_data && !ask_yes_no(cat("File ", data_name, " not found. Create it ? (Y/N)"))) return;
   datafile::FieldTable table;
   if (!has_structure) {
@@ -54,7 +54,7 @@ void use_command() {
     return;  // a data file is made only for a structure that can be used
   }
   // An entry that appeared while the form was open is not replaced.
-  if (!write_new_files({has_data ? "" : data_name.view()}, {has_structure ? "" : structure_name.view()}, table))
+  if (!write_new_files({has_data ? "" : data_name}, {has_structure ? "" : structure_name}, table))
     return;
   datafile::open_current_file(data_name, structure_name);
 }

@@ -26,7 +26,7 @@ class CurrentFileTest : public fixture::DataTest {
   }
   bool open_typed(const std::string& typed) {
     datafile::current.data_name = "";
-    Str data_name = datafile::complete_data_name(typed);
+    std::string data_name = datafile::complete_data_name(typed);
     return datafile::open_current_file(data_name, datafile::companion_name(data_name, ".str"));
   }
 };

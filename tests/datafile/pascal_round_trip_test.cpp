@@ -95,7 +95,7 @@ TEST_F(PascalRoundTrip, KovaReadsWhatPascalWrote) {
   ASSERT_TRUE(writer.ok()) << writer.describe();
   std::istringstream printed(writer.run.stdout_bytes);
 
-  Str data_name = datafile::complete_data_name(dir.file("ALLTYPES"));
+  std::string data_name = datafile::complete_data_name(dir.file("ALLTYPES"));
   ASSERT_TRUE(datafile::open_current_file(data_name, datafile::companion_name(data_name, ".str")))
       << (lines().empty() ? "" : lines()[0]);
   EXPECT_EQ(current.table.field_count, 7);

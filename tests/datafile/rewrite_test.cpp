@@ -118,7 +118,7 @@ TEST_F(RewriteTest, TheDataFileInUseGetsTheNewHandleStillLocked) {
   ASSERT_TRUE(dir.write_file("T.DAT", "abcdef"));
   ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
   datafile::Rewrite rewrite;
-  ASSERT_TRUE(datafile::begin_rewrite(current.data_name.view(), rewrite));
+  ASSERT_TRUE(datafile::begin_rewrite(current.data_name, rewrite));
   EXPECT_EQ(rewrite.role, datafile::RewriteRole::data_in_use);
   datafile::rewrite_append(rewrite, "xyz", 3);
   ASSERT_TRUE(datafile::commit_rewrite(rewrite));

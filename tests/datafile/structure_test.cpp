@@ -100,11 +100,11 @@ TEST_F(StructureFileTest, TypedNamesCompleteToExistingSpellings) {
       {"NEW/STOCK", here + "/NEW/STOCK.DAT", here + "/NEW/STOCK.str"},
   };
   for (const Case& c : cases) {
-    Str data_name = datafile::complete_data_name(c.typed);
-    EXPECT_EQ(data_name.str(), c.data_name) << c.typed;
-    EXPECT_EQ(datafile::companion_name(data_name, ".str").str(), c.structure_name) << c.typed;
+    std::string data_name = datafile::complete_data_name(c.typed);
+    EXPECT_EQ(data_name, c.data_name) << c.typed;
+    EXPECT_EQ(datafile::companion_name(data_name, ".str"), c.structure_name) << c.typed;
   }
-  EXPECT_EQ(datafile::complete_data_name(dir.file("SUB/STOCK")).str(), dir.file("Sub/stock.dat"));
+  EXPECT_EQ(datafile::complete_data_name(dir.file("SUB/STOCK")), dir.file("Sub/stock.dat"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -217,6 +218,29 @@ TEST_F(FilesTest, RenameWithoutReplaceKeepsAnExistingTarget) {
   EXPECT_EQ(dir.read_file("c"), "A");
   EXPECT_TRUE(platform::same_file(dir.file("c"), dir.path() + "/./c"));
   EXPECT_FALSE(platform::same_file(dir.file("c"), dir.file("b")));
+}
+
+TEST(NameLimits, EachComponentAndTheWholePath) {
+  const std::string component(NAME_MAX, 'a');
+  struct Case {
+    std::string path;
+    int room;
+    bool fits;
+  } cases[] = {
+      {"/tmp/" + component, 0, true},
+      {"/tmp/" + component + "b", 0, false},          // one byte past a name
+      {"/tmp/" + component.substr(5), 5, true},
+      {"/tmp/" + component.substr(4), 5, false},      // no room left in the last name
+      {"/" + component + "b/x", 0, false},            // a directory name too
+      {"/tmp/" + std::string(NAME_MAX / 2 + 1, '\x82'), 0, false},  // "é" is two bytes to the OS
+      {"/tmp/" + std::string(NAME_MAX / 2, '\x82'), 0, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::fits_name_limits(c.path, c.room), c.fits) << c.path.size();
+  std::string deep;
+  while (deep.size() < PATH_MAX) deep += "/" + component.substr(0, 100);
+  EXPECT_FALSE(platform::fits_name_limits(deep));
+  EXPECT_TRUE(platform::fits_name_limits(deep.substr(0, PATH_MAX - 20), 19));
+  EXPECT_FALSE(platform::fits_name_limits(deep.substr(0, PATH_MAX - 20), 20));
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST_F(FileSystemCommands, RenameRefusesTheFileInUse) {
   dir.write_file("shop.str", std::string("\x01" "A\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01" "B\x01\0\0\0", 22));
   dir.write_file("shop.dat", "x");
   dir.write_file("other.dat", "");
-  Str data_name = datafile::complete_data_name("SHOP");
+  std::string data_name = datafile::complete_data_name("SHOP");
   ASSERT_TRUE(datafile::open_current_file(data_name, datafile::companion_name(data_name, ".str")));
   int bells = vc::bell_count();
   EXPECT_EQ(said("RENAME SHOP X"), one("Curent file " + here + "/shop.dat can't be renamed..."));
