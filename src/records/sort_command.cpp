@@ -2,7 +2,6 @@
 // the qualifying records of the file in use, in key order, into a new data file
 // with a copy of the structure. Equal keys keep their order in the file.
 #include <string>
-#include <vector>
 
 #include "cmdline/message.h"
 #include "datafile/panel.h"
@@ -34,9 +33,7 @@ void sort_command() {
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
   if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination)) return;
-  std::vector<int64_t> order;
-  bool is_done = sorted_indexes(range, condition, keys, order) && append_in_order(order, destination) &&
-                 commit_destination(destination);
+  bool is_done = sort_records(range, condition, keys, destination) && commit_destination(destination);
   if (!is_done) {
     abandon_destination(destination);
     datafile::set_data_position(before);  // a failed command leaves the position as it was

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "datafile/data_fixture.h"
+#include "platform/virtual_console.h"
 #include "records/numbered_file.h"
 #include "records/record_sort.h"
 #include "records/records_fixture.h"
+#include "shell/state.h"
 
 namespace {
 
@@ -175,36 +177,67 @@ TEST_F(SortTotal, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
 }
 
 // NUMBERED.DAT: 40000 records whose K repeats every 100, so every key has 400
-// equal records to keep in file order. Sorted through windows of 7 records and
-// read blocks of 5, and through the command with the sizes it uses, the output
-// is the same: the records by K, each K's records by their numbers.
-class SortWindows : public fixture::DataTest {};
+// equal records to keep in file order. Sorted in memory budgets that hold a few
+// records, a thousand, or all of them (the runs of the small budgets merged from a
+// temporary file), and through the command, the output is the same: the records
+// by K, each K's records by their numbers; no temporary file is left, also when a
+// run cannot be written.
+class SortRuns : public fixture::DataTest {};
 
-TEST_F(SortWindows, ManyRecordsThroughSmallWindowsAndBlocks) {
+TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
   constexpr int32_t count = 40000;
   numbered_file::write(dir, count);
-  std::string expected;
+  std::string expected, descending, some;
   for (int k = 0; k < 100; ++k)
     for (int32_t n = k == 0 ? 100 : k; n <= count; n += 100) expected += numbered_file::record_of(n, k);
-  std::string descending;
   for (int k = 99; k >= 0; --k)
     for (int32_t n = k == 0 ? 100 : k; n <= count; n += 100) descending += numbered_file::record_of(n, k);
+  for (int k = 90; k < 100; ++k)
+    for (int32_t n = k; n <= count; n += 100) some += numbered_file::record_of(n, k);
+  const std::set<std::string> before = records_fixture::entries(dir);
 
   ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
-  records::KeyList keys;
-  ASSERT_TRUE(records::parse_keys("K", true, keys));
-  std::vector<int64_t> order;
-  condition::Condition every_record;
-  ASSERT_TRUE(records::sorted_indexes(records::RecordRange{0, count}, every_record, keys, order));
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t size = 0;
   ASSERT_TRUE(records::structure_in_use_bytes(structure, size));
-  auto destination = std::make_unique<records::Destination>();
-  ASSERT_TRUE(records::begin_destination(dir.file("SMALL"), structure, size, *destination));
-  const int length = numbered_file::record_length;
-  ASSERT_TRUE(records::append_in_order(order, *destination, 7 * length, 5 * length));
-  ASSERT_TRUE(records::commit_destination(*destination));
-  EXPECT_EQ(dir.read_file("SMALL.DAT"), expected);
+  const int64_t length = numbered_file::record_length;
+  auto sort_into = [&](const char* name, const char* keys_text, const char* condition_text, int64_t budget) {
+    records::KeyList keys;
+    EXPECT_TRUE(records::parse_keys(keys_text, true, keys));
+    condition::Condition condition;
+    if (*condition_text) condition = condition::compile(condition_text, datafile::current.table);
+    auto destination = std::make_unique<records::Destination>();
+    if (!dir.read_file(std::string(name) + ".DAT").empty())
+      platform::virtual_console::push_keys("Y");  // to replace the file the last sort made
+    EXPECT_TRUE(records::begin_destination(dir.file(name), structure, size, *destination));
+    bool is_sorted = records::sort_records(records::RecordRange{0, count}, condition, keys, *destination, budget);
+    if (is_sorted) EXPECT_TRUE(records::commit_destination(*destination));
+    else records::abandon_destination(*destination);
+    return is_sorted;
+  };
+  for (int64_t budget : {int64_t{3}, int64_t{1000}, int64_t{count}}) {
+    ASSERT_TRUE(sort_into("SMALL", "K", "", budget * (length + 16))) << budget;
+    EXPECT_EQ(dir.read_file("SMALL.DAT"), expected) << budget;
+    ASSERT_TRUE(sort_into("SMALL", "K/D", "", budget * (length + 16))) << budget;
+    EXPECT_EQ(dir.read_file("SMALL.DAT"), descending) << budget;
+    ASSERT_TRUE(sort_into("SMALL", "K", "(K>=90)", budget * (length + 16))) << budget;
+    EXPECT_EQ(dir.read_file("SMALL.DAT"), some) << budget;
+  }
+  std::set<std::string> after = records_fixture::entries(dir);
+  after.erase("SMALL.DAT");
+  after.erase("SMALL.str");
+  EXPECT_EQ(after, before);
+
+  platform::fail_write_after(1);  // the first run
+  EXPECT_FALSE(sort_into("SMALL", "K/D", "", 1000 * (length + 16)));
+  platform::clear_file_faults();
+  EXPECT_TRUE(shell::state.is_error);
+  shell::state.is_error = false;
+  EXPECT_EQ(dir.read_file("SMALL.DAT"), some);
+  after = records_fixture::entries(dir);
+  after.erase("SMALL.DAT");
+  after.erase("SMALL.str");
+  EXPECT_EQ(after, before);
 
   datafile::file_closing();
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NUMBERED\nSORT TO S ON K\nSORT TO D ON K/D\n"),
