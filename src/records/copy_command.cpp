@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/in_use.h"
 #include "datafile/panel.h"
@@ -60,6 +61,35 @@ bool copy_records(const RecordRange& range, condition::Condition& condition, con
          }) == WalkEnd::finished;
 }
 
+// Does every record go over as it is? Every field kept at its offset (so in
+// order, with no gap), no condition.
+bool is_whole_record_copy(const datafile::FieldTable& table, const uint8_t source_offsets[]) {
+  if (!cmdline::clauses.for_text.empty() || table.record_length != datafile::current.table.record_length) return false;
+  for (int f = 0; f < table.field_count; ++f)
+    if (table.fields[f].offset != source_offsets[f]) return false;
+  return true;
+}
+
+// The range's bytes copied by the kernel, the position then placed as a walk over
+// the range places it.
+bool copy_whole_records(const RecordRange& range) {
+  const int64_t length = datafile::current.table.record_length;
+  int64_t before = datafile::data_position();
+  int64_t copied = platform::copy_range(datafile::current.data_file, range.first * length, destination.data.file, 0,
+                                        range.count * length);
+  if (copied < 0) {
+    fail(cat("Cannot write file ", destination.data_name, "...."));
+    return false;
+  }
+  if (copied < range.count * length) {
+    fail(cat("Cannot read file ", datafile::current.data_name, "...."));
+    return false;
+  }
+  destination.records = range.count;
+  place_after_walk(WalkResult{WalkEnd::finished, range.first + range.count}, before);
+  return true;
+}
+
 void copy_to(const Str& typed) {
   if (!require_file_in_use()) return;
   if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
@@ -72,7 +102,9 @@ void copy_to(const Str& typed) {
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = encode_structure(table, structure);
   if (!begin_destination(typed, structure, structure_size, destination)) return;
-  bool is_done = copy_records(range, condition, table, source_offsets) && commit_destination(destination);
+  bool is_copied = is_whole_record_copy(table, source_offsets) ? copy_whole_records(range)
+                                                                : copy_records(range, condition, table, source_offsets);
+  bool is_done = is_copied && commit_destination(destination);
   if (!is_done) {
     abandon_destination(destination);
     datafile::set_data_position(before);  // a failed command leaves the position as it was

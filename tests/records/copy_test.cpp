@@ -79,6 +79,28 @@ TEST_F(Copy, ToCopiesTheSelectedRecordsAndFieldsRepacked) {
                    "      1  bolt              0.25", "      2  nut                0.1"}));
 }
 
+// Every field kept: the records go over byte for byte (the partial record at the
+// end left out), the position as after a walk of the scope; a failed write leaves
+// nothing behind.
+TEST_F(Copy, ToOfWholeRecordsCopiesTheirBytes) {
+  const std::string records = record_bytes(t_fields, t_rows);
+  ASSERT_TRUE(dir.write_file("T.DAT", records + "xyz"));
+  EXPECT_EQ(run("GO 2\nCOPY TO C NEXT 1 FIELD NAME,QTY,PRICE,CODE\nDISPLAY FIELD NAME\n"),
+            (Lines{" 1 records copied....", "         NAME", "      3  washer"}));
+  EXPECT_EQ(dir.read_file("C.DAT"), records.substr(17, 17));
+  platform::remove_file(dir.file("C.DAT"));
+  EXPECT_EQ(run("GO 2\nCOPY TO C\nDISPLAY\n"), (Lines{" 3 records copied....", " End of file...."}));
+  EXPECT_EQ(dir.read_file("C.DAT"), records);
+  platform::remove_file(dir.file("C.DAT"));
+  platform::remove_file(dir.file("C.str"));
+  const std::set<std::string> before = entries();
+  platform::fail_write_after(1);
+  Lines lines = run("GO 2\nCOPY TO C\nDISPLAY FIELD NAME\n");
+  platform::clear_file_faults();
+  EXPECT_EQ(lines, (Lines{" Cannot write file " + dir.file("C.DAT") + "....", "         NAME", "      2  nut"}));
+  EXPECT_EQ(entries(), before);
+}
+
 TEST_F(Copy, ToRefusals) {
   struct Case {
     std::string command;
