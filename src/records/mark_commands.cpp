@@ -142,6 +142,13 @@ bool walk_qualifying(const RecordRange& range, condition::Condition& condition, 
          }) == WalkEnd::finished;
 }
 
+// A failure after the walk (the mark list could not be written) leaves the
+// position where the command found it, as a failure in the walk does.
+void restore_position(int64_t before) {
+  datafile::set_data_position(before);
+  datafile::position_refresh();
+}
+
 // {===== DELETE FILE
 
 void delete_file(std::string_view typed) {
@@ -233,6 +240,7 @@ void delete_command() {
   condition::Condition condition;
   if (!prepare_marking(range, condition)) return;
   load_marks();
+  int64_t before = datafile::data_position();
   std::vector<int64_t> added;
   if (!walk_qualifying(range, condition, [&](int64_t recno) {
         if (is_marked(recno)) return true;
@@ -246,7 +254,7 @@ void delete_command() {
     report(0, "marked");
     return;
   }
-  if (!open_or_create_mark_list() || !append_marks(added)) return;
+  if (!open_or_create_mark_list() || !append_marks(added)) return restore_position(before);
   report(static_cast<int64_t>(added.size()), "marked");
 }
 
@@ -255,6 +263,7 @@ void recall_command() {
   condition::Condition condition;
   if (!prepare_marking(range, condition)) return;
   load_marks();
+  int64_t before = datafile::data_position();
   // Only marked records are collected, so the memory follows the mark list, never
   // the size of the file. They come in file order: sorted for the lookup.
   std::vector<int64_t> recalled;
@@ -266,10 +275,10 @@ void recall_command() {
   datafile::position_refresh();
   if (!recalled.empty()) {
     std::vector<int64_t> entries, kept;
-    if (!read_mark_entries(entries)) return;
+    if (!read_mark_entries(entries)) return restore_position(before);
     for (int64_t recno : entries)
       if (!std::binary_search(recalled.begin(), recalled.end(), recno)) kept.push_back(recno);
-    if (!rewrite_marks(kept)) return;
+    if (!rewrite_marks(kept)) return restore_position(before);
   }
   report(static_cast<int64_t>(recalled.size()), "recalled");
 }

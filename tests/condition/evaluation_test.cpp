@@ -104,7 +104,9 @@ TEST_F(EvaluationTest, EmptyConditionLetsEveryRecordQualify) {
 }
 
 // The same compiled condition over several records: results follow each record's
-// values, and a failure shows at the first record that causes it.
+// values, and a failure shows at the first record that causes it. A term that
+// reads no field is worked out once; its messages and values are those of every
+// record all the same.
 TEST_F(EvaluationTest, RecordAfterRecord) {
   struct Run {
     const char* condition;
@@ -117,6 +119,11 @@ TEST_F(EvaluationTest, RecordAfterRecord) {
       {"(NAME$C)OR(A>B)", {"NAME=b;C=abc", "NAME=z;A=1", "A=0"}, {"true", "true", "false"}},
       {"(@(NAME,A,2)='cd')", {"NAME=abcdef;A=3"}, {"Numeric data expected...(see A)..."}},
       {"(@(NAME,2,2)=C)", {"NAME=abcd;C=bc", "C=cd"}, {"true", "false"}},
+      {"(A<0-3)", {"A=-4", "A=-3", "A=-5"}, {"true", "false", "true"}},
+      {"(NAME='a'+'b')OR(A>2*3)", {"NAME=ab", "A=7", "A=6;NAME=x"}, {"true", "true", "false"}},
+      {"(A=1/0)", {"A=1"}, {"Division by zero ...."}},
+      {"(A=1+'x')", {"A=1"}, {"Type of operands missmatch..."}},
+      {"('x'+'y'=2*3)", {""}, {"Types of operands missmatch...(see xy,          6)..."}},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.condition);
@@ -149,32 +156,6 @@ TEST_F(EvaluationTest, EachConditionKeepsItsTableAndItsState) {
   // A name only the other table has is unknown, whatever the file in use holds.
   ASSERT_EQ(check("(B=0)"), "");
   EXPECT_EQ(evaluate(), "Unknown identifier...(see B)..");
-}
-
-// A term that reads no field is worked out once; its messages and values are those
-// of every record all the same.
-TEST_F(EvaluationTest, ConstantTermsGiveTheSameAnswersAtEveryRecord) {
-  struct Run {
-    const char* condition;
-    std::vector<const char*> records;
-    std::vector<const char*> expected;
-  };
-  const Run runs[] = {
-      {"(A<0-3)", {"A=-4", "A=-3", "A=-5"}, {"true", "false", "true"}},
-      {"(NAME='a'+'b')OR(A>2*3)", {"NAME=ab", "A=7", "A=6;NAME=x"}, {"true", "true", "false"}},
-      {"(A=1/0)", {"A=1"}, {"Division by zero ...."}},
-      {"(A=1+'x')", {"A=1"}, {"Type of operands missmatch..."}},
-      {"('x'+'y'=2*3)", {""}, {"Types of operands missmatch...(see xy,          6)..."}},
-  };
-  for (const Run& run : runs) {
-    SCOPED_TRACE(run.condition);
-    fixture::use_fields(fixture::standard_fields);
-    ASSERT_EQ(check(run.condition), "");
-    for (size_t k = 0; k < run.records.size(); ++k) {
-      fixture::set_record(run.records[k]);
-      EXPECT_EQ(evaluate(), run.expected[k]) << "record " << k + 1;
-    }
-  }
 }
 
 }  // namespace

@@ -73,6 +73,28 @@ TEST_F(Marks, DeleteAndRecallChangeTheListAndEveryTestSeesItAtOnce) {
   EXPECT_FALSE(platform::file_exists(dir.file("alltypes.mrk")));
 }
 
+// A mark list that cannot be written or put in place fails the command, which
+// leaves the position where it was (record 3) and the list as it was.
+TEST_F(Marks, AFailedMarkListWriteLeavesThePosition) {
+  ASSERT_EQ(run("DELETE NEXT 1\n"), Lines{" 1 records marked..."});
+  struct Failure {
+    const char* command;
+    void (*fault)();
+  } failures[] = {
+      {"DELETE FOR (CODE>0)", [] { platform::fail_write_after(1); }},
+      {"RECALL", [] { platform::fail_rename_after(1); }},
+  };
+  for (const Failure& f : failures) {
+    f.fault();
+    Lines lines = run(std::string("GO 3\n") + f.command + "\nDISPLAY FIELD CODE\n");
+    platform::clear_file_faults();
+    ASSERT_GE(lines.size(), 3u) << f.command;
+    EXPECT_EQ(lines[lines.size() - 3].find(" Cannot "), 0u) << f.command << ": " << lines[lines.size() - 3];
+    EXPECT_EQ(lines.back(), "      3     7") << f.command;
+  }
+  EXPECT_EQ(run("COUNT FOR (*)\n"), Lines{"1 records."});
+}
+
 TEST_F(Marks, RecallKeepsTheOtherEntriesInTheirOrder) {
   ASSERT_TRUE(dir.write_file("alltypes.mrk", fixture::mark_bytes({7, 99, 2, 5, 3})));
   // CODE<5: records 1, 4, 5, 6 and 7, of which 7 and 5 are marked.
