@@ -5,8 +5,6 @@
 // Whole numbers are summed exactly, reals to the 6-byte real's precision.
 // A total that its field cannot hold stops the command before anything is put in
 // place: the destination is only replaced when every total fitted.
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/destination.h"
+#include "records/numbers.h"
 #include "records/record_walk.h"
 #include "records/sort_keys.h"
 #include "records/word_clauses.h"
@@ -84,14 +83,7 @@ void open_run(const uint8_t* record, const uint8_t* key, int key_width) {
 // A real total in the 12 significant digits of the 6-byte real, as SUM shows it:
 // twelve times 0.1 is stored as 1.3, not as the 1.300000000001 the additions of
 // the binary values would leave.
-double real_total(double sum) {
-  if (sum == 0 || !std::isfinite(sum)) return sum;
-  char digits[40];
-  auto written = std::to_chars(digits, digits + sizeof digits, sum, std::chars_format::scientific, 11);
-  double rounded = sum;
-  std::from_chars(digits, written.ptr, rounded);
-  return rounded;
-}
+double real_total(double sum) { return rounded_to_digits(sum, 12); }
 
 // Writes the run's record with its totals; false (message shown) when one does
 // not fit its field.
