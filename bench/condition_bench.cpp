@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/message.h"
 #include "condition/condition.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ int64_t hand_count(const Case& c) {
 
 void engine(benchmark::State& state, const Case* c) {
   use_structure();
-  shell::state.is_error = false;
+  cmdline::is_error = false;
   condition::Condition condition = condition::compile(c->text, datafile::current.table);
   int64_t expected = hand_count(*c);
   Records& all = records();
@@ -114,7 +114,7 @@ void engine(benchmark::State& state, const Case* c) {
       condition::RecordView view{&datafile::current.table, all.record(k), k + 1, nullptr};
       count += condition::qualifies(condition, view) == condition::Verdict::yes;
     }
-    if (shell::state.is_error || count != expected) {
+    if (cmdline::is_error || count != expected) {
       state.SkipWithError("the engine and the hand-written loop disagree");
       break;
     }

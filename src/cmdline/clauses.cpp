@@ -5,11 +5,11 @@
 
 #include "cmdline/message.h"
 #include "cmdline/scanner.h"
-#include "shell/state.h"
 
 namespace cmdline {
 
 Clauses clauses;
+Text<158> argument_text;
 
 namespace {
 
@@ -30,8 +30,7 @@ void next_scope(Text<158>& argument, int next_position) {
   Str collected;
   for (int i = next_position + 5; i <= argument.length() && argument[i] != ' '; ++i) {
     if (argument[i] < '0' || argument[i] > '9') {
-      message("Not Numeric Field Following 'NEXT'...");
-      shell::state.is_error = true;
+      fail("Not Numeric Field Following 'NEXT'...");
     }
     collected += argument[i];
   }
@@ -50,7 +49,7 @@ void move_rest(Text<N>& from, int index, Text<M>& to) {
 }  // namespace
 
 void scope_extraction() {
-  Text<158>& argument = shell::state.argument_text;
+  Text<158>& argument = cmdline::argument_text;
   int next_position = argument.pos("NEXT ");
   int all_position = argument.pos(" ALL");
   if (next_position > 0) {
@@ -68,7 +67,7 @@ void scope_extraction() {
 }
 
 void field_for_extraction() {
-  Text<158>& argument = shell::state.argument_text;
+  Text<158>& argument = cmdline::argument_text;
   int field_position = argument.pos("FIELD ");
   int for_position_before = argument.pos("FOR ");
   clauses.field_text = "";

@@ -17,12 +17,16 @@ struct Clauses {
 
 extern Clauses clauses;
 
-// Cuts the scope out of shell::state.argument_text. Each character after "NEXT "
+// The command line after its first word, upper-cased outside quotes: what the
+// commands parse. The shell fills it for each line; the extractions cut from it.
+extern Text<158> argument_text;
+
+// Cuts the scope out of cmdline::argument_text. Each character after "NEXT "
 // (up to the next blank) that is not a digit shows "Not Numeric Field Following
 // 'NEXT'..." and sets the error flag.
 void scope_extraction();
 
-// Cuts the FIELD list and the FOR condition out of shell::state.argument_text.
+// Cuts the FIELD list and the FOR condition out of cmdline::argument_text.
 // Never fails: a missing clause leaves its text empty.
 void field_for_extraction();
 

@@ -6,8 +6,8 @@
 #include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "screen/help_viewer.h"
-#include "shell/state.h"
 
 namespace cmdline {
 namespace {
@@ -124,7 +124,7 @@ void handle_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
       editor.is_done = true;
       navigation.is_escape = true;
       break;
-    case platform::key::ctrl_p: shell::state.is_printing = !shell::state.is_printing; break;
+    case platform::key::ctrl_p: platform::is_printing = !platform::is_printing; break;
     case platform::key::ctrl_v: editor.is_insert = !editor.is_insert; break;
     case platform::key::ctrl_g:
       delete_at(editor.line, editor.position);

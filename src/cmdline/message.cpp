@@ -2,13 +2,12 @@
 #include "cmdline/message.h"
 
 #include "platform/console.h"
-#include "shell/state.h"
 
 namespace cmdline {
 
 void message(std::string_view text) {
   platform::goto_xy(2, platform::where_y());
-  platform::text_colour(shell::highlight_colour());
+  platform::text_colour(platform::highlight_colour());
   platform::write(text);
   platform::write_char(7);
   platform::new_line();
@@ -21,19 +20,22 @@ void message(std::string_view text) {
     platform::goto_xy(1, row);
     platform::stream_quiet_end();
   }
-  platform::text_colour(shell::state.ink);
+  platform::text_colour(platform::colours.ink);
 }
 
-void fail(std::string_view text) {
+bool is_error = false;
+
+bool fail(std::string_view text) {
   message(text);
-  shell::state.is_error = true;
+  is_error = true;
+  return false;
 }
 
 void blink_write(int row, int column, std::string_view text) {
   platform::goto_xy(column, row);
-  platform::text_colour(shell::highlight_colour() + 16);
+  platform::text_colour(platform::highlight_colour() + 16);
   platform::write(text);
-  platform::text_colour(shell::state.ink);
+  platform::text_colour(platform::colours.ink);
 }
 
 }  // namespace cmdline

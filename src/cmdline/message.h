@@ -8,8 +8,15 @@
 namespace cmdline {
 
 void message(std::string_view text);
-// The message, and the error flag set: the command line failed.
-void fail(std::string_view text);
+
+// The error flag: some step of this command line failed, so the shell stops the
+// line. Steps report through their bool result; the flag only carries the failure
+// up to the shell. Cleared before each line.
+extern bool is_error;
+
+// The message, and the error flag set: the command line failed. Returns false, so
+// that a step may `return fail(...)`.
+bool fail(std::string_view text);
 
 // Writes text at (row, column) of the active window in the highlight colour,
 // blinking, then goes back to the ink colour.

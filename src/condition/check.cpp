@@ -14,7 +14,6 @@
 
 #include "cmdline/message.h"
 #include "condition/scan.h"
-#include "shell/state.h"
 
 namespace condition {
 
@@ -30,7 +29,7 @@ bool is_relational(char c) { return c == '<' || c == '=' || c == '>' || c == '$'
 
 void fail(std::string_view text) {
   cmdline::message(text);
-  shell::state.is_error = true;
+  cmdline::is_error = true;
 }
 
 int16_t parent_of(const GroupEntry& entry) { return entry.parent_number; }

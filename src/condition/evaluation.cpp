@@ -23,7 +23,6 @@
 #include "condition/numbers.h"
 #include "condition/scan.h"
 #include "condition/side_plan.h"
-#include "shell/state.h"
 
 namespace condition {
 
@@ -36,7 +35,7 @@ namespace {
 
 bool fail(std::string_view text) {
   cmdline::message(text);
-  shell::state.is_error = true;
+  cmdline::is_error = true;
   return false;
 }
 
@@ -254,7 +253,7 @@ Verdict qualifies(Condition& condition, const RecordView& view) {
           running = plan.short_path(plan, view.record);
         } else {
           running = evaluate_entry(state, step->entry, view);
-          if (shell::state.is_error) return Verdict::failed;
+          if (cmdline::is_error) return Verdict::failed;
           settle(state, plan);
         }
         if (step->is_negated) running = !running;

@@ -7,7 +7,6 @@
 #include "condition/scan.h"
 #include "condition/side_plan.h"
 #include "datafile/current.h"
-#include "shell/state.h"
 
 namespace condition {
 
@@ -62,7 +61,7 @@ void plan_side(std::string_view text, const datafile::FieldTable& table, StepPoo
 
 bool fail_side(const SidePlan& plan) {
   cmdline::message(plan.text);
-  shell::state.is_error = true;
+  cmdline::is_error = true;
   return false;
 }
 

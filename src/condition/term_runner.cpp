@@ -7,7 +7,6 @@
 #include "condition/numbers.h"
 #include "condition/term_program.h"
 #include "datafile/current.h"
-#include "shell/state.h"
 
 namespace condition {
 
@@ -15,7 +14,7 @@ namespace {
 
 bool fail(std::string_view text) {
   cmdline::message(text);
-  shell::state.is_error = true;
+  cmdline::is_error = true;
   return false;
 }
 

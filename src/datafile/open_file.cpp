@@ -8,7 +8,6 @@
 #include "datafile/in_use.h"
 #include "datafile/panel.h"
 #include "platform/files.h"
-#include "shell/state.h"
 
 namespace datafile {
 namespace {
@@ -27,7 +26,7 @@ StructureFault check_descriptor(const uint8_t* bytes) {
 
 void fail(std::string_view text) {
   cmdline::message(text);
-  shell::state.is_error = true;
+  cmdline::is_error = true;
 }
 
 // Closes the file in use without redrawing: the opening redraws at its end.

@@ -11,7 +11,6 @@
 #include "platform/keyboard.h"
 #include "platform/system.h"
 #include "screen/screen_image.h"
-#include "shell/state.h"
 
 namespace datafile {
 namespace {
@@ -45,12 +44,12 @@ void use_whole_screen() { platform::window(1, 1, platform::screen_columns, platf
 void use_command_window() { platform::window(1, 5, platform::screen_columns, 24); }
 
 void write_label(std::string_view text) {
-  platform::text_colour(shell::state.ink);
+  platform::text_colour(platform::colours.ink);
   platform::write(text);
 }
 
 void write_value(std::string_view text) {
-  platform::text_colour(shell::highlight_colour());
+  platform::text_colour(platform::highlight_colour());
   platform::write(text);
 }
 
@@ -136,7 +135,7 @@ void panel_setup() {
 
 void title_line(std::string_view text) {
   text = text.substr(0, 50);
-  platform::text_background(shell::state.paper);
+  platform::text_background(platform::colours.paper);
   platform::goto_xy(3, 2);
   write_value(text.substr(0, 10));
   if (text.size() > 10) {
@@ -171,13 +170,13 @@ void status_refresh() {
     const std::string_view label = "Current dir : ", notice = " No file in use ";
     size_t room = platform::screen_columns - label.size() - notice.size();
     platform::write(std::string(label) + shown_path(platform::current_directory(), room));
-    platform::text_colour(shell::state.ink + 16);
+    platform::text_colour(platform::colours.ink + 16);
     platform::write(notice);
   } else {
     write_file_line();
   }
-  platform::text_colour(shell::state.ink);
-  platform::text_background(shell::state.paper);
+  platform::text_colour(platform::colours.ink);
+  platform::text_background(platform::colours.paper);
   use_command_window();
   platform::clear_window();
 }
@@ -192,7 +191,7 @@ void position_refresh() {
   int start = std::min(68, platform::screen_columns + 1 - length);
   uint8_t label_attribute = platform::text_attribute();
   uint8_t value_attribute =
-      static_cast<uint8_t>((label_attribute & 0x70) | (shell::highlight_colour() & 0x0F));
+      static_cast<uint8_t>((label_attribute & 0x70) | (platform::highlight_colour() & 0x0F));
   for (int column = start; column <= platform::screen_columns; ++column) {
     int i = column - start;
     uint8_t character = i < length ? static_cast<uint8_t>((label + value)[i]) : ' ';
@@ -220,12 +219,12 @@ std::string key_hint_second() {
 void write_key_hint(std::string_view hint) {
   platform::WindowRect saved = platform::current_window();
   use_whole_screen();
-  platform::text_colour(shell::state.paper);
-  platform::text_background(shell::state.ink);
+  platform::text_colour(platform::colours.paper);
+  platform::text_background(platform::colours.ink);
   platform::goto_xy(2, 25);
   platform::write(hint);
-  platform::text_colour(shell::state.ink);
-  platform::text_background(shell::state.paper);
+  platform::text_colour(platform::colours.ink);
+  platform::text_background(platform::colours.paper);
   platform::window(saved.left, saved.top, saved.right, saved.bottom);
 }
 

@@ -11,14 +11,13 @@
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "platform/directory.h"
-#include "shell/state.h"
 
 namespace datafile {
 namespace {
 
 bool fail(std::string_view text) {
   cmdline::message(text);
-  shell::state.is_error = true;
+  cmdline::is_error = true;
   return false;
 }
 

@@ -223,6 +223,8 @@ void text_background(int colour) {
   console.attribute = static_cast<uint8_t>((console.attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
+Colours colours;
+
 uint8_t text_attribute() { return console.attribute; }
 void set_text_attribute(uint8_t attribute) { console.attribute = attribute; }
 

@@ -39,6 +39,16 @@ void text_background(int colour);
 uint8_t text_attribute();
 void set_text_attribute(uint8_t attribute);
 
+// The user's colours, which INK and PAPER set: every part writes its plain text in
+// ink on paper, so they live with the console rather than with any one part.
+struct Colours {
+  int ink = 7;    // text (foreground) colour
+  int paper = 0;  // background colour
+};
+extern Colours colours;
+// The highlight colour: (paper + 12) mod 16, for messages, values and titles.
+inline int highlight_colour() { return (colours.paper + 12) % 16; }
+
 // The active window; the cursor goes to its top-left corner.
 void window(int left, int top, int right, int bottom);
 WindowRect current_window();

@@ -18,6 +18,8 @@ PrinterChannel printer;
 
 }  // namespace
 
+bool is_printing = false;
+
 void printer_open() {
   const char* configured = std::getenv("KOVA_PRINTER");
   if (configured != nullptr && *configured != '\0')

@@ -6,6 +6,9 @@
 
 namespace platform {
 
+// The print toggle (Ctrl-P): when on, listed rows also go to the printer.
+extern bool is_printing;
+
 // Remembers where the printer file goes (start-up, before any directory change).
 void printer_open();
 // Appends one line (a line end is added).

@@ -11,7 +11,6 @@
 #include "records/list_layout.h"
 #include "records/numbers.h"
 #include "records/record_walk.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmdline/clauses.h"
 #include "datafile/current.h"
 #include "datafile/panel.h"
 #include "platform/console.h"
@@ -15,7 +16,6 @@
 #include "records/numbers.h"
 #include "records/record_form.h"
 #include "records/record_transfer.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -26,7 +26,7 @@ uint8_t edited[datafile::max_record_length];
 uint8_t original[datafile::max_record_length];
 
 std::string_view trimmed_argument() {
-  std::string_view text = shell::state.argument_text.view();
+  std::string_view text = cmdline::argument_text.view();
   size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);

@@ -5,7 +5,6 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
-#include "shell/state.h"
 
 namespace records {
 
@@ -44,7 +43,7 @@ bool require_writable_file() {
 }
 
 bool argument_file_name(std::string_view& name) {
-  name = trimmed(shell::state.argument_text.view());
+  name = trimmed(cmdline::argument_text.view());
   if (name.find(' ') == std::string_view::npos) return true;
   fail(cat("Invalid file name..( see ", name, "..."));
   return false;
@@ -53,13 +52,13 @@ bool argument_file_name(std::string_view& name) {
 bool extract_clauses(unsigned accepted) {
   cmdline::Clauses& clauses = cmdline::clauses;
   cmdline::scope_extraction();
-  if (shell::state.is_error) return false;
+  if (cmdline::is_error) return false;
   cmdline::field_for_extraction();
   if (!clauses.scope_text.empty() && !(accepted & scope_clause))
     return refuse_clause(clauses.scope_text == "ALL" ? "ALL" : "NEXT");
   if (!clauses.field_text.empty() && !(accepted & field_clause)) return refuse_clause("FIELD");
   if (!clauses.for_text.empty() && !(accepted & for_clause)) return refuse_clause("FOR");
-  std::string_view rest = trimmed(shell::state.argument_text.view());
+  std::string_view rest = trimmed(cmdline::argument_text.view());
   if (!rest.empty()) {
     fail(cat("Sintax error..( see ", rest, "..."));
     return false;

@@ -33,7 +33,7 @@ enum ClauseSet : unsigned {
   for_clause = 4,
 };
 
-// Cuts the scope, then the FIELD and FOR clauses out of shell::state.argument_text
+// Cuts the scope, then the FIELD and FOR clauses out of cmdline::argument_text
 // into cmdline::clauses. A clause the command does not take is refused with
 // `Sintax does not require "WORD"...`, text no clause claimed with
 // "Sintax error..( see TEXT...". False when the command must stop.

@@ -22,7 +22,6 @@
 #include "records/question.h"
 #include "records/record_walk.h"
 #include "records/word_clauses.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -210,7 +209,7 @@ std::string_view trimmed(std::string_view text) {
 void copy_command() {
   Str typed;
   if (!cut_word_clause("TO", typed))
-    copy_file(trimmed(shell::state.argument_text.view()));
+    copy_file(trimmed(cmdline::argument_text.view()));
   else if (cut_word("CSV"))
     copy_to_csv(typed);
   else

@@ -8,7 +8,6 @@
 #include "platform/printer.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -117,7 +116,7 @@ void write_row(std::string_view row, bool is_printed) {
     platform::new_line();
   else
     platform::write_row_line(row);
-  if (is_printed && shell::state.is_printing) platform::printer_write_line(row);
+  if (is_printed && platform::is_printing) platform::printer_write_line(row);
 }
 
 }  // namespace records

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/in_use.h"
@@ -24,7 +25,6 @@
 #include "records/conventions.h"
 #include "records/question.h"
 #include "records/record_walk.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -183,12 +183,12 @@ void delete_file(std::string_view typed) {
 
 // "FILE name" at the start of the argument text: the name, else false.
 bool file_form(std::string_view& name) {
-  std::string_view text = shell::state.argument_text.view();
+  std::string_view text = cmdline::argument_text.view();
   size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   text.remove_prefix(first);
   if (text != "FILE" && text.substr(0, 5) != "FILE ") return false;
-  shell::state.argument_text = text.substr(4);
+  cmdline::argument_text = text.substr(4);
   return argument_file_name(name);
 }
 
@@ -232,10 +232,10 @@ int64_t copy_unmarked(datafile::Rewrite& rewrite) {
 void delete_command() {
   std::string_view name;
   if (file_form(name)) {
-    if (!shell::state.is_error) delete_file(name);
+    if (!cmdline::is_error) delete_file(name);
     return;
   }
-  if (shell::state.is_error) return;
+  if (cmdline::is_error) return;
   RecordRange range;
   condition::Condition condition;
   if (!prepare_marking(range, condition)) return;

@@ -12,6 +12,7 @@
 // files and the field table is reloaded from the new structure.
 #include <string>
 
+#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/in_use.h"
 #include "datafile/panel.h"
@@ -24,7 +25,6 @@
 #include "records/record_conversion.h"
 #include "records/record_walk.h"
 #include "records/structure_form.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -148,7 +148,7 @@ void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTabl
 
 void modify_command() {
   if (!require_writable_file()) return;
-  std::string_view word = trimmed(shell::state.argument_text.view());
+  std::string_view word = trimmed(cmdline::argument_text.view());
   if (!is_structure_word(word)) {
     fail(word.empty() ? Str("Sintax error...") : cat("Sintax error..( see ", word, "..."));
     return;

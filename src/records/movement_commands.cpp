@@ -5,17 +5,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cmdline/clauses.h"
 #include "datafile/panel.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
 
 std::string_view argument() {
-  std::string_view text = shell::state.argument_text.view();
+  std::string_view text = cmdline::argument_text.view();
   size_t last = text.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }

@@ -6,16 +6,17 @@
 #include <cstring>
 #include <string>
 
+#include "cmdline/clauses.h"
+#include "cmdline/message.h"
 #include "condition/terms.h"
 #include "datafile/current.h"
 #include "records/commands.h"
 #include "records/list_layout.h"
-#include "shell/state.h"
 
 namespace records {
 
 void print_command() {
-  std::string_view term = shell::state.argument_text.view();
+  std::string_view term = cmdline::argument_text.view();
   if (term.find_first_not_of(' ') == std::string_view::npos) {
     write_row("");
     return;
@@ -25,7 +26,7 @@ void print_command() {
   char type = ' ';
   Str result;
   condition::term_evaluation(term, true, type, result);
-  if (shell::state.is_error) return;
+  if (cmdline::is_error) return;
   std::string shown = result.str();
   make_showable(shown);
   write_row(shown);

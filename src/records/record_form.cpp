@@ -22,7 +22,6 @@
 #include "records/numbers.h"
 #include "records/question.h"
 #include "screen/field_editors.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -177,7 +176,7 @@ void draw_cell(const FormCell& cell) {
   }
   write_at(name_column, cell.row, f.name.view());
   if (datafile::is_numeric_type(f.type)) {
-    write_at(value_column, cell.row, with_colons(number_text(cell), shell::state.is_delimited));
+    write_at(value_column, cell.row, with_colons(number_text(cell), screen::is_delimited));
     if (f.type == 'R') draw_real_note(cell);
     return;
   }
@@ -192,13 +191,13 @@ void draw_page(int page) {
   if (page == form.drawn_page) return;
   platform::clear_window();
   platform::goto_xy(2, title_row);
-  platform::text_colour(shell::highlight_colour());
+  platform::text_colour(platform::highlight_colour());
   std::string title(form.title.view());
   if (title.size() > max_title) title = title.substr(0, max_title - 3) + "...";  // a long file name
   if (form.page_count > 1)
     title += "  (page " + std::to_string(page + 1) + "/" + std::to_string(form.page_count) + ")";
   platform::write(title);
-  platform::text_colour(shell::state.ink);
+  platform::text_colour(platform::colours.ink);
   for (int k = 0; k < form.cell_count; ++k)
     if (form.cells[k].page == page) draw_cell(form.cells[k]);
   write_at(2, hint_row, "Enter/\x19:next  \x18:back  Esc:end");

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "cmdline/clauses.h"
+#include "cmdline/message.h"
 #include "cmdline/scanner.h"
 #include "condition/condition.h"
 #include "condition/scan.h"
@@ -32,7 +33,6 @@
 #include "records/csv_transfer.h"
 #include "records/record_walk.h"
 #include "records/word_clauses.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -77,7 +77,7 @@ uint8_t out_block[block_bytes];
 // Step 1: " FROM name" anywhere (outside quotes) or "FROM name" at the start; the
 // keyword and the name are cut out of the argument text.
 bool cut_source_name(Str& name) {
-  Text<158>& text = shell::state.argument_text;
+  Text<158>& text = cmdline::argument_text;
   int start = 0, keyword = 0;
   for (int at = text.pos(" FROM "); at > 0; at = text.pos_from(" FROM ", at + 1)) {
     if (!cmdline::in_quotes(text.view(), at + 1)) {
@@ -105,13 +105,13 @@ bool cut_source_name(Str& name) {
 // Step 2: scope, FOR, no FIELD, nothing else.
 bool cut_clauses() {
   cmdline::scope_extraction();
-  if (shell::state.is_error) return false;
+  if (cmdline::is_error) return false;
   cmdline::field_for_extraction();
   if (!cmdline::clauses.field_text.empty()) {
     fail("Sintax does not require \"FIELD\"...");
     return false;
   }
-  std::string_view rest = shell::state.argument_text.view();
+  std::string_view rest = cmdline::argument_text.view();
   if (rest.find_first_not_of(' ') != std::string_view::npos) {
     fail("Sintax error...");
     return false;
@@ -232,9 +232,9 @@ bool prepare_transfer_condition(condition::Condition& condition) {
 
 void show_count(int64_t count, std::string_view what) {
   platform::goto_xy(2, platform::where_y());
-  platform::text_colour(shell::highlight_colour());
+  platform::text_colour(platform::highlight_colour());
   platform::write(std::to_string(count) + std::string(what));
-  platform::text_colour(shell::state.ink);
+  platform::text_colour(platform::colours.ink);
   platform::new_line();
 }
 

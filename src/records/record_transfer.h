@@ -6,7 +6,7 @@
 
 namespace records {
 
-// Parses shell::state.argument_text itself ([FOR c] [ALL|NEXT n] FROM name [CSV]; a
+// Parses cmdline::argument_text itself ([FOR c] [ALL|NEXT n] FROM name [CSV]; a
 // FIELD clause is refused; with CSV the source is a CSV file, see csv_transfer.h), appends the qualifying source records at the end of the file
 // in use and reports the count. The file in use is left as it was found: open,
 // its structure loaded, then the status and position refresh.

@@ -26,7 +26,6 @@
 #include "records/numbers.h"
 #include "records/record_walk.h"
 #include "records/replacement.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -208,7 +207,7 @@ void replace_command() {
   condition::Condition condition;
   if (!scope_range(range) || !prepare_condition(condition)) return;
   replacement_compile();
-  if (shell::state.is_error) return;
+  if (cmdline::is_error) return;
   if (replacements.count == 0) {
     fail("WITH expected ");
     return;

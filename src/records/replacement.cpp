@@ -11,7 +11,6 @@
 #include "datafile/current.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
-#include "shell/state.h"
 
 namespace records {
 

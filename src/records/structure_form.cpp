@@ -13,7 +13,6 @@
 #include "datafile/descriptor.h"
 #include "platform/console.h"
 #include "screen/field_editors.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -85,7 +84,7 @@ void draw_row(const Form& form, int field) {
   write_at(name_column, row, ":" + name + ":");
   write_at(type_column, row, std::string(":") + f.type + ":");
   std::string size = right_aligned(std::to_string(f.size), size_width);
-  if (shell::state.is_delimited) size = ":" + size + ":";
+  if (screen::is_delimited) size = ":" + size + ":";
   write_at(size_column, row, size);
   write_at(offset_column, row, right_aligned(std::to_string(f.offset), offset_width));
 }
@@ -115,9 +114,9 @@ void draw_frame(std::string_view structure_name) {
   std::string title = "Structure of " + std::string(structure_name);
   if (title.size() > 78) title = "Structure of ..." + title.substr(title.size() - 62);
   platform::goto_xy(2, title_row);
-  platform::text_colour(shell::highlight_colour());
+  platform::text_colour(platform::highlight_colour());
   platform::write(title);
-  platform::text_colour(shell::state.ink);
+  platform::text_colour(platform::colours.ink);
   write_at(2, heading_row, "Nr");
   write_at(name_column + 1, heading_row, "Name");
   write_at(type_column - 1, heading_row, "Type");

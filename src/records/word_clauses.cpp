@@ -2,8 +2,8 @@
 // it out with its value.
 #include "records/word_clauses.h"
 
+#include "cmdline/clauses.h"
 #include "cmdline/scanner.h"
-#include "shell/state.h"
 
 namespace records {
 namespace {
@@ -23,7 +23,7 @@ int word_position(const Text<158>& text, std::string_view keyword) {
 }  // namespace
 
 bool cut_word_clause(std::string_view keyword, Str& value) {
-  Text<158>& argument = shell::state.argument_text;
+  Text<158>& argument = cmdline::argument_text;
   value = "";
   int at = word_position(argument, keyword);
   if (at == 0) return false;
@@ -45,7 +45,7 @@ bool cut_word_clause(std::string_view keyword, Str& value) {
 }
 
 bool cut_word(std::string_view keyword) {
-  Text<158>& argument = shell::state.argument_text;
+  Text<158>& argument = cmdline::argument_text;
   int at = word_position(argument, keyword);
   if (at == 0) return false;
   argument.remove(at, static_cast<int>(keyword.size()));

@@ -8,7 +8,7 @@
 
 namespace records {
 
-// Cuts "KEYWORD value" out of shell::state.argument_text: the keyword as a word of
+// Cuts "KEYWORD value" out of cmdline::argument_text: the keyword as a word of
 // its own outside quotes (a blank or the start before it, a blank or the end after
 // it), the value the characters up to the next blank; blanks next to a "," are
 // passed over, so "ON A, B" is one value. True when the keyword was found (the value may

@@ -12,10 +12,10 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
-#include "shell/state.h"
 
 namespace screen {
 
+bool is_delimited = true;
 EditorSwitches editor_switches;
 
 namespace {
@@ -219,7 +219,7 @@ NumericField start_field(std::string_view shown, int row, int column, int width)
   field.row = row;
   field.column = column;
   field.width = width;
-  field.colon_offset = shell::state.is_delimited ? 1 : 0;
+  field.colon_offset = screen::is_delimited ? 1 : 0;
   field.text = right_aligned<whole_field_capacity>(shown, width);
   write_field(row, column, field.text, field.colon_offset == 1);
   return field;
@@ -263,7 +263,7 @@ int64_t integer_family_editor(const IntegerFamily& family, int64_t value, int ro
     }
     int64_t result = whole_or_zero(typed);
     write_field(row, column, right_aligned<whole_field_capacity>(decimal(result), width),
-                shell::state.is_delimited);
+                screen::is_delimited);
     return result;
   }
 }
@@ -316,7 +316,7 @@ void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8
   // display would change stored data nobody touched.
   if (!field.is_first_key && !typed.empty() && !(typed == ".")) stored = real_or_zero(typed);
   result = stored;
-  write_field(row, column, fixed_point(stored, decimals, cells), shell::state.is_delimited);
+  write_field(row, column, fixed_point(stored, decimals, cells), screen::is_delimited);
 }
 
 // {================ the string editor ================}

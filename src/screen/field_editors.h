@@ -3,7 +3,7 @@
 // type over it, stores the converted value in result, redraws the field and
 // returns; cmdline::navigation tells how the field was left (Esc, Up/Left out of
 // the first cell, Down). The numeric editors show colons when the delimiter switch
-// (shell::state.is_delimited) is on; the string editor always does.
+// (screen::is_delimited) is on; the string editor always does.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +18,9 @@ struct EditorSwitches {
 };
 
 extern EditorSwitches editor_switches;
+
+// The delimiter switch: numeric fields are shown between colons while it is on.
+extern bool is_delimited;
 
 // Widest value field of the whole-number editors and of the real editor.
 constexpr int whole_field_capacity = 20;

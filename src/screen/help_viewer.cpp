@@ -9,7 +9,6 @@
 #include "platform/keyboard.h"
 #include "screen/help_pages.h"
 #include "screen/windows.h"
-#include "shell/state.h"
 
 namespace screen {
 namespace {
@@ -32,19 +31,19 @@ void restore_help_window() {
 }
 
 void ink_on_paper() {
-  platform::text_colour(shell::state.ink);
-  platform::text_background(shell::state.paper);
+  platform::text_colour(platform::colours.ink);
+  platform::text_background(platform::colours.paper);
 }
 
 void write_title() {
-  platform::text_colour(shell::highlight_colour());
+  platform::text_colour(platform::highlight_colour());
   platform::goto_xy(37 - help_page.title.length() / 2, window_top);
   platform::write(cat(' ', help_page.title, ' '));
 }
 
 // Page lines first..last on rows 4 onwards, in the paper colour.
 void write_lines(int first, int last) {
-  platform::text_colour(shell::state.paper);
+  platform::text_colour(platform::colours.paper);
   for (int i = first; i <= last; ++i) {
     platform::goto_xy(text_column, window_top + 1 + i - first);
     platform::write(window_line(i));
@@ -52,7 +51,7 @@ void write_lines(int first, int last) {
 }
 
 void write_arrow(int row, uint8_t arrow) {
-  platform::text_colour(shell::highlight_colour());
+  platform::text_colour(platform::highlight_colour());
   platform::goto_xy(arrow_column, row);
   platform::write_char(arrow);
 }
@@ -105,8 +104,8 @@ void browse_long_page() {
 }
 
 void display_page() {
-  platform::text_colour(shell::state.paper);
-  platform::text_background(shell::state.ink);
+  platform::text_colour(platform::colours.paper);
+  platform::text_background(platform::colours.ink);
   int n = help_page.line_count;
   if (n <= screen_lines) {
     draw_help_window();
@@ -177,10 +176,10 @@ void recolour_name(IndexSelection at, uint8_t attribute) {
 
 void write_index() {
   draw_help_window();
-  platform::text_background(shell::state.ink);
+  platform::text_background(platform::colours.ink);
   write_title();
   for (int i = 1; i <= help_page.line_count; ++i) {
-    platform::text_colour(is_keyword_line(i) ? shell::highlight_colour() : shell::state.paper);
+    platform::text_colour(is_keyword_line(i) ? platform::highlight_colour() : platform::colours.paper);
     platform::goto_xy(text_column, window_top + i);
     platform::write(window_line(i));
   }
@@ -191,7 +190,7 @@ void write_index() {
 bool run_index(Str& chosen) {
   compose_index_page();
   write_index();
-  platform::text_colour(shell::highlight_colour());
+  platform::text_colour(platform::highlight_colour());
   const uint8_t keyword_attribute = platform::text_attribute();
   IndexSelection at;
   HelpKey pressed;

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "datafile/panel.h"
+#include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/screen_image.h"
-#include "shell/state.h"
 
 namespace screen {
 
@@ -136,11 +136,11 @@ void frame_drawing(int row, int column, int width, int height, uint8_t attribute
 }
 
 uint8_t window_colour() {
-  platform::text_colour(shell::state.paper);
-  platform::text_background(shell::state.ink);
+  platform::text_colour(platform::colours.paper);
+  platform::text_background(platform::colours.ink);
   uint8_t colour = platform::text_attribute();
-  platform::text_colour(shell::state.ink);
-  platform::text_background(shell::state.paper);
+  platform::text_colour(platform::colours.ink);
+  platform::text_background(platform::colours.paper);
   return colour;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/in_use.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr uint8_t escape_key = 27;
 constexpr int directory_page_lines = 18;
 
-std::string argument() { return state.argument_text.str(); }
+std::string argument() { return cmdline::argument_text.str(); }
 
 std::string with_slash(std::string directory) {
   if (directory.empty() || directory.back() != '/') directory += '/';
@@ -125,7 +126,7 @@ std::string completed_name(const std::string& typed) {
 }  // namespace
 
 void dir_command() {
-  std::string typed(state.argument_text.copy(1, 79));
+  std::string typed(cmdline::argument_text.copy(1, 79));
   platform::NameParts parts = platform::split_name(typed);
   if (parts.name.empty()) parts.name = "*";
   if (parts.extension.empty()) parts.extension = ".*";
@@ -209,8 +210,8 @@ void cd_command() {
     cmdline::fail("Cannot change current directory to " + name + "...");
     return;
   }
-  state.argument_text = platform::current_directory();
-  cmdline::message("Current directory: " + state.argument_text.str() + "...");
+  cmdline::argument_text = platform::current_directory();
+  cmdline::message("Current directory: " + cmdline::argument_text.str() + "...");
   // The hold only lets the message be read before the refresh clears it.
   if (!platform::is_stream()) platform::delay(1000);
   datafile::status_refresh();

@@ -1,6 +1,6 @@
 // shell/filesystem_commands.h: the commands that work on the file system rather
 // than on the data file: DIR, RENAME, MD, RD, CD and CLS. Each reads
-// shell::state.argument_text, reports through the message routine and leaves the
+// cmdline::argument_text, reports through the message routine and leaves the
 // error flag alone.
 #pragma once
 

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "cmdline/clauses.h"
 #include "cmdline/history.h"
 #include "cmdline/line_editor.h"
+#include "cmdline/message.h"
 #include "cmdline/scanner.h"
 #include "datafile/current.h"
 #include "datafile/panel.h"
@@ -15,6 +17,7 @@
 #include "platform/progress.h"
 #include "platform/system.h"
 #include "records/command_table.h"
+#include "screen/field_editors.h"
 #include "shell/dispatch.h"
 #include "shell/opening_screen.h"
 #include "shell/state.h"
@@ -72,8 +75,10 @@ void start_up() {
   platform::stream_rows(5, 24);
   platform::set_end_of_input_handler(end_of_input);
   state = ShellState{};
-  platform::text_colour(state.ink);
-  platform::text_background(state.paper);
+  platform::colours = platform::Colours{};
+  cmdline::argument_text = "";
+  platform::text_colour(platform::colours.ink);
+  platform::text_background(platform::colours.paper);
   cmdline::history_reset();
   platform::randomize();
   if (!platform::is_stream()) opening_screen();
@@ -81,26 +86,26 @@ void start_up() {
   datafile::title_line("\x04Vornetic\x04Quarnel ");
   state.blank_line = std::string(command_line_length, ' ');
   state.command_line = state.blank_line;
-  state.is_delimited = true;
-  state.is_printing = false;
+  screen::is_delimited = true;
+  platform::is_printing = false;
   datafile::status_refresh();
   use_command_window();
 }
 
 // One pass: prompt, line editor, split, lookup, dispatch. False after QUIT.
 bool command_pass() {
-  state.is_error = false;
+  cmdline::is_error = false;
   platform::stream_quiet_begin();
   platform::goto_xy(1, platform::where_y());
   platform::write(std::string_view("\x04 "));
   cmdline::line_editor(state.blank_line, state.command_line);
   platform::stream_quiet_end();
-  cmdline::line_split(state.command_line, state.command_word, state.argument_text);
+  cmdline::line_split(state.command_line, state.command_word, cmdline::argument_text);
   state.command_number = cmdline::command_lookup(state.command_word);
   platform::progress_reset();
   dispatch();
   platform::progress_reset();  // a shown percentage goes with its command
-  if (state.is_error) state.has_failed_line = true;
+  if (cmdline::is_error) state.has_failed_line = true;
   return !(state.command_word == "QUIT");
 }
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cmdline/message.h"
 #include "platform/virtual_console.h"
-#include "shell/state.h"
 #include "support/virtual/kova_session.h"
 
 namespace {
@@ -56,22 +56,22 @@ const Case cases[] = {
 TEST(Clauses, ExtractionTable) {
   for (const Case& c : cases) {
     support::fresh_console(true);
-    shell::state.argument_text = c.argument;
+    cmdline::argument_text = c.argument;
     clauses.next_count = untouched;
     clauses.field_text = "stale";
     clauses.for_text = "stale";
     cmdline::scope_extraction();
-    if (!shell::state.is_error) cmdline::field_for_extraction();
+    if (!cmdline::is_error) cmdline::field_for_extraction();
     const auto& lines = platform::virtual_console::lines();
     EXPECT_EQ(clauses.scope_text, c.scope) << c.argument;
     EXPECT_EQ(clauses.next_count, c.count) << c.argument;
-    EXPECT_EQ(shell::state.is_error, c.messages > 0) << c.argument;
+    EXPECT_EQ(cmdline::is_error, c.messages > 0) << c.argument;
     EXPECT_EQ(lines.size(), static_cast<size_t>(c.messages)) << c.argument;
     for (const auto& line : lines) EXPECT_EQ(line, " Not Numeric Field Following 'NEXT'...");
     if (c.messages > 0) continue;  // a command stops after a failed scope
     EXPECT_EQ(clauses.field_text, c.field) << c.argument;
     EXPECT_EQ(clauses.for_text, c.condition) << c.argument;
-    EXPECT_EQ(shell::state.argument_text, c.left) << c.argument;
+    EXPECT_EQ(cmdline::argument_text, c.left) << c.argument;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "cmdline/navigation.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/virtual_console.h"
 #include "shell/state.h"
 #include "support/virtual/kova_session.h"
@@ -79,9 +80,9 @@ TEST_F(LineEditor, EscSetsTheEscapeFlag) {
 
 TEST_F(LineEditor, CtrlPFlipsThePrintToggle) {
   edit("\x10\r");
-  EXPECT_TRUE(shell::state.is_printing);
+  EXPECT_TRUE(platform::is_printing);
   edit("\x10\r");
-  EXPECT_FALSE(shell::state.is_printing);
+  EXPECT_FALSE(platform::is_printing);
 }
 
 TEST_F(LineEditor, TheLineEndsAtPosition157) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/message.h"
 #include "condition_fixture.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(BlockEvaluationTest, SettledOnlyWhenNoRecordCanFail) {
     ASSERT_EQ(check(text), "");
     fixture::set_record("A=5");
     evaluate();
-    shell::state.is_error = false;
+    cmdline::is_error = false;
     EXPECT_FALSE(condition::is_settled(compiled));
   }
   condition::Condition none;

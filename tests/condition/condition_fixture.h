@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmdline/clauses.h"
+#include "cmdline/message.h"
 #include "condition/check.h"
 #include "condition/condition.h"
 #include "condition/operands.h"
@@ -15,7 +16,6 @@
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
 #include "platform/virtual_console.h"
-#include "shell/state.h"
 #include "support/virtual/kova_session.h"
 
 namespace fixture {
@@ -88,10 +88,10 @@ class ConditionTest : public ::testing::Test {
   // Compiles a text as typed after FOR (upper case outside quotes, no blanks outside
   // quotes) for the field table in use; the message it showed, or "".
   std::string check(const std::string& text) {
-    shell::state.is_error = false;
+    cmdline::is_error = false;
     platform::virtual_console::clear_lines();
     compiled = condition::compile(text, datafile::current.table);
-    EXPECT_EQ(condition::is_failed(compiled), shell::state.is_error);
+    EXPECT_EQ(condition::is_failed(compiled), cmdline::is_error);
     return last_message();
   }
   // Evaluates on the record buffer; "true", "false" or the message shown.
@@ -100,15 +100,15 @@ class ConditionTest : public ::testing::Test {
     platform::virtual_console::clear_lines();
     condition::RecordView view{&datafile::current.table, record, 1, nullptr};
     condition::Verdict verdict = condition::qualifies(condition, view);
-    EXPECT_EQ(verdict == condition::Verdict::failed, shell::state.is_error);
-    if (shell::state.is_error) return last_message();
+    EXPECT_EQ(verdict == condition::Verdict::failed, cmdline::is_error);
+    if (cmdline::is_error) return last_message();
     return verdict == condition::Verdict::yes ? "true" : "false";
   }
   condition::Condition compiled;
   std::string last_message() {
     const auto& lines = platform::virtual_console::lines();
-    if (lines.empty()) return shell::state.is_error ? "(error without message)" : "";
-    EXPECT_TRUE(shell::state.is_error) << lines.back();
+    if (lines.empty()) return cmdline::is_error ? "(error without message)" : "";
+    EXPECT_TRUE(cmdline::is_error) << lines.back();
     EXPECT_EQ(lines.size(), 1u) << "one failure, one message";
     return lines.back().substr(1);  // a message is written from column 2
   }

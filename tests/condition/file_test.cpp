@@ -3,6 +3,7 @@
 // without moving the file's position, at the end of the file as well.
 #include <string>
 
+#include "cmdline/message.h"
 #include "condition_fixture.h"
 #include "datafile/data_fixture.h"
 #include "datafile/open_file.h"
@@ -35,7 +36,7 @@ class FileConditionTest : public fixture::DataTest {
     condition::Condition condition = condition::compile(text, datafile::current.table);
     std::string results;
     datafile::set_data_position(0);
-    for (int32_t k = 1; k <= datafile::record_count() && !shell::state.is_error; ++k) {
+    for (int32_t k = 1; k <= datafile::record_count() && !cmdline::is_error; ++k) {
       datafile::record_read();
       condition::RecordView view{&datafile::current.table, datafile::current.record, k,
                                  &datafile::marks_in_use()};
@@ -44,7 +45,7 @@ class FileConditionTest : public fixture::DataTest {
     return results;
   }
   std::string last_error() {
-    EXPECT_TRUE(shell::state.is_error);
+    EXPECT_TRUE(cmdline::is_error);
     return lines().empty() ? "" : lines().back().substr(1);
   }
 };
@@ -55,7 +56,7 @@ TEST_F(FileConditionTest, MarkListComparisonByRecordNumber) {
   EXPECT_EQ(evaluate_all("(*)"), "FTFTF");
   EXPECT_EQ(evaluate_all("(*)ORNOT(QTY<5)"), "FTFTT");
   EXPECT_EQ(evaluate_all("NOT(*)"), "TFTFT");
-  EXPECT_FALSE(shell::state.is_error);
+  EXPECT_FALSE(cmdline::is_error);
 }
 
 TEST_F(FileConditionTest, WithoutMarkListNoRecordIsMarked) {
@@ -71,7 +72,7 @@ TEST_F(FileConditionTest, RefreshedTermReadsTheCurrentRecordInPlace) {
   Str result;
   condition::term_evaluation("QTY*10+@(NAME,2,1)*0", true, type, result);
   EXPECT_EQ(last_error(), "Unknown identifier...(See @(NAME,2,1))");
-  shell::state.is_error = false;
+  cmdline::is_error = false;
   condition::term_evaluation("QTY*10", true, type, result);
   EXPECT_EQ(result, "         20");
   EXPECT_EQ(datafile::data_position(), 13);
@@ -81,7 +82,7 @@ TEST_F(FileConditionTest, RefreshedTermReadsTheCurrentRecordInPlace) {
   datafile::set_data_position(39);
   condition::term_evaluation("QTY*10", true, type, result);
   EXPECT_EQ(datafile::data_position(), 39);
-  EXPECT_FALSE(shell::state.is_error);
+  EXPECT_FALSE(cmdline::is_error);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // slots, every message, and what is left in the registers and the value area.
 #include <string>
 
+#include "cmdline/message.h"
 #include "condition_fixture.h"
 #include "condition/scan.h"
 #include "platform/console.h"
@@ -86,11 +87,11 @@ class TermTest : public fixture::ConditionTest {
   }
   std::string evaluate_term(const std::string& term) {
     platform::virtual_console::clear_lines();
-    shell::state.is_error = false;
+    cmdline::is_error = false;
     char type = ' ';
     Str result;
     condition::term_evaluation(term, false, type, result);
-    if (shell::state.is_error) return last_message();
+    if (cmdline::is_error) return last_message();
     return std::string(1, type) + ":" + result.str();
   }
 };
@@ -143,7 +144,7 @@ TEST_F(TermTest, TextSlotMessagesEndInABlank) {
   char type = ' ';
   Str result;
   condition::term_evaluation("('A'+'B')*2", false, type, result);
-  ASSERT_TRUE(shell::state.is_error);
+  ASSERT_TRUE(cmdline::is_error);
   int row = platform::virtual_console::cursor_row() - 1;
   std::string text = "Cannot multiply a string operand ";
   EXPECT_EQ(platform::virtual_console::row_bytes(row).substr(1, text.size()), text);
@@ -202,7 +203,7 @@ TEST_F(TermTest, OperandResolutionOfEachKind) {
   };
   for (const Refusal& r : refusals) {
     platform::virtual_console::clear_lines();
-    shell::state.is_error = false;
+    cmdline::is_error = false;
     condition::operand_resolution(r.operand, 1);
     EXPECT_EQ(last_message(), r.message);
   }

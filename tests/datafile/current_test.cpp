@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "cmdline/message.h"
 #include "data_fixture.h"
 #include "datafile/open_file.h"
 #include "datafile/panel.h"
@@ -62,7 +63,7 @@ TEST_F(CurrentFileTest, OpensUpperCaseNameAndLoadsTheStructure) {
   EXPECT_EQ(datafile::decode_number('I', current.value), 3);
   datafile::field_fetch(1);
   EXPECT_EQ(datafile::decode_text('S', 11, current.value), "D");
-  EXPECT_FALSE(shell::state.is_error);
+  EXPECT_FALSE(cmdline::is_error);
 }
 
 TEST_F(CurrentFileTest, PartialLastRecordIsReadShortAndNotCounted) {
@@ -170,14 +171,14 @@ TEST_F(CurrentFileTest, LockedFileIsRefused) {
   ASSERT_TRUE(platform::open_file(dir.file("shop.dat"), platform::OpenMode::read, other_program));
   ASSERT_TRUE(platform::lock_file(other_program));
   EXPECT_FALSE(open_typed(dir.file("SHOP")));
-  EXPECT_TRUE(shell::state.is_error);
+  EXPECT_TRUE(cmdline::is_error);
   EXPECT_FALSE(datafile::is_file_in_use());
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], " File " + dir.path() + "/shop.dat is in use by another program....");
   platform::close_file(other_program);
 
   // While in use, the file is locked against others in turn.
-  shell::state.is_error = false;
+  cmdline::is_error = false;
   ASSERT_TRUE(open_typed(dir.file("SHOP")));
   ASSERT_TRUE(platform::open_file(dir.file("shop.dat"), platform::OpenMode::read, other_program));
   EXPECT_FALSE(platform::lock_file(other_program));
@@ -188,7 +189,7 @@ TEST_F(CurrentFileTest, BadStructureIsRefusedAndNothingIsInUse) {
   dir.write_file("bad.str", fixture::structure_bytes({{"A", 'I', 4, 0}}));
   dir.write_file("bad.dat", "");
   EXPECT_FALSE(open_typed(dir.file("BAD")));
-  EXPECT_TRUE(shell::state.is_error);
+  EXPECT_TRUE(cmdline::is_error);
   EXPECT_FALSE(datafile::is_file_in_use());
   EXPECT_FALSE(current.data_file.is_open());
   ASSERT_EQ(lines().size(), 1u);

@@ -12,7 +12,6 @@
 #include "datafile/descriptor.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
-#include "shell/state.h"
 #include "support/temp_dir.h"
 #include "support/virtual/kova_session.h"
 

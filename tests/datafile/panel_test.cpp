@@ -8,7 +8,6 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_console.h"
-#include "shell/state.h"
 #include "support/virtual/kova_session.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 
+#include "cmdline/message.h"
 #include "data_fixture.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
@@ -51,7 +52,7 @@ TEST_F(RewriteTest, CommitReplacesTheFileKeepingItsPermissions) {
   struct stat info;
   ASSERT_EQ(stat(dir.file("A.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_FALSE(shell::state.is_error);
+  EXPECT_FALSE(cmdline::is_error);
 }
 
 TEST_F(RewriteTest, EveryFailureLeavesTheOldFileAndNoTemporary) {
@@ -68,14 +69,14 @@ TEST_F(RewriteTest, EveryFailureLeavesTheOldFileAndNoTemporary) {
   std::string old_bytes = big('o') + std::string("\0\x01\xff", 3);
   for (const Case& c : cases) {
     support::fresh_console(true);
-    shell::state.is_error = false;
+    cmdline::is_error = false;
     ASSERT_TRUE(dir.write_file("A.DAT", old_bytes));
     c.arm();
     EXPECT_FALSE(replace("A.DAT", big('n'))) << c.what;
     platform::clear_file_faults();
     EXPECT_EQ(dir.read_file("A.DAT"), old_bytes) << c.what;
     EXPECT_EQ(entries(), std::set<std::string>{"A.DAT"}) << c.what;
-    EXPECT_TRUE(shell::state.is_error) << c.what;
+    EXPECT_TRUE(cmdline::is_error) << c.what;
     ASSERT_FALSE(lines().empty()) << c.what;
     EXPECT_EQ(lines().back(), " " + std::string(c.message) + dir.file("A.DAT") + "....") << c.what;
   }
@@ -205,7 +206,7 @@ TEST_F(CommitSetTest, AKillAfterAnyStepLeavesTheOldSetOrTheNewSetAfterRecovery) 
   int completed = 0, undone = 0;
   for (int step = 1;; ++step) {
     support::fresh_console(true);
-    shell::state.is_error = false;
+    cmdline::is_error = false;
     for (const std::string& name : entries()) platform::remove_file(dir.file(name));
     write_old_set();
     datafile::stop_commit_after_step(step);

@@ -1,5 +1,6 @@
 // datafile/structure_test.cpp: which structures are refused before any descriptor
 // is trusted, and the names a typed data file name completes to.
+#include "cmdline/message.h"
 #include "data_fixture.h"
 #include "datafile/open_file.h"
 #include "platform/files.h"
@@ -72,12 +73,12 @@ TEST_F(StructureFileTest, ReadsAValidFileAndReportsAnInvalidOne) {
   EXPECT_EQ(table.fields[1].offset, 11);
   EXPECT_EQ(datafile::read_structure(dir.file("none.str"), table), datafile::StructureRead::missing);
   EXPECT_TRUE(lines().empty());
-  EXPECT_FALSE(shell::state.is_error);
+  EXPECT_FALSE(cmdline::is_error);
 
   // Over 50 descriptors is told by the size, whatever the first 50 hold.
   dir.write_file("big.str", fixture::structure_bytes(many_bytes(60)));
   EXPECT_EQ(datafile::read_structure(dir.file("big.str"), table), datafile::StructureRead::invalid);
-  EXPECT_TRUE(shell::state.is_error);
+  EXPECT_TRUE(cmdline::is_error);
   ASSERT_EQ(lines().size(), 1u);
   EXPECT_EQ(lines()[0], " Invalid structure file " + dir.file("big.str") + "....");
 }

@@ -13,7 +13,6 @@
 #include "records/commands.h"
 #include "records/record_transfer.h"
 #include "records/records_fixture.h"
-#include "shell/state.h"
 #include "support/run_program.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/clauses.h"
 #include "datafile/data_fixture.h"
 #include "datafile/open_file.h"
 #include "platform/virtual_console.h"
 #include "records/commands.h"
 #include "records/numbered_file.h"
 #include "records/records_fixture.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ TEST_F(PackFaults, ThePackedFileStaysLockedAndInUse) {
   // While kova has the packed file in use, another program cannot take it.
   support::fresh_console(true);
   ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
-  shell::state.argument_text = "";
+  cmdline::argument_text = "";
   records::pack_command();
   platform::File other;
   ASSERT_TRUE(platform::open_file(dir.file("NUMBERED.DAT"), platform::OpenMode::read, other));

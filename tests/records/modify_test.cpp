@@ -13,7 +13,6 @@
 #include "records/commands.h"
 #include "records/record_conversion.h"
 #include "records/records_fixture.h"
-#include "shell/state.h"
 
 namespace {
 

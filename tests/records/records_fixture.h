@@ -12,13 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cmdline/clauses.h"
+#include "cmdline/message.h"
 #include "datafile/alltypes_pascal.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
 #include "datafile/open_file.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
-#include "shell/state.h"
 #include "support/pascal.h"
 #include "support/temp_dir.h"
 #include "support/virtual/kova_session.h"
@@ -52,8 +53,8 @@ inline std::vector<std::string> lines_on_read_only_file(const std::string& data,
   EXPECT_TRUE(datafile::open_current_file(data, structure));
   datafile::current.is_read_only = true;
   for (const CommandCall& call : calls) {
-    shell::state.argument_text = call.argument;
-    shell::state.is_error = false;
+    cmdline::argument_text = call.argument;
+    cmdline::is_error = false;
     call.command();
   }
   datafile::file_closing();

@@ -11,7 +11,6 @@
 #include "records/commands.h"
 #include "records/numbered_file.h"
 #include "records/records_fixture.h"
-#include "shell/state.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmdline/clauses.h"
+#include "cmdline/message.h"
 #include "datafile/data_fixture.h"
 #include "datafile/open_file.h"
 #include "records/replacement.h"
@@ -102,14 +103,14 @@ TEST_F(Compiler, EntriesAndMessagesByTargetType) {
   };
   for (const Case& c : cases) {
     support::fresh_console(true);
-    shell::state.is_error = false;
+    cmdline::is_error = false;
     cmdline::clauses.field_text = c.field_text;
     records::replacement_compile();
     int count = c.count >= 0 ? c.count : static_cast<int>(c.entries.size());
     EXPECT_EQ(replacements.count, count) << c.field_text;
     for (size_t i = 0; i < c.entries.size() && i < replacements.count; ++i)
       EXPECT_EQ(describe(replacements.entries[i]), c.entries[i]) << c.field_text;
-    EXPECT_EQ(shell::state.is_error, !c.message.empty()) << c.field_text;
+    EXPECT_EQ(cmdline::is_error, !c.message.empty()) << c.field_text;
     EXPECT_EQ(lines().empty() ? "" : lines().back(), c.message) << c.field_text;
   }
 }

@@ -11,12 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cmdline/message.h"
 #include "datafile/data_fixture.h"
 #include "platform/virtual_console.h"
 #include "records/numbered_file.h"
 #include "records/record_sort.h"
 #include "records/records_fixture.h"
-#include "shell/state.h"
 
 namespace {
 
@@ -231,8 +231,8 @@ TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
   platform::fail_write_after(1);  // the first run
   EXPECT_FALSE(sort_into("SMALL", "K/D", "", 1000 * (length + 16)));
   platform::clear_file_faults();
-  EXPECT_TRUE(shell::state.is_error);
-  shell::state.is_error = false;
+  EXPECT_TRUE(cmdline::is_error);
+  cmdline::is_error = false;
   EXPECT_EQ(dir.read_file("SMALL.DAT"), some);
   after = records_fixture::entries(dir);
   after.erase("SMALL.DAT");

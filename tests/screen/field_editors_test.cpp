@@ -10,7 +10,6 @@
 #include "platform/virtual_console.h"
 #include "screen/field_editors.h"
 #include "screen/screen_test.h"
-#include "shell/state.h"
 #include "support/virtual/kova_session.h"
 
 namespace {
@@ -153,19 +152,19 @@ TEST_F(FieldEditors, WholeNumberFieldsWhileTyping) {
 }
 
 TEST_F(FieldEditors, WithoutDelimitersTheValueStartsAtTheColumn) {
-  shell::state.is_delimited = false;
+  screen::is_delimited = false;
   EXPECT_FALSE(runs_to_return("", [] { run_whole(Kind::integer, 42, 5); }));
   EXPECT_EQ(cells(row, column, 7), "   42  ");
   EXPECT_EQ(vc::cursor_column(), 20);
   SetUp();
-  shell::state.is_delimited = false;
+  screen::is_delimited = false;
   double result = 0;
   ASSERT_TRUE(
       runs_to_return("1{Enter}", [&] { screen::real_editor(3.14, row, column, 8, 2, result); }));
   EXPECT_EQ(cells(row, column, 9), "    1.00 ");
   // The string editor always shows its colons.
   SetUp();
-  shell::state.is_delimited = false;
+  screen::is_delimited = false;
   Str text;
   ASSERT_TRUE(
       runs_to_return("{Enter}", [&] { screen::string_editor("AB", row, column, 2, text); }));

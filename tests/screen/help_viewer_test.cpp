@@ -13,7 +13,6 @@
 #include "screen/help_viewer.h"
 #include "screen/screen_test.h"
 #include "screen/windows.h"
-#include "shell/state.h"
 #include "support/virtual/kova_session.h"
 
 namespace {
@@ -156,8 +155,8 @@ class HelpViewer : public ::testing::Test {
  protected:
   void SetUp() override {
     support::fresh_console();
-    shell::state.ink = 14;  // colours that show which attribute is which
-    shell::state.paper = 1;
+    platform::colours.ink = 14;  // colours that show which attribute is which
+    platform::colours.paper = 1;
     platform::text_colour(14);
     platform::text_background(1);
     for (int r = 1; r <= platform::screen_rows; ++r)

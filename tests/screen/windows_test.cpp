@@ -10,7 +10,6 @@
 #include "screen/screen_test.h"
 #include "screen/screen_image.h"
 #include "screen/windows.h"
-#include "shell/state.h"
 #include "support/virtual/kova_session.h"
 
 namespace {
@@ -69,10 +68,10 @@ TEST_F(Windows, FrameDrawingCodesAndUntouchedInside) {
 }
 
 TEST_F(Windows, WindowColourIsTheNormalColoursReversed) {
-  shell::state.paper = 1;
-  shell::state.ink = 14;
+  platform::colours.paper = 1;
+  platform::colours.ink = 14;
   EXPECT_EQ(screen::window_colour(), 0x61);  // blue on brown: 14 mod 8 = 6
-  EXPECT_EQ(shell::highlight_colour(), 13);
+  EXPECT_EQ(platform::highlight_colour(), 13);
   EXPECT_EQ(platform::text_attribute(), 0x1E);  // the current colours are ink on paper again
   screen::window_preparation();
   EXPECT_EQ(screen::window_slot(1).content[15][49], (Cell{' ', 0x61}));

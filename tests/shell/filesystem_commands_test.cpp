@@ -1,6 +1,7 @@
 // shell/filesystem_commands_test.cpp: DIR, RENAME, MD, RD, CD and CLS on a temporary
 // directory: their messages in stream mode, and DIR's pages and prompts on the
 // virtual console.
+#include "cmdline/clauses.h"
 #include "shell/filesystem_commands.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ namespace vc = platform::virtual_console;
 
 // Splits a typed line as the shell does and runs its file-system command.
 void run(std::string_view line) {
-  cmdline::line_split(line, shell::state.command_word, shell::state.argument_text);
+  cmdline::line_split(line, shell::state.command_word, cmdline::argument_text);
   std::string_view word = shell::state.command_word.view();
   if (word == "DIR") shell::dir_command();
   else if (word == "RENAME") shell::rename_command();
@@ -166,7 +167,7 @@ TEST_F(FileSystemCommands, CdShowsTheNewDirectoryThenTheStatus) {
   EXPECT_EQ(platform::current_directory(), here);
   EXPECT_EQ(said("CD SUB"), one("Current directory: " + here + "/Sub..."));
   EXPECT_EQ(platform::current_directory(), here + "/Sub");
-  EXPECT_EQ(shell::state.argument_text, here + "/Sub");
+  EXPECT_EQ(cmdline::argument_text, here + "/Sub");
   EXPECT_EQ(vc::row_text(4).find("Current dir : " + here + "/Sub"), 0u) << vc::row_text(4);
   EXPECT_EQ(vc::row_text(5), "");
 

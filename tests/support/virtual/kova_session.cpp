@@ -1,11 +1,15 @@
 // support/virtual/kova_session.cpp: starting kova on the virtual console.
 #include "support/virtual/kova_session.h"
 
+#include "cmdline/clauses.h"
 #include "cmdline/history.h"
+#include "cmdline/message.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/virtual_console.h"
 #include "records/command_table.h"
+#include "screen/field_editors.h"
 #include "shell/shell.h"
 #include "shell/state.h"
 
@@ -18,6 +22,11 @@ void fresh_console(bool stream) {
   platform::stream_rows(5, 24);
   platform::set_end_of_input_handler(nullptr);  // a session before may have left its own
   shell::state = shell::ShellState{};
+  platform::colours = platform::Colours{};
+  platform::is_printing = false;
+  screen::is_delimited = true;
+  cmdline::is_error = false;
+  cmdline::argument_text = "";
   shell::state.blank_line = std::string(shell::command_line_length, ' ');
   shell::state.command_line = shell::state.blank_line;
   cmdline::history_reset();
