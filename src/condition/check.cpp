@@ -27,10 +27,7 @@ bool is_operator_character(char c) {
 }
 bool is_relational(char c) { return c == '<' || c == '=' || c == '>' || c == '$'; }
 
-void fail(std::string_view text) {
-  cmdline::message(text);
-  cmdline::is_error = true;
-}
+using cmdline::fail;
 
 int16_t parent_of(const GroupEntry& entry) { return entry.parent_number; }
 

@@ -33,11 +33,7 @@ Condition& Condition::operator=(Condition&&) noexcept = default;
 
 namespace {
 
-bool fail(std::string_view text) {
-  cmdline::message(text);
-  cmdline::is_error = true;
-  return false;
-}
+using cmdline::fail;
 
 Connective connective_of(const Text<6>& text) {
   if (text == "AND") return Connective::and_;

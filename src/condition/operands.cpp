@@ -60,9 +60,7 @@ void plan_side(std::string_view text, const datafile::FieldTable& table, StepPoo
 }
 
 bool fail_side(const SidePlan& plan) {
-  cmdline::message(plan.text);
-  cmdline::is_error = true;
-  return false;
+  return cmdline::fail(plan.text);
 }
 
 bool run_program_side(SidePlan& plan, const StepPool& pool, const TermContext& context, SideValue& target) {

@@ -12,11 +12,7 @@ namespace condition {
 
 namespace {
 
-bool fail(std::string_view text) {
-  cmdline::message(text);
-  cmdline::is_error = true;
-  return false;
-}
+using cmdline::fail;
 
 // Reads the current record again; the data file's position ends where it was.
 void refresh_record() {

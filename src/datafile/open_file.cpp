@@ -24,10 +24,7 @@ StructureFault check_descriptor(const uint8_t* bytes) {
   return StructureFault::none;
 }
 
-void fail(std::string_view text) {
-  cmdline::message(text);
-  cmdline::is_error = true;
-}
+using cmdline::fail;
 
 // Closes the file in use without redrawing: the opening redraws at its end.
 void close_quietly() {

@@ -15,11 +15,7 @@
 namespace datafile {
 namespace {
 
-bool fail(std::string_view text) {
-  cmdline::message(text);
-  cmdline::is_error = true;
-  return false;
-}
+using cmdline::fail;
 
 RewriteRole role_of(const std::string& target) {
   switch (role_in_use(target)) {

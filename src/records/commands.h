@@ -1,5 +1,5 @@
 // records/commands.h: the data commands of the module, as the command table of
-// kova.ovr lists them. Each takes its input from the shell state and the clause
+// kova.ovr lists them. Each takes its input from the argument text and the clause
 // variables and reports through the message routine and the error flag.
 #pragma once
 

@@ -27,8 +27,6 @@ bool is_separator(char c) { return c == ' ' || c == ',' || c == ';'; }
 
 }  // namespace
 
-void fail(std::string_view text) { cmdline::fail(text); }
-
 bool require_file_in_use() {
   if (datafile::is_file_in_use()) return true;
   fail("No file in use....");

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cmdline/message.h"
 #include "condition/condition.h"
 #include "datafile/current.h"
 
 namespace records {
 
-// Shows text through the message routine and sets the error flag.
-void fail(std::string_view text);
+// The message routine's failure: the message, and the error flag set.
+using cmdline::fail;
 
 // True when a data file is in use; otherwise "No file in use....".
 bool require_file_in_use();
