@@ -119,16 +119,18 @@ void install_cleanup() {
   if (is_installed) return;
   is_installed = true;
   for (int i = 0; i < 3; ++i) {
+    sigaction(cleanup_signals[i], nullptr, &earlier_actions[i]);
+    if (earlier_actions[i].sa_handler == SIG_IGN) continue;  // kova was started to ignore it
     struct sigaction action {};
     action.sa_handler = on_cleanup_signal;
     sigemptyset(&action.sa_mask);
-    sigaction(cleanup_signals[i], &action, &earlier_actions[i]);
+    sigaction(cleanup_signals[i], &action, nullptr);
   }
   std::atexit(remove_live_temporaries);
 }
 
+// Called with the signals held, so that no temporary file is made and then missed.
 void mark_live(const std::string& os_path) {
-  install_cleanup();
   if (os_path.size() >= PATH_MAX) return;
   for (LiveTemporary& slot : live) {
     if (slot.is_used) continue;
@@ -344,13 +346,17 @@ bool create_temporary_beside(const std::string& path, File& file, std::string& t
                     (++sequence * 0x9E3779B97F4A7C15ull);
     std::string name = prefix;
     for (int i = 0; i < 6; ++i, seed /= 36) name += letters[seed % 36];
+    install_cleanup();
+    hold_signals();
     int descriptor = ::open(os_name(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (descriptor < 0 && errno == EEXIST) continue;
+    int error = errno;
+    if (descriptor >= 0) mark_live(os_name(name));
+    release_signals();
+    if (descriptor < 0 && error == EEXIST) continue;
     if (descriptor < 0) return false;
     file.descriptor = descriptor;
     file.position = 0;
     temporary = name;
-    mark_live(os_name(name));
     return true;
   }
   return false;
@@ -373,7 +379,11 @@ void remove_live_temporaries() {
   }
 }
 
+// Holds nest: a commit holds them, and the temporary file it makes holds them again.
+int signal_holds = 0;
+
 void hold_signals() {
+  if (signal_holds++ > 0) return;
   sigset_t set;
   sigemptyset(&set);
   for (int s : cleanup_signals) sigaddset(&set, s);
@@ -381,6 +391,7 @@ void hold_signals() {
 }
 
 void release_signals() {
+  if (signal_holds == 0 || --signal_holds > 0) return;
   sigset_t set;
   sigemptyset(&set);
   for (int s : cleanup_signals) sigaddset(&set, s);

@@ -87,7 +87,7 @@ bool is_temporary_of(const std::string& path, std::string_view name);
 // Removes every live temporary file (only async-signal-safe calls inside).
 void remove_live_temporaries();
 // Holds back SIGTERM, SIGHUP and SIGINT until release_signals: a commit of several
-// files runs to its end before kova stops.
+// files runs to its end before kova stops. Holds nest; each is released once.
 void hold_signals();
 void release_signals();
 

@@ -4,6 +4,9 @@
 // data rewritten, the old files kept as NAME.BAK and NAME.sbk, a value that does
 // not fit changing nothing, and failed writes and renames leaving the old files
 // byte for byte with the file still in use as it was.
+#include <unistd.h>
+
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -227,6 +230,19 @@ TEST_F(Modify, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
   EXPECT_EQ(lines, (Lines{" Cannot create file " + dir.file("M.BAK") + "....", " 3 records converted...."}));
   EXPECT_EQ(dir.read_file("M.sbk"), old_structure);
   EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str", "M.sbk"}));
+}
+
+// The data file in use reached through a symbolic link: the file it points to is
+// rewritten, and the link stays a link.
+TEST_F(Modify, ALinkedDataFileIsRewrittenThroughTheLink) {
+  std::filesystem::create_directory(dir.file("real"));
+  std::filesystem::rename(dir.file("M.DAT"), dir.file("real/M.DAT"));
+  ASSERT_EQ(symlink("real/M.DAT", dir.file("M.DAT").c_str()), 0);
+  EXPECT_EQ(run("MODI STRU\n" + changed_form).back(), " 3 records converted....");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("M.DAT")));
+  EXPECT_NE(dir.read_file("real/M.DAT"), old_data);
+  EXPECT_EQ(dir.read_file("M.BAK"), old_data);
+  EXPECT_EQ(run("LIST\n").size(), 4u);
 }
 
 }  // namespace

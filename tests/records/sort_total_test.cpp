@@ -331,4 +331,34 @@ TEST_F(Total, Refusals) {
   EXPECT_EQ(entries(), (std::set<std::string>{"G.DAT", "G.str"}));
 }
 
+// Input that ends at an overwrite question leaves no temporary file: none is
+// made before the answer.
+TEST_F(SortTotal, EndOfInputAtAQuestionLeavesNoTemporaryFile) {
+  write_data_file(dir, "S", {{"X", 'W', 2}}, {{"1"}});
+  const std::set<std::string> before = entries();
+  for (std::string command : {"SORT TO S ON K", "TOTAL TO S ON K", "COPY TO S", "COPY T.DAT S.DAT", "MODIFY STRUCTURE"}) {
+    if (command == "MODIFY STRUCTURE") ASSERT_TRUE(dir.write_file("T.BAK", "an older backup"));
+    Lines lines = run(command + "\n");
+    ASSERT_FALSE(lines.empty()) << command;
+    EXPECT_NE(lines.back().find("Overwrite it ? (Y/N)"), std::string::npos) << command;
+    std::set<std::string> left = entries();
+    left.erase("T.BAK");
+    EXPECT_EQ(left, before) << command;
+  }
+}
+
+// A destination that is a symbolic link: the file it points to gets the records,
+// and the link stays a link.
+TEST_F(SortTotal, ALinkedDestinationIsWrittenThroughTheLink) {
+  std::filesystem::create_directory(dir.file("real"));
+  write_data_file(dir, "real/S", {{"X", 'W', 2}}, {{"1"}});
+  ASSERT_EQ(symlink("real/S.DAT", dir.file("S.DAT").c_str()), 0);
+  ASSERT_EQ(symlink("real/S.str", dir.file("S.str").c_str()), 0);
+  EXPECT_EQ(run("SORT TO S ON N\nYY").back(), " 8 records sorted....");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("S.DAT")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("S.str")));
+  EXPECT_EQ(ids_of("real/S"), (std::vector<int>{5, 2, 7, 1, 4, 6, 3, 8}));
+  EXPECT_EQ(dir.read_file("real/S.str"), dir.read_file("T.str"));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "datafile/open_file.h"
 #include "platform/virtual_console.h"
+#include "records/new_files.h"
 #include "records/records_fixture.h"
 
 namespace {
@@ -241,6 +242,51 @@ TEST(UseFormStream, AnAnswerIsALineOfItsOwn) {
   EXPECT_EQ(lines, (Lines{" File " + dir.file("KEEP.DAT") + " exists. Overwrite it ? (Y/N)",
                           " Structure file " + dir.file("KEEP.str") + " exists. Overwrite it ? (Y/N)",
                           "0 records."}));
+}
+
+// A data file made new starts with no marks: an old NAME.mrk would mark its new
+// records, and PACK would then remove them.
+TEST_F(UseForm, ANewDataFileStartsWithNoMarks) {
+  std::string structure = std::string("\x01K\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01W\x02\0\0\0", 22);
+  const std::string old_marks = std::string("\x01\0\0\0", 4);
+  struct Case {
+    const char* what;
+    bool has_data;
+    std::string input;
+  } cases[] = {
+      {"USE after DELETE FILE", false, "USE OLD\nY"},
+      {"CREATE over the files", true, "CREATE OLD\nYYITEM\nS20\n\n"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
+    if (c.has_data) ASSERT_TRUE(dir.write_file("OLD.DAT", "xy"));
+    ASSERT_TRUE(dir.write_file("OLD.str", structure));
+    ASSERT_TRUE(dir.write_file("OLD.mrk", old_marks));
+    Lines lines = records_fixture::stream_lines(dir.path(), c.input + "APPEND\n7\nLIST\n");
+    EXPECT_EQ(lines.back().substr(0, 8), "      1 ") << c.what;  // no "*" beside it
+    EXPECT_FALSE(exists("OLD.mrk")) << c.what;
+  }
+}
+
+// An entry that appears under a new file's name before it is written (another
+// program made it while the form was open) is not replaced.
+TEST_F(UseForm, AFileThatAppearedMeanwhileIsNotReplaced) {
+  datafile::FieldTable table;
+  table.field_count = 1;
+  table.fields[0].name = "K";
+  table.fields[0].type = 'W';
+  table.fields[0].size = 2;
+  table.record_length = 2;
+  ASSERT_TRUE(dir.write_file("NEWF.DAT", "another program's"));
+  support::fresh_console(true);
+  EXPECT_FALSE(records::write_new_files({dir.file("NEWF.DAT")}, {dir.file("NEWF.str")}, table));
+  EXPECT_EQ(vc::lines().back(), " Cannot create file " + dir.file("NEWF.DAT") + "....");
+  EXPECT_EQ(dir.read_file("NEWF.DAT"), "another program's");
+  EXPECT_FALSE(exists("NEWF.str"));
+  // Agreed to be replaced, it is.
+  EXPECT_TRUE(records::write_new_files({dir.file("NEWF.DAT"), true}, {dir.file("NEWF.str")}, table));
+  EXPECT_EQ(dir.read_file("NEWF.DAT"), "");
+  EXPECT_TRUE(exists("NEWF.str"));
 }
 
 }  // namespace

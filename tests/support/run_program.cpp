@@ -92,6 +92,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& extra)
   if (dup2(stdin_fd, 0) < 0 || dup2(stdout_fd, 1) < 0 || dup2(stderr_fd, 2) < 0) fail();
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) fail();
   signal(SIGPIPE, SIG_DFL);  // the test process ignores it; the program must not
+  // A test run in the background may ignore these; the program starts as from a terminal.
+  for (int s : {SIGINT, SIGHUP, SIGTERM}) signal(s, SIG_DFL);
   execvpe(program.c_str(), argv, envp);
   report_and_exit(report);
 }
@@ -161,6 +163,18 @@ std::string RunResult::describe() const {
   return text;
 }
 
+// Waits up to limit for the child to end by itself (it stays a zombie to reap).
+static bool wait_for_end(pid_t pid, std::chrono::milliseconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  siginfo_t info{};
+  while (std::chrono::steady_clock::now() < deadline) {
+    info.si_pid = 0;
+    if (waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
 RunResult run_program(const std::string& program, const RunOptions& options) {
   static const bool sigpipe_ignored = [] {
     signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not kill the test
@@ -218,7 +232,8 @@ RunResult run_program(const std::string& program, const RunOptions& options) {
                     err.read_end, result, deadline);
   if (!ended) {
     result.timed_out = true;
-    kill(-pid, SIGKILL);  // the child's own session: it and what it started
+    kill(-pid, options.timeout_signal);  // the child's own session: it and what it started
+    if (options.timeout_signal != SIGKILL && !wait_for_end(pid, std::chrono::seconds(5))) kill(-pid, SIGKILL);
   }
   close_fd(in.write_end);
   close_fd(stdout_fd);

@@ -17,6 +17,7 @@ struct RunOptions {
   bool stdout_is_terminal = false;      // stdout is a pseudo-terminal (raw, 80 x 25)
   std::vector<std::string> environment; // NAME=VALUE entries added to the environment
   std::chrono::milliseconds timeout{20000};
+  int timeout_signal = 9;               // what a timeout sends (SIGKILL; SIGTERM, ... to test them)
 };
 
 struct RunResult {

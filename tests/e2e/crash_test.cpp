@@ -1,0 +1,239 @@
+// tests/e2e/crash_test.cpp: the real kova killed (kill -9, and SIGTERM, SIGHUP,
+// SIGINT) at random moments of MODIFY, SORT onto an existing name, PACK, REPLACE
+// and APPEND FROM on files of 100000 records. After every kill a fresh kova opens
+// the file; then its data file, structure and mark list are byte for byte the old
+// set or the new set (REPLACE, which changes records in place: every record old
+// or new, none torn), and no temporary file is left. Bounded: a few dozen kills
+// per command, each within the time the whole command takes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kova_path = std::string(KOVA_BUILD_DIR) + "/kova";
+constexpr int record_count = 100000;
+constexpr int record_length = 16;  // N L 4, K W 2, S S 10
+constexpr int kills_per_command = 30;
+
+std::string descriptor(const std::string& name, char type, int size, int offset) {
+  std::string bytes(22, '\0');
+  bytes[0] = static_cast<char>(name.size());
+  name.copy(&bytes[1], name.size());
+  bytes[16] = 1;
+  bytes[17] = type;
+  bytes[18] = static_cast<char>(size);
+  bytes[19] = static_cast<char>(offset);
+  return bytes;
+}
+
+const std::string structure = descriptor("N", 'L', 4, 0) + descriptor("K", 'W', 2, 4) + descriptor("S", 'S', 10, 6);
+
+void put(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string records() {
+  std::string data;
+  data.reserve(static_cast<size_t>(record_count) * record_length);
+  for (int n = 1; n <= record_count; ++n) {
+    put(data, n, 4);
+    put(data, (n * 7919) % 1000, 2);
+    std::string text = "r" + std::to_string(n);
+    data += static_cast<char>(text.size());
+    data += text + std::string(9 - text.size(), ' ');
+  }
+  return data;
+}
+
+std::string marks() {
+  std::string bytes;
+  for (int n = 3; n <= record_count; n += 3) put(bytes, n, 4);
+  return bytes;
+}
+
+// One command under test: the files it starts from, its input, the files whose
+// old or new bytes must be found after a kill, and the file USE opens afterwards.
+struct Scenario {
+  const char* name;
+  std::map<std::string, std::string> files;
+  std::string input;
+  std::vector<std::string> watched;
+  std::string used;
+};
+
+const char* const missing = "\x01(missing)";
+
+class Crash : public ::testing::Test {
+ protected:
+  void write_files(const Scenario& scenario) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
+    for (const auto& [name, bytes] : scenario.files) ASSERT_TRUE(dir.write_file(name, bytes));
+  }
+  std::map<std::string, std::string> watched(const Scenario& scenario) {
+    std::map<std::string, std::string> bytes;
+    for (const std::string& name : scenario.watched)
+      bytes[name] = std::filesystem::exists(dir.file(name)) ? dir.read_file(name) : missing;
+    return bytes;
+  }
+  support::RunResult kova(const std::string& input, std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                          int signal_number = SIGKILL) {
+    support::RunOptions options;
+    options.directory = dir.path();
+    options.stdin_bytes = input;
+    options.timeout = timeout;
+    options.timeout_signal = signal_number;
+    return support::run_program(kova_path, options);
+  }
+  std::vector<std::string> hidden_entries() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
+    return names;
+  }
+  // Runs the scenario to its end once (the new set) and then kills it again and
+  // again; check(old set, new set, bytes after the kill) decides each outcome.
+  using Check = std::function<std::string(const std::map<std::string, std::string>&,
+                                          const std::map<std::string, std::string>&,
+                                          const std::map<std::string, std::string>&)>;
+  void kill_again_and_again(const Scenario& scenario, Check check, int signal_number = SIGKILL) {
+    write_files(scenario);
+    std::map<std::string, std::string> old_set = watched(scenario);
+    auto start = std::chrono::steady_clock::now();
+    support::RunResult whole = kova(scenario.input);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_EQ(whole.exit_code, 0) << whole.describe();
+    std::map<std::string, std::string> new_set = watched(scenario);
+    ASSERT_NE(old_set, new_set) << scenario.name;
+    std::mt19937 random(12345);
+    // From a quarter in (kova has started by then) to just past the end.
+    std::uniform_int_distribution<int> moment(static_cast<int>(took.count()) / 4 + 1, static_cast<int>(took.count()) + 2);
+    std::map<std::string, int> outcomes;
+    for (int kill = 0; kill < kills_per_command; ++kill) {
+      write_files(scenario);
+      int at = moment(random);
+      kova(scenario.input, std::chrono::milliseconds(at), signal_number);
+      // A fresh kova opens the file and finds it whole.
+      support::RunResult after = kova("USE " + scenario.used + "\nCOUNT\n");
+      std::string outcome = check(old_set, new_set, watched(scenario));
+      SCOPED_TRACE(std::string(scenario.name) + ", killed after " + std::to_string(at) + " ms");
+      EXPECT_EQ(outcome.substr(0, 6), outcome == "old" || outcome == "new" ? outcome : "old or new") << outcome;
+      ASSERT_FALSE(after.stdout_bytes.empty()) << after.describe();
+      // Data and structure match: the count in the structure found is the data's.
+      std::string found = dir.read_file(scenario.used + ".str");
+      size_t length = 0;
+      for (size_t at = 18; at < found.size(); at += 22) length += static_cast<uint8_t>(found[at]);
+      ASSERT_GT(length, 0u);
+      size_t size = dir.read_file(scenario.used + ".DAT").size();
+      EXPECT_EQ(size % length, 0u);
+      EXPECT_NE(after.stdout_bytes.find(std::to_string(size / length) + " records."), std::string::npos)
+          << after.stdout_bytes;
+      EXPECT_EQ(hidden_entries(), std::vector<std::string>{}) << "temporary files left";
+      ++outcomes[outcome + (after.stdout_bytes.find("interrupted") != std::string::npos ? " (recovered)" : "")];
+    }
+    std::string summary;
+    for (const auto& [what, count] : outcomes) summary += " " + what + ": " + std::to_string(count);
+    std::printf("%s, %d ms whole, %d kills:%s\n", scenario.name, static_cast<int>(took.count()), kills_per_command,
+                summary.c_str());
+  }
+  support::TempDir dir;
+};
+
+std::string whole_set(const std::map<std::string, std::string>& old_set, const std::map<std::string, std::string>& new_set,
+                      const std::map<std::string, std::string>& now) {
+  if (now == old_set) return "old";
+  if (now == new_set) return "new";
+  std::string which;
+  for (const auto& [name, bytes] : now)
+    which += " " + name + (bytes == old_set.at(name) ? " old" : bytes == new_set.at(name) ? " new" : " neither");
+  return "mixed:" + which;
+}
+
+const std::string data = records();
+
+TEST_F(Crash, ModifyLeavesTheOldOrTheNewStructureWithItsRecords) {
+  // K W -> L: every record is rewritten, 16 bytes to 18.
+  Scenario modify{"MODIFY STRUCTURE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nMODI STRU\n\n\n\nL\n\n\n\n", {"F.DAT", "F.str"}, "F"};
+  kill_again_and_again(modify, whole_set);
+}
+
+TEST_F(Crash, SortOntoAnExistingNameLeavesTheOldOrTheNewDestination) {
+  std::string other = descriptor("X", 'W', 2, 0);
+  Scenario sort{"SORT TO an existing name",
+                {{"F.DAT", data}, {"F.str", structure}, {"G.DAT", std::string(20, 'g')}, {"G.str", other}, {"G.mrk", marks().substr(0, 8)}},
+                "USE F\nSORT TO G ON K\nYY",
+                {"G.DAT", "G.str", "G.mrk"},
+                "G"};
+  kill_again_and_again(sort, [](auto& old_set, auto& new_set, auto& now) {
+    // The destination's records are counted in its own structure: size checked apart.
+    return whole_set(old_set, new_set, now);
+  });
+}
+
+TEST_F(Crash, PackLeavesTheOldRecordsWithTheirMarksOrTheNewWithNone) {
+  Scenario pack{"PACK", {{"F.DAT", data}, {"F.str", structure}, {"F.mrk", marks()}}, "USE F\nPACK\n", {"F.DAT", "F.mrk"}, "F"};
+  kill_again_and_again(pack, whole_set);
+}
+
+TEST_F(Crash, AppendFromLeavesTheOldRecordsOrAllTheNewOnes) {
+  Scenario append{"APPEND FROM",
+                  {{"F.DAT", data}, {"F.str", structure}, {"SRC.DAT", data}, {"SRC.str", structure}},
+                  "USE F\nAPPEND FROM SRC\n",
+                  {"F.DAT"},
+                  "F"};
+  kill_again_and_again(append, whole_set);
+}
+
+TEST_F(Crash, ReplaceLeavesEveryRecordOldOrNew) {
+  Scenario replace{"REPLACE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nREPLACE FIELD K WITH 7\n", {"F.DAT"}, "F"};
+  kill_again_and_again(replace, [](auto& old_set, auto& new_set, auto& now) -> std::string {
+    const std::string &before = old_set.at("F.DAT"), &after = new_set.at("F.DAT"), &seen = now.at("F.DAT");
+    if (seen == before) return "old";
+    if (seen == after) return "new";
+    if (seen.size() != before.size()) return "mixed: the size changed";
+    for (size_t at = 0; at < seen.size(); at += record_length) {
+      std::string record = seen.substr(at, record_length);
+      if (record != before.substr(at, record_length) && record != after.substr(at, record_length))
+        return "mixed: record " + std::to_string(at / record_length + 1) + " torn";
+    }
+    return "new";  // the records before the kill replaced, the rest old: as designed
+  });
+}
+
+// SIGTERM, SIGHUP and SIGINT end kova with its temporary files removed, and a
+// commit under way runs to its end first.
+TEST_F(Crash, SignalsLeaveNoTemporaryFile) {
+  std::string other = descriptor("X", 'W', 2, 0);
+  Scenario sort{"SORT TO an existing name, signalled",
+                {{"F.DAT", data}, {"F.str", structure}, {"G.DAT", std::string(20, 'g')}, {"G.str", other}},
+                "USE F\nSORT TO G ON K\nYY",
+                {"G.DAT", "G.str"},
+                "F"};
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    write_files(sort);
+    std::map<std::string, std::string> old_set = watched(sort);
+    ASSERT_EQ(kova(sort.input).exit_code, 0);
+    std::map<std::string, std::string> new_set = watched(sort);
+    for (int at = 1; at <= 40; at += 3) {
+      write_files(sort);
+      kova(sort.input, std::chrono::milliseconds(at), signal_number);
+      EXPECT_EQ(hidden_entries(), std::vector<std::string>{}) << "signal " << signal_number << " after " << at << " ms";
+      std::string outcome = whole_set(old_set, new_set, watched(sort));
+      EXPECT_TRUE(outcome == "old" || outcome == "new") << outcome;
+    }
+  }
+}
+
+}  // namespace
