@@ -27,6 +27,9 @@
 #include "records/record_walk.h"
 
 namespace records {
+
+int64_t pack_window_records = int64_t{1} << 26;
+
 namespace {
 
 void report(int64_t count, std::string_view what) {
@@ -47,9 +50,11 @@ bool refuse_mark() {
 
 // {===== the mark list
 
-// The entries of the mark list in file order (a partial last entry is no entry).
-bool read_mark_entries(std::vector<int64_t>& entries) {
-  entries.clear();
+// Calls each(recno) for the entries of the mark list in file order, a block at a
+// time (a partial last entry is no entry). False (message shown) when the list
+// cannot be read.
+template <typename Each>
+bool for_each_mark_entry(Each each) {
   datafile::CurrentFile& current = datafile::current;
   if (current.mark_name.empty() || !current.mark_file.is_open()) return true;
   uint8_t bytes[16 * 1024];
@@ -60,10 +65,15 @@ bool read_mark_entries(std::vector<int64_t>& entries) {
       return false;
     }
     int64_t whole = got / datafile::mark_entry_size * datafile::mark_entry_size;
-    for (int64_t i = 0; i < whole; i += datafile::mark_entry_size) entries.push_back(datafile::decode_mark_entry(bytes + i));
+    for (int64_t i = 0; i < whole; i += datafile::mark_entry_size) each(datafile::decode_mark_entry(bytes + i));
     if (got < static_cast<int64_t>(sizeof bytes)) return true;
     at += whole;
   }
+}
+
+bool read_mark_entries(std::vector<int64_t>& entries) {
+  entries.clear();
+  return for_each_mark_entry([&](int64_t recno) { entries.push_back(recno); });
 }
 
 std::vector<uint8_t> entry_bytes(const std::vector<int64_t>& recnos) {
@@ -197,34 +207,50 @@ bool file_form(std::string_view& name) {
 constexpr int64_t pack_block_bytes = 64 * 1024;
 uint8_t pack_block[pack_block_bytes];
 
+// Which of the records first+1 .. first+count the mark list marks, a bit each.
+bool window_marks(int64_t first, int64_t count, std::vector<uint64_t>& bits) {
+  bits.assign(static_cast<size_t>((count + 63) / 64), 0);
+  return for_each_mark_entry([&](int64_t recno) {
+    int64_t k = recno - 1 - first;
+    if (k >= 0 && k < count) bits[k / 64] |= uint64_t{1} << (k % 64);
+  });
+}
+
 // Writes the unmarked records, and any trailing bytes short of a record, into
-// rewrite; returns the records left out.
-int64_t copy_unmarked(datafile::Rewrite& rewrite) {
+// rewrite; removed counts the records left out. The marks are read a window of
+// records at a time, so the memory does not follow the file. False when the file
+// or the mark list could not be read (the mark list's message shown).
+bool copy_unmarked(datafile::Rewrite& rewrite, int64_t& removed) {
   datafile::CurrentFile& current = datafile::current;
   const int64_t length = current.table.record_length;
   const int64_t per_block = pack_block_bytes / length;
-  int64_t removed = 0;
-  const int64_t size = datafile::data_size();
-  for (int64_t at = 0;;) {
-    platform::progress(at, size);
-    int64_t got = platform::read_at(current.data_file, at, pack_block, per_block * length);
-    if (got < 0) {
-      rewrite.is_failed = true;
-      return removed;
+  const int64_t records = datafile::record_count(), size = datafile::data_size();
+  std::vector<uint64_t> bits;
+  removed = 0;
+  for (int64_t window = 0; window < records; window += pack_window_records) {
+    const int64_t count = std::min(pack_window_records, records - window);
+    if (!window_marks(window, count, bits)) return false;
+    for (int64_t k = 0; k < count && !rewrite.is_failed;) {
+      platform::progress((window + k) * length, size);
+      int64_t wanted = std::min(per_block, count - k);
+      if (platform::read_at(current.data_file, (window + k) * length, pack_block, wanted * length) != wanted * length) {
+        rewrite.is_failed = true;
+        return true;
+      }
+      for (int64_t j = 0; j < wanted; ++j, ++k) {
+        if (bits[k / 64] >> (k % 64) & 1)
+          ++removed;
+        else
+          datafile::rewrite_append(rewrite, pack_block + j * length, length);
+      }
     }
-    if (got == 0 || rewrite.is_failed) return removed;
-    int64_t whole = got / length;
-    for (int64_t k = 0; k < whole; ++k) {
-      int64_t recno = at / length + k + 1;
-      if (is_marked(recno))
-        ++removed;
-      else
-        datafile::rewrite_append(rewrite, pack_block + k * length, length);
-    }
-    // A partial last record is not a record: its bytes are kept as they are.
-    datafile::rewrite_append(rewrite, pack_block + whole * length, got - whole * length);
-    at += got;
   }
+  // A partial last record is not a record: its bytes are kept as they are.
+  int64_t tail = size - records * length;
+  if (tail > 0 && platform::read_at(current.data_file, records * length, pack_block, tail) != tail)
+    rewrite.is_failed = true;
+  if (tail > 0 && !rewrite.is_failed) datafile::rewrite_append(rewrite, pack_block, tail);
+  return true;
 }
 
 }  // namespace
@@ -289,13 +315,10 @@ void pack_command() {
   if (!require_writable_file()) return;
   if (!extract_clauses(0)) return;
   datafile::CurrentFile& current = datafile::current;
-  std::vector<int64_t> entries;
-  if (!read_mark_entries(entries)) return;
-  load_marks();
   bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
   int64_t records = datafile::record_count();
   bool has_marked_record = false;
-  for (int64_t recno : entries) has_marked_record = has_marked_record || (recno >= 1 && recno <= records);
+  if (!for_each_mark_entry([&](int64_t recno) { has_marked_record |= recno >= 1 && recno <= records; })) return;
   static datafile::Rewrite data, marks;
   datafile::CommitSet set;
   set.owner = current.data_name;
@@ -303,7 +326,10 @@ void pack_command() {
   // With no record to remove the data file is left as it is (no rewrite at all).
   if (has_marked_record) {
     if (!datafile::begin_rewrite(current.data_name, data)) return;
-    removed = copy_unmarked(data);
+    if (!copy_unmarked(data, removed)) {
+      datafile::abandon_rewrite(data);
+      return;
+    }
     if (data.is_failed) {
       datafile::abandon_rewrite(data);
       cannot_write(current.data_name);

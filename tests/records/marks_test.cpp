@@ -222,6 +222,32 @@ TEST_F(PackFaults, AFailedWriteOrRenameKeepsTheDataAndTheMarksByteForByte) {
   EXPECT_EQ(entries(dir), (std::set<std::string>{"NUMBERED.DAT", "NUMBERED.mrk", "NUMBERED.str"}));
 }
 
+// The marks read a window of records at a time: windows of 7 (many, and one ends
+// inside a block) give the same file as one window, with entries named twice, out
+// of the file's range, and a partial record at the end kept.
+TEST_F(PackFaults, MarksReadWindowByWindowGiveTheSameFile) {
+  std::vector<int32_t> marked = {count + 5, 0, 7, 7, 8, 14, 15, count};
+  for (int32_t n = count - 1; n >= 1; n -= 997) marked.push_back(n);
+  ASSERT_TRUE(dir.write_file("NUMBERED.mrk", fixture::mark_bytes(marked)));
+  ASSERT_TRUE(dir.write_file("NUMBERED.DAT", data + "xy"));
+  std::set<int32_t> gone(marked.begin(), marked.end());
+  std::string kept;
+  int64_t removed = 0;
+  for (int32_t n = 1; n <= count; ++n) {
+    if (gone.count(n))
+      ++removed;
+    else
+      kept += numbered_file::record_of(n, n % 100);
+  }
+  const int64_t window = records::pack_window_records;
+  records::pack_window_records = 7;
+  Lines lines = records_fixture::stream_lines(dir.path(), "USE NUMBERED\nPACK\n");
+  records::pack_window_records = window;
+  EXPECT_EQ(lines, Lines{" " + std::to_string(removed) + " records removed..."});
+  EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == kept + "xy");
+  EXPECT_EQ(dir.read_file("NUMBERED.mrk"), "");
+}
+
 TEST_F(PackFaults, ThePackedFileStaysLockedAndInUse) {
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NUMBERED\nPACK\nDELETE NEXT 2\nGO 1\nLIST NEXT 3\n"),
             (Lines{" 13333 records removed...", " 2 records marked...", header,
