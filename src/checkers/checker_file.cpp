@@ -2,6 +2,10 @@
 // Reads go through stdio one record at a time; the file is never written.
 #include "checkers/checker_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -63,9 +67,23 @@ bool open_record_file(RecordFile& file, std::string_view program, std::string_vi
     }
     if (found.size() == 1) file.name = found[0];
   }
-  file.stream = std::fopen(file.name.c_str(), "rb");
+  // Opened without blocking (a FIFO would wait for a writer) and kept only when it
+  // is a regular file: a device such as /dev/zero would be read for ever.
+  int descriptor = ::open(file.name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    fail(file, "cannot open " + file.name + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat info;
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    fail(file, "cannot open " + file.name + ": not a regular file");
+    return false;
+  }
+  file.stream = fdopen(descriptor, "rb");
   if (file.stream == nullptr) {
     fail(file, "cannot open " + file.name + ": " + std::strerror(errno));
+    ::close(descriptor);
     return false;
   }
   return true;

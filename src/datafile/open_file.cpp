@@ -99,8 +99,16 @@ StructureFault check_structure(const uint8_t* bytes, int64_t size) {
   return StructureFault::none;
 }
 
+bool require_regular_file(std::string_view name) {
+  std::string path(name);
+  if (!platform::file_exists(path) || platform::is_regular_file(path)) return true;
+  fail(cat("File ", name, " is not a regular file...."));
+  return false;
+}
+
 StructureRead read_structure(std::string_view structure_name, FieldTable& table) {
   platform::File file;
+  if (!require_regular_file(structure_name)) return StructureRead::invalid;
   if (!platform::open_file(std::string(structure_name), platform::OpenMode::read, file))
     return StructureRead::missing;
   uint8_t bytes[largest_structure + 1];
@@ -131,6 +139,7 @@ bool open_current_file(std::string_view data_name, std::string_view structure_na
   if (read == StructureRead::missing) fail(cat("Cannot open file ", structure_name, "...."));
   if (read != StructureRead::ok) return false;
   std::string data_path(data_name);
+  if (!require_regular_file(data_name)) return false;
   bool is_read_only = false;
   if (!platform::open_file(data_path, platform::OpenMode::read_write, current.data_file)) {
     is_read_only = platform::open_file(data_path, platform::OpenMode::read, current.data_file);

@@ -28,6 +28,11 @@ std::string companion_name(std::string_view data_name, std::string_view extensio
 // NAME..."; both set the error flag and give false.
 bool require_usable_name(std::string_view data_name);
 
+// True when name is a regular file or nothing at all; a FIFO, a device or a
+// directory shows "File NAME is not a regular file...." (error flag set): kova
+// reads and writes data files, and would wait forever on a FIFO.
+bool require_regular_file(std::string_view name);
+
 // Why a structure cannot be used; none when it can.
 enum class StructureFault {
   none,

@@ -172,10 +172,13 @@ bool open_file(const std::string& path, OpenMode mode, File& file) {
   int flags = mode == OpenMode::read ? O_RDONLY
               : mode == OpenMode::read_write ? O_RDWR
                                               : O_RDWR | O_CREAT | O_TRUNC;
-  int descriptor = ::open(os_name(path).c_str(), flags | O_CLOEXEC, 0644);
+  // Without blocking: a FIFO would wait for a writer in open, and a device is no
+  // data file; only a regular file is kept, checked on the file that was opened.
+  int descriptor = ::open(os_name(path).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (descriptor < 0) return false;
   struct stat info;
-  if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(descriptor);
     return false;
   }

@@ -27,7 +27,8 @@ enum class OpenMode {
   create,      // new or emptied file, reading and writing
 };
 
-// Opens path; the position starts at 0. False (file closed) when the OS refuses.
+// Opens path; the position starts at 0. False (file closed) when the OS refuses or
+// path is not a regular file (a FIFO, a device, a directory: never waited on).
 bool open_file(const std::string& path, OpenMode mode, File& file);
 // Closes an open file (releasing its lock); a closed file is left alone.
 void close_file(File& file);

@@ -138,6 +138,7 @@ bool copy_names(std::string_view arguments, std::string& source, std::string& ta
   if (platform::is_directory(target))
     target = platform::resolve_existing(target + "/" + platform::split_name(source).name +
                                         platform::split_name(source).extension);
+  if (!datafile::require_regular_file(source)) return false;
   if (!platform::is_regular_file(source)) {
     fail(cat("File ", source, " not found...."));
     return false;

@@ -242,6 +242,7 @@ bool open_import(const Str& typed) {
     return false;
   }
   import.name = datafile::complete_data_name(typed.view(), ".CSV");
+  if (!datafile::require_regular_file(import.name)) return false;
   if (!platform::is_regular_file(import.name) ||
       !platform::open_file(import.name, platform::OpenMode::read, import.file)) {
     fail("Can't find the source file...");

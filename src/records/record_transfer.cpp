@@ -137,6 +137,7 @@ bool open_source(const Str& typed) {
     fail("Source and destination file are the same...");
     return false;
   }
+  if (!datafile::require_regular_file(transfer.source_data)) return false;
   if (!platform::is_regular_file(transfer.source_data) ||
       !platform::open_file(transfer.source_data, platform::OpenMode::read,
                            transfer.source_file)) {

@@ -1,8 +1,10 @@
 // checkers/checker_files_test.cpp: how both checkers find and read their file:
-// missing, empty, short, unreadable and ambiguous files stop them with one line
-// on stderr and exit code 1; a trailing partial record is reported (exit code 2);
+// missing, empty, short, ambiguous and irregular files (a directory, a FIFO, a link
+// to a device) stop them with one line on stderr and exit code 1; a trailing
+// partial record is reported (exit code 2);
 // the name is matched ignoring case, the exact name first.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -45,7 +47,10 @@ TEST_F(CheckerFilesTest, UnusableFileStopsWithOneLine) {
         {"empty", checker.program + ": " + name + " is empty: there is no record to check\n"},
         {"short", checker.program + ": " + name + " holds 10 bytes, less than one " +
                       checker.record_size + "-byte record\n"},
-        {"directory", checker.program + ": cannot read " + name + ": Is a directory\n"},
+        {"directory", checker.program + ": cannot open " + name + ": not a regular file\n"},
+        // Neither waited on nor read for ever.
+        {"fifo", checker.program + ": cannot open " + name + ": not a regular file\n"},
+        {"device", checker.program + ": cannot open " + name + ": not a regular file\n"},
         {"ambiguous", checker.program + ": cannot open " + name +
                           ": several files match that name ("},
     };
@@ -61,11 +66,16 @@ TEST_F(CheckerFilesTest, UnusableFileStopsWithOneLine) {
         ASSERT_TRUE(case_dir.write_file(name, "0123456789"));
       } else if (c.label == "directory") {
         ASSERT_EQ(mkdir(case_dir.file(name).c_str(), 0755), 0);
+      } else if (c.label == "fifo") {
+        ASSERT_EQ(mkfifo(case_dir.file(name).c_str(), 0644), 0);
+      } else if (c.label == "device") {
+        ASSERT_EQ(symlink("/dev/zero", case_dir.file(name).c_str()), 0);
       } else if (c.label == "ambiguous") {
         for (const std::string& other : checker.other_names) {
           ASSERT_TRUE(case_dir.write_file(other, std::string(200, 'x')));
         }
       }
+      options.timeout = std::chrono::seconds(5);
       support::RunResult result = support::run_program(checker.path, options);
       EXPECT_EQ(result.exit_code, 1) << result.describe();
       EXPECT_EQ(result.stdout_bytes, "");
