@@ -9,6 +9,13 @@ MANIFEST ?= $(BUILD)/installed_files.txt
 PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev \
            libbenchmark-dev tmux fp-compiler sqlite3 groff-base mandoc dpkg-dev python3
 JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
+# WERROR=ON makes every compiler warning an error (CI builds so).
+WERROR ?= OFF
+# The sanitizer build: AddressSanitizer + UndefinedBehaviorSanitizer, each stopping at its
+# first report; the options reach the programs the tests start as well.
+SANITIZE_BUILD ?= $(BUILD)-sanitize
+SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
+               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 .PHONY: all build run test bench compare progress-bench deps clean install uninstall deb
 
@@ -28,7 +35,7 @@ deps:
 	fi
 
 $(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_WERROR=$(WERROR)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -41,6 +48,14 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Builds kova and its tests with the sanitizers and runs the whole suite under them.
+.PHONY: sanitize
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKOVA_SANITIZE=ON -DKOVA_WERROR=$(WERROR)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
@@ -86,4 +101,4 @@ uninstall:
 	rm -f "$(MANIFEST)"
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(SANITIZE_BUILD)

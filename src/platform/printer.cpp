@@ -32,7 +32,8 @@ void printer_write_line(std::string_view bytes) {
   if (printer.path.empty()) printer_open();
   if (printer.file == nullptr) printer.file = std::fopen(printer.path.c_str(), "ab");
   if (printer.file == nullptr) return;
-  std::fwrite(bytes.data(), 1, bytes.size(), printer.file);
+  // An empty line may come as a view without a pointer, which fwrite must not get.
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), printer.file);
   std::fputc('\n', printer.file);
   std::fflush(printer.file);
 }

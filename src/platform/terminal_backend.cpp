@@ -267,7 +267,7 @@ void present(const Grid& grid, int cursor_row, int cursor_column) {
 
 void emit_row(std::string_view utf8) {
   if (!term.stream) return;
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  if (!utf8.empty()) std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fputc('\n', stdout);
 }
 

@@ -30,7 +30,7 @@ struct Text {
   // Truncating assignment: the first N characters of s.
   void assign(std::string_view s) {
     len = static_cast<uint8_t>(std::min<size_t>(s.size(), N));
-    std::memmove(bytes, s.data(), len);
+    if (len > 0) std::memmove(bytes, s.data(), len);  // an empty view may hold no pointer
   }
 
   int length() const { return len; }
