@@ -1,6 +1,6 @@
 // records/modify_command.cpp: MODIFY STRUCTURE: the structure form on the file in
-// use; on saving, every record is rewritten in the new structure (fields matched
-// by name, see record_conversion.h) and the old data file and structure are kept
+// use; on saving, every record is rewritten in the new structure (each field from
+// the one it was made from in the form, see record_conversion.h) and the old data file and structure are kept
 // as NAME.BAK and NAME.sbk.
 // Order of the steps, and what a failure at each leaves:
 //   1. every record converted into a temporary file: a value that does not fit
@@ -52,11 +52,15 @@ datafile::FieldTable structure_in_use() {
   return table;
 }
 
-bool is_same_structure(const datafile::FieldTable& a, const datafile::FieldTable& b) {
+// The same fields, each made from the one in its place (a field deleted and added
+// again under its name is a new, empty one).
+bool is_same_structure(const datafile::FieldTable& a, const datafile::FieldTable& b,
+                       const FieldOrigins& origins) {
   if (a.field_count != b.field_count) return false;
   for (int i = 0; i < a.field_count; ++i) {
     const datafile::FieldDescriptor &x = a.fields[i], &y = b.fields[i];
-    if (x.name.view() != y.name.view() || x.type != y.type || x.size != y.size || x.offset != y.offset)
+    if (x.name.view() != y.name.view() || x.type != y.type || x.size != y.size || x.offset != y.offset ||
+        origins.of[i] != i)
       return false;
   }
   return true;
@@ -92,8 +96,9 @@ void report_fault(ConversionFault fault, const datafile::FieldTable& table, int 
 
 // Step 1: every record of the file in use into new_data; a walk that could not
 // read them all (message shown) stops the command.
-bool convert_records(const datafile::FieldTable& old_table, const datafile::FieldTable& table) {
-  plan_conversion(old_table, table, conversion);
+bool convert_records(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
+                     const FieldOrigins& origins) {
+  plan_conversion(old_table, table, origins, conversion);
   uint8_t out[datafile::max_record_length];
   RecordRange every{0, datafile::record_count()};
   WalkResult walked = walk_records(file_in_use(), every, nullptr, [&](const condition::RecordView& view) {
@@ -124,13 +129,14 @@ bool put_in_place(const std::string& data_backup, const std::string& structure_b
 }
 
 void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
-                const std::string& data_backup, const std::string& structure_backup) {
+                const FieldOrigins& origins, const std::string& data_backup,
+                const std::string& structure_backup) {
   datafile::CurrentFile& current = datafile::current;
   int64_t recno = datafile::current_recno();
   int64_t records = datafile::record_count();
   bool is_done = datafile::begin_rewrite(current.data_name, new_data) &&
                  datafile::begin_rewrite(current.structure_name, new_structure) &&
-                 convert_records(old_table, table) && put_in_place(data_backup, structure_backup, table);
+                 convert_records(old_table, table, origins) && put_in_place(data_backup, structure_backup, table);
   datafile::abandon_rewrite(new_data);
   datafile::abandon_rewrite(new_structure);
   if (is_done) {
@@ -159,11 +165,12 @@ void modify_command() {
   if (!backups_agreed(data_backup, structure_backup)) return;
   datafile::FieldTable old_table = structure_in_use();
   datafile::FieldTable table = old_table;
-  bool is_saved = structure_form(current.structure_name, table);
+  FieldOrigins origins;
+  bool is_saved = structure_form(current.structure_name, table, &origins);
   datafile::status_refresh();
   datafile::position_refresh();
-  if (!is_saved || is_same_structure(old_table, table)) return;
-  rewrite_in(old_table, table, data_backup, structure_backup);
+  if (!is_saved || is_same_structure(old_table, table, origins)) return;
+  rewrite_in(old_table, table, origins, data_backup, structure_backup);
 }
 
 }  // namespace records

@@ -77,21 +77,17 @@ ConversionFault text_to_number(const FieldDescriptor& to, std::string_view text,
 }
 
 void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTable& to,
-                     Conversion& conversion) {
+                     const FieldOrigins& origins, Conversion& conversion) {
   conversion.from = &from;
   conversion.to = &to;
   std::memset(conversion.empty_record, 0, sizeof conversion.empty_record);
   for (int t = 0; t < to.field_count; ++t) {
     const FieldDescriptor& field = to.fields[t];
     put_empty(field, conversion.empty_record);
-    conversion.sources[t] = -1;
-    conversion.moves[t] = FieldMove::empty;
-    for (int f = 0; f < from.field_count; ++f) {
-      if (from.fields[f].name.view() != field.name.view()) continue;
-      conversion.sources[t] = f;
-      conversion.moves[t] = move_between(from.fields[f], field);
-      break;
-    }
+    int source = origins.of[t];
+    bool is_kept = source >= 0 && source < from.field_count;
+    conversion.sources[t] = is_kept ? source : -1;
+    conversion.moves[t] = is_kept ? move_between(from.fields[source], field) : FieldMove::empty;
   }
 }
 

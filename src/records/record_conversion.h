@@ -1,7 +1,8 @@
 // records/record_conversion.h: a record of one structure rewritten in another, as
 // MODIFY STRUCTURE needs: each field of the new structure takes the value of the
-// old field of the same name (the first one, names compared exactly), converted
-// to its type; a field the old structure lacks gets its type's empty value.
+// old field it was made from in the structure form (its row there, whatever its
+// name now), converted to its type; a field added in the form gets its type's
+// empty value.
 // Same type and size: the bytes as they are. Numbers to numbers: by value, whole
 // types rounded (halves away from 0), refused outside the type's range. Texts to
 // texts: cut to the new size or padded with blanks. A number to a text: its listed
@@ -14,6 +15,7 @@
 
 #include "datafile/current.h"
 #include "datafile/open_file.h"
+#include "records/structure_form.h"
 
 namespace records {
 
@@ -28,9 +30,10 @@ struct Conversion {
 };
 
 // Plans the conversion from one structure to another (both kept alive by the
-// caller while it is used).
+// caller while it is used); origins tells which field of `from` each field of
+// `to` was made from.
 void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTable& to,
-                     Conversion& conversion);
+                     const FieldOrigins& origins, Conversion& conversion);
 
 enum class ConversionFault { none, out_of_range, not_a_number };
 

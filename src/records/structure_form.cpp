@@ -34,6 +34,7 @@ enum class Cell { name, type, size };
 
 struct Form {
   FieldTable work;  // the fields as entered; offsets follow the sizes
+  FieldOrigins origins;  // by field of work
   int field = 1;        // field of the cell being edited; field_count + 1: the new row
   Cell cell = Cell::name;
   int drawn_page = -1;
@@ -234,7 +235,10 @@ void move_on(Form& form) {
 
 void delete_field(Form& form) {
   FieldTable& table = form.work;
-  for (int i = form.field; i < table.field_count; ++i) table.fields[i - 1] = table.fields[i];
+  for (int i = form.field; i < table.field_count; ++i) {
+    table.fields[i - 1] = table.fields[i];
+    form.origins.of[i - 1] = form.origins.of[i];
+  }
   --table.field_count;
   place_offsets(table);
   draw_page(form, form.field);
@@ -242,9 +246,18 @@ void delete_field(Form& form) {
 
 enum class NameOutcome { stay, moved, save };
 
-NameOutcome leave_name(Form& form, const Str& typed) {
+// The name cell left as it was shown: the stored name stays as it is.
+NameOutcome keep_name(Form& form) {
+  clear_message();
+  move_on(form);
+  return NameOutcome::moved;
+}
+
+NameOutcome leave_name(Form& form, const Str& shown, const Str& as_left) {
   FieldTable& table = form.work;
   bool is_new_row = form.field == table.field_count + 1;
+  if (!is_new_row && as_left == shown) return keep_name(form);
+  Str typed = trimmed_upper(as_left);
   if (typed.empty()) {
     if (!is_new_row) {
       delete_field(form);
@@ -275,6 +288,7 @@ NameOutcome leave_name(Form& form, const Str& typed) {
       form_message("Field offset over 255....");
       return NameOutcome::stay;
     }
+    form.origins.of[table.field_count] = -1;
     FieldDescriptor& added = table.fields[table.field_count++];
     added = FieldDescriptor{};
     added.type = 'S';
@@ -324,9 +338,11 @@ bool leave_size(Form& form, uint8_t size) {
 
 }  // namespace
 
-bool structure_form(std::string_view structure_name, datafile::FieldTable& table) {
+bool structure_form(std::string_view structure_name, datafile::FieldTable& table,
+                    FieldOrigins* origins) {
   Form form;
   form.work = table;
+  for (int i = 0; i < datafile::max_fields; ++i) form.origins.of[i] = i < table.field_count ? i : -1;
   place_offsets(form.work);
   draw_frame(structure_name);
   for (;;) {
@@ -335,12 +351,12 @@ bool structure_form(std::string_view structure_name, datafile::FieldTable& table
     bool is_new_row = form.field == form.work.field_count + 1;
     FieldDescriptor current = is_new_row ? FieldDescriptor{} : form.work.fields[form.field - 1];
     Str typed;
+    Str shown(current.name.view());
+    shown.set_length(name_width);
     uint8_t size = current.size;
     {
       Quiet quiet;
       if (form.cell == Cell::name) {
-        Str shown(current.name.view());
-        shown.set_length(name_width);
         screen::string_editor(shown, row, name_column, name_width, typed);
       } else if (form.cell == Cell::type) {
         screen::string_editor(Str(std::string_view(&current.type, 1)), row, type_column, 1, typed);
@@ -350,7 +366,7 @@ bool structure_form(std::string_view structure_name, datafile::FieldTable& table
     }
     if (cmdline::navigation.is_escape) return false;
     if (form.cell == Cell::name) {
-      NameOutcome outcome = leave_name(form, trimmed_upper(typed));
+      NameOutcome outcome = leave_name(form, shown, typed);
       if (outcome == NameOutcome::save) break;
       continue;
     }
@@ -368,6 +384,7 @@ bool structure_form(std::string_view structure_name, datafile::FieldTable& table
     return false;
   }
   table = form.work;
+  if (origins != nullptr) *origins = form.origins;
   return true;
 }
 

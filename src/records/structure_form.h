@@ -9,16 +9,28 @@
 // Enter, Down and a filled cell go on; Up and Left out of a cell go back. An empty
 // name on the row after the last field saves; emptied on a field's row it deletes
 // that field. Esc in any cell cancels the whole form.
+// A name cell left as it was shown keeps the stored name byte for byte (whatever
+// its case or characters); only a typed name is upper-cased and checked.
 #pragma once
 #include <string_view>
 
+#include "datafile/field_table.h"
 #include "datafile/open_file.h"
 
 namespace records {
 
+// Where each field of a saved form came from: the 0-based position in the table
+// handed to the form of the field on whose row it was made, or -1 for a field
+// added in the form. A renamed field keeps its origin.
+struct FieldOrigins {
+  int of[datafile::max_fields];
+};
+
 // Runs the form in the command window on a copy of table, titled with the
 // structure file's name. True when the user saved: table then holds the fields
-// with their offsets. False on Esc: table is unchanged.
-bool structure_form(std::string_view structure_name, datafile::FieldTable& table);
+// with their offsets, and origins (when given) where each came from. False on
+// Esc: table is unchanged.
+bool structure_form(std::string_view structure_name, datafile::FieldTable& table,
+                    FieldOrigins* origins = nullptr);
 
 }  // namespace records

@@ -42,6 +42,7 @@ TEST(RecordConversion, EveryMoveWithItsRangeCheck) {
     FieldSpec to;
     std::string expected;  // the value stored in the new field, when it fits
     ConversionFault fault = ConversionFault::none;
+    int origin = 0;  // the new field made from the old one, or -1: added in the form
   } cases[] = {
       {{"F", 'I', 2}, "-5", {"F", 'L', 4}, "-5"},
       {{"F", 'L', 4}, "70000", {"F", 'I', 2}, "", ConversionFault::out_of_range},
@@ -70,14 +71,16 @@ TEST(RecordConversion, EveryMoveWithItsRangeCheck) {
       {{"F", 'C', 1}, "7", {"F", 'B', 1}, "7"},
       {{"F", 'S', 6}, "4x", {"F", 'I', 2}, "", ConversionFault::not_a_number},
       {{"F", 'S', 6}, "99999", {"F", 'I', 2}, "", ConversionFault::out_of_range},
-      // A field the old structure lacks: the empty value of its type.
-      {{"OLD", 'I', 2}, "5", {"F", 'S', 4}, ""},
-      {{"OLD", 'S', 4}, "abc", {"F", 'R', 6}, "0"},
+      // A field added in the form: the empty value of its type, even under the
+      // old field's name; a renamed one keeps its value.
+      {{"F", 'I', 2}, "5", {"F", 'S', 4}, "", ConversionFault::none, -1},
+      {{"F", 'S', 4}, "abc", {"F", 'R', 6}, "0", ConversionFault::none, -1},
+      {{"OLD", 'S', 4}, "abc", {"NEW", 'S', 6}, "abc"},
   };
   for (const Case& c : cases) {
     datafile::FieldTable from = table_of(c.from), to = table_of(c.to);
     records::Conversion conversion;
-    records::plan_conversion(from, to, conversion);
+    records::plan_conversion(from, to, records::FieldOrigins{{c.origin}}, conversion);
     std::string record = record_bytes({c.from}, {{c.value}});
     uint8_t out[datafile::max_record_length];
     int failed_field = -1;
@@ -100,7 +103,7 @@ TEST(RecordConversion, SameTypeAndSizeKeepsEveryByte) {
   FieldSpec name{"NAME", 'S', 6};
   datafile::FieldTable from = table_of(name), to = table_of(name);
   records::Conversion conversion;
-  records::plan_conversion(from, to, conversion);
+  records::plan_conversion(from, to, records::FieldOrigins{{0}}, conversion);
   const uint8_t record[6] = {2, 'a', 'b', 0xFE, 0x01, 'z'};
   uint8_t out[6];
   int failed_field = -1;
@@ -167,6 +170,34 @@ TEST_F(Modify, AValueThatDoesNotFitChangesNothing) {
             }());
   expect_unchanged("out of range");
   EXPECT_EQ(entries(), (std::set<std::string>{"M.DAT", "M.str"}));
+}
+
+// Names the form passes on unedited are kept byte for byte, whatever their case or
+// characters, and every field keeps its values by the row it came from: renamed,
+// retyped in another case, or with a blank in its stored name.
+TEST(ModifyNames, AFieldKeepsItsNameAndValuesByItsRow) {
+  const std::vector<FieldSpec> fields = {{"memo", 'S', 8}, {"MY NOTE", 'S', 6}, {"QTY", 'I', 2}};
+  const std::vector<std::vector<std::string>> rows = {{"bolt", "a b", "10"}, {"nut", "c", "-2"}};
+  struct Case {
+    const char* what;
+    std::string form;  // the structure form's keys
+    std::vector<FieldSpec> saved;
+  } cases[] = {
+      {"QTY made L, the rest passed on", "\n\n\n" "\n\n\n" "\nL" "\n",
+       {{"memo", 'S', 8}, {"MY NOTE", 'S', 6}, {"QTY", 'L', 4}}},
+      {"QTY renamed AMOUNT", "\n\n\n" "\n\n\n" "AMOUNT\n\n" "\n",
+       {{"memo", 'S', 8}, {"MY NOTE", 'S', 6}, {"AMOUNT", 'I', 2}}},
+      {"memo typed as MEMO, QTY made L", "MEMO\n\n\n" "\n\n\n" "\nL" "\n",
+       {{"MEMO", 'S', 8}, {"MY NOTE", 'S', 6}, {"QTY", 'L', 4}}},
+  };
+  for (const Case& c : cases) {
+    support::TempDir dir;
+    write_data_file(dir, "M", fields, rows);
+    EXPECT_EQ(stream_lines(dir.path(), "USE M\nMODI STRU\n" + c.form), Lines{" 2 records converted...."})
+        << c.what;
+    EXPECT_EQ(dir.read_file("M.str"), datafile::structure_file_bytes(c.saved)) << c.what;
+    EXPECT_EQ(dir.read_file("M.DAT"), record_bytes(c.saved, rows)) << c.what;
+  }
 }
 
 TEST_F(Modify, NothingToRewrite) {
