@@ -2,9 +2,12 @@
 #include "condition/numbers.h"
 
 #include <bit>
-#include <charconv>
+#include <cerrno>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "datafile/descriptor.h"
 
@@ -53,32 +56,43 @@ bool round_to_real48(double value, double& rounded) {
   return true;
 }
 
-bool read_real(std::string_view text, double& value) {
+// The decimal form alone: "." may stand without digits on one of its sides.
+bool is_decimal_form(std::string_view text) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  if (!skip_digits(text, i)) return false;
+  bool has_digits = skip_digits(text, i);
   if (i < text.size() && text[i] == '.') {
     ++i;
-    if (!skip_digits(text, i)) return false;
+    has_digits = skip_digits(text, i) || has_digits;
   }
+  if (!has_digits) return false;
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     if (!skip_digits(text, i)) return false;
   }
-  if (i != text.size()) return false;
-  // from_chars takes no leading "+".
-  std::string_view number = text[0] == '+' ? text.substr(1) : text;
-  double parsed = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), parsed);
-  if (error == std::errc::result_out_of_range) {
-    // Too small for a double is 0 for the 6-byte real as well; too large is refused.
-    if (std::fabs(parsed) > 1.0) return false;
-    parsed = 0;
-  } else if (error != std::errc() || end != number.data() + number.size()) {
-    return false;
-  }
-  return round_to_real48(parsed, value);
+  return i == text.size();
+}
+
+RealReading read_real_number(std::string_view text, double& value) {
+  if (!is_decimal_form(text)) return RealReading::not_a_number;
+  // strtod in the C locale: "." whatever the user's locale says, and an overflow
+  // told from an underflow (HUGE_VAL against a tiny or zero result).
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  std::string terminated(text);
+  errno = 0;
+  double parsed = strtod_l(terminated.c_str(), nullptr, c_locale);
+  if (errno == ERANGE && std::fabs(parsed) < 1.0) parsed = 0;
+  if (!round_to_real48(parsed, value)) return RealReading::out_of_range;
+  return RealReading::number;
+}
+
+bool read_real(std::string_view text, double& value) {
+  return read_real_number(text, value) == RealReading::number;
+}
+
+Str number_out_of_range_message(std::string_view text) {
+  return cat("Number out of range...(See ", text, ")");
 }
 
 bool read_integer16(std::string_view text, int& value) {

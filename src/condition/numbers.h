@@ -8,10 +8,20 @@
 
 namespace condition {
 
-// Reads a real in decimal notation: optional sign, digits, optional "." and digits,
-// optional exponent ("E" or "e", optional sign, digits). The value is rounded to the
-// 6-byte real; false for any other text or a value beyond that format's range.
+enum class RealReading { number, not_a_number, out_of_range };
+
+// The one reader of every real number kova takes from text (commands, conditions,
+// terms, the record form, MODIFY STRUCTURE): optional sign, digits with an
+// optional "." and fraction (".5" and "5." are numbers too), optional exponent
+// ("E" or "e", optional sign, digits). The value is rounded to the 6-byte real; one
+// too small for it is 0, one too large for it is out_of_range.
+RealReading read_real_number(std::string_view text, double& value);
+
+// read_real_number's answer as a yes/no: true for a number that fits.
 bool read_real(std::string_view text, double& value);
+
+// The refusal of a number typed beyond the 6-byte real, as terms and conditions give it.
+Str number_out_of_range_message(std::string_view text);
 
 // Reads a 16-bit whole number: optional sign, then decimal digits or "$" and
 // hexadecimal digits ("$FFFF" is -1, as the 16-bit pattern says).

@@ -36,9 +36,10 @@ void plan_operand(std::string_view text, const datafile::FieldTable& table, Step
     plan.kind = SideKind::text;
     plan.type = 'S';
     plan.text = text.size() < 2 ? std::string_view{} : text.substr(1, text.size() - 2);
-  } else if (read_real(text, plan.number)) {
-    plan.kind = SideKind::number;
+  } else if (RealReading reading = read_real_number(text, plan.number); reading != RealReading::not_a_number) {
+    plan.kind = reading == RealReading::number ? SideKind::number : SideKind::failure;
     plan.type = 'R';
+    if (reading == RealReading::out_of_range) plan.text = number_out_of_range_message(text);
   } else {
     plan.kind = SideKind::failure;
     plan.text = cat("Unknown identifier...(see ", text, ")..");

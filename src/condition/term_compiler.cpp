@@ -338,7 +338,9 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
     type = 'S';
     return true;
   }
-  if (read_real(text.view(), operand.number)) {
+  RealReading reading = read_real_number(text.view(), operand.number);
+  if (reading == RealReading::out_of_range) return emit.failure(number_out_of_range_message(text.view()));
+  if (reading == RealReading::number) {
     operand.kind = OperandKind::number;
     type = 'R';
     return true;

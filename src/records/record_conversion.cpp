@@ -71,7 +71,10 @@ ConversionFault text_to_number(const FieldDescriptor& to, std::string_view text,
   text = first == std::string_view::npos ? std::string_view()
                                          : text.substr(first, text.find_last_not_of(' ') - first + 1);
   double value = 0;
-  if (!text.empty() && !condition::read_real(text, value)) return ConversionFault::not_a_number;
+  condition::RealReading reading =
+      text.empty() ? condition::RealReading::number : condition::read_real_number(text, value);
+  if (reading == condition::RealReading::not_a_number) return ConversionFault::not_a_number;
+  if (reading == condition::RealReading::out_of_range) return ConversionFault::out_of_range;
   return datafile::encode_number(to.type, value, out) ? ConversionFault::none
                                                        : ConversionFault::out_of_range;
 }

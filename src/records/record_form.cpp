@@ -265,9 +265,18 @@ bool store_typed_line(const FormCell& cell, Str typed) {
   }
   double value = 0;
   int32_t whole = 0;
-  bool is_number = f.type == 'R' ? condition::read_real(typed, value) : read_whole_number(typed, whole);
-  if (f.type != 'R') value = whole;
-  if (!is_number) {
+  condition::RealReading reading = condition::RealReading::number;
+  if (f.type == 'R')
+    reading = condition::read_real_number(typed, value);
+  else if (read_whole_number(typed, whole))
+    value = whole;
+  else
+    reading = condition::RealReading::not_a_number;
+  if (reading == condition::RealReading::out_of_range) {
+    form_message(cat("Value out of range for field ", f.name, "...."));
+    return false;
+  }
+  if (reading == condition::RealReading::not_a_number) {
     form_message(cat("Invalid number for field ", f.name, "..( see ", typed, "..."));
     return false;
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cmdline/clauses.h"
+#include "condition/numbers.h"
 #include "condition/scan.h"
 #include "datafile/current.h"
 #include "records/conventions.h"
@@ -28,23 +29,11 @@ bool scan_finds_any(std::string_view text, std::string_view operators) {
   return false;
 }
 
-// The usual decimal form: sign, digits, "." and digits, exponent. Only the form is
-// checked here; whether the value fits the field is decided record by record.
+// A real number's text. Only the form counts here; whether the value fits the
+// field is decided when the command runs, which refuses it as out of range.
 bool is_real_text(std::string_view text) {
-  size_t at = 0, digits = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++digits;
-  if (at < text.size() && text[at] == '.')
-    for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++digits;
-  if (digits == 0) return false;
-  if (at < text.size() && (text[at] == 'E' || text[at] == 'e')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    size_t exponent_digits = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  return at == text.size();
+  double value = 0;
+  return condition::read_real_number(text, value) != condition::RealReading::not_a_number;
 }
 
 // May a numeric target take a field of this type? Wider targets take narrower

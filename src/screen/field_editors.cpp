@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "cmdline/navigation.h"
+#include "condition/numbers.h"
 #include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -77,32 +78,11 @@ size_t skip_digits(std::string_view s, size_t i) {
   return i;
 }
 
-// A real number: optional sign, digits with an optional fraction (".5" and "5."
-// count too, as a user types them), optional exponent. Anything else reads as 0.
+// A real number as every reader of kova takes it; anything else, and a value
+// beyond the 6-byte real, reads as 0.
 double real_or_zero(std::string_view s) {
-  size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
-  size_t digits_end = skip_digits(s, i);
-  bool has_digits = digits_end > i;
-  i = digits_end;
-  if (i < s.size() && s[i] == '.') {
-    size_t fraction_end = skip_digits(s, i + 1);
-    has_digits = has_digits || fraction_end > i + 1;
-    i = fraction_end;
-  }
-  if (!has_digits) return 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    size_t exponent_end = skip_digits(s, j);
-    if (exponent_end == j) return 0;
-    i = exponent_end;
-  }
-  if (i != s.size()) return 0;
-  // from_chars, unlike strtod, does not follow the locale's decimal point.
-  if (s[0] == '+') s.remove_prefix(1);
   double value = 0;
-  std::from_chars(s.data(), s.data() + s.size(), value);
-  return value;
+  return condition::read_real(s, value) ? value : 0;
 }
 
 // A whole number: optional sign and decimal digits; anything else reads as 0.

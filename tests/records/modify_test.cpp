@@ -68,6 +68,11 @@ TEST(RecordConversion, EveryMoveWithItsRangeCheck) {
       {{"F", 'S', 6}, "", {"F", 'I', 2}, "0"},
       {{"F", 'S', 6}, "2.5", {"F", 'L', 4}, "3"},
       {{"F", 'S', 6}, "-0.75", {"F", 'R', 6}, "-0.75"},
+      // Read as every number is: ".5" and "5." count, 1e999 is out of range.
+      {{"F", 'S', 6}, ".5", {"F", 'R', 6}, "0.5"},
+      {{"F", 'S', 6}, "5.", {"F", 'R', 6}, "5"},
+      {{"F", 'S', 6}, "1e999", {"F", 'R', 6}, "", ConversionFault::out_of_range},
+      {{"F", 'S', 6}, "1e-999", {"F", 'R', 6}, "0"},
       {{"F", 'C', 1}, "7", {"F", 'B', 1}, "7"},
       {{"F", 'S', 6}, "4x", {"F", 'I', 2}, "", ConversionFault::not_a_number},
       {{"F", 'S', 6}, "99999", {"F", 'I', 2}, "", ConversionFault::out_of_range},

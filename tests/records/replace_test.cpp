@@ -150,3 +150,37 @@ TEST(ReplaceCommand, NeedsAFileInUse) {
 }
 
 }  // namespace
+
+// Every place that reads a number from text reads it alike: ".5" and "5." are
+// numbers, a value beyond the 6-byte real is refused as out of range, and one too
+// small for it is 0.
+TEST(NumberTexts, ReadAlikeByEveryCommand) {
+  const std::vector<datafile::FieldSpec> fields = {{"PRICE", 'R', 6}, {"NOTE", 'S', 8}};
+  struct Case {
+    std::string input;  // after USE N
+    Lines lines;
+  } cases[] = {
+      {"REPLACE FIELD PRICE WITH .5\nGO 1\nDISPLAY FIELD PRICE\n",
+       {" 1 records replaced...", "                  PRICE", "      1             0.5"}},
+      {"REPLACE FIELD PRICE WITH -5.\nGO 1\nDISPLAY FIELD PRICE\n",
+       {" 1 records replaced...", "                  PRICE", "      1              -5"}},
+      {"REPLACE FIELD PRICE WITH 1E-999\nGO 1\nDISPLAY FIELD PRICE\n",
+       {" 1 records replaced...", "                  PRICE", "      1               0"}},
+      {"REPLACE FIELD PRICE WITH 1E999\n", {" Value out of range for field PRICE...."}},
+      {"REPLACE FIELD PRICE WITH 1E39\n", {" Value out of range for field PRICE...."}},
+      {"? .5\n? 5.\n", {"     0.5000", "          5"}},
+      {"? 1E999\n", {" Number out of range...(See 1E999)"}},
+      {"? 2*1E999\n", {" Number out of range...(See 1E999)"}},
+      {"COUNT FOR (PRICE>.5)\nCOUNT FOR (PRICE=2.)\n", {"1 records.", "1 records."}},
+      {"COUNT FOR (PRICE<1E999)\n", {" Number out of range...(See 1E999)"}},
+      // The record form in stream mode: a refused value is asked for again.
+      {"APPEND\n.5\n\nAPPEND\n1E999\n5.\n\nLIST FIELD PRICE\n",
+       {" Record 2 added....", " Value out of range for field PRICE....", " Record 3 added....",
+        "                  PRICE", "      1               2", "      2             0.5", "      3               5"}},
+  };
+  for (const Case& c : cases) {
+    support::TempDir dir;
+    records_fixture::write_data_file(dir, "N", fields, {{"2", "x"}});
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE N\n" + c.input), c.lines) << c.input;
+  }
+}
