@@ -1,6 +1,6 @@
 // records/aggregate_commands.cpp: COUNT and SUM over a scope and a FOR condition.
-// Whole-number fields are summed exactly in 64 bits; reals in double precision,
-// shown like a listed real.
+// Whole-number fields are summed exactly in 64 bits, reals exactly as TOTAL sums
+// them (real_sum.h); a real total is shown in 12 significant digits.
 #include <cstdint>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "records/conventions.h"
 #include "records/list_layout.h"
 #include "records/numbers.h"
+#include "records/real_sum.h"
 #include "records/record_walk.h"
 
 namespace records {
@@ -41,7 +42,7 @@ bool walk_qualifying(const RecordRange& range, condition::Condition& condition, 
 struct Total {
   int field = 0;  // field-table position
   int64_t whole = 0;
-  double real = 0;
+  RealSum real;
 };
 
 // The numeric fields to total: the listed ones (a text field among them is
@@ -67,7 +68,7 @@ std::string total_row(const Total& total) {
   const datafile::FieldDescriptor& field = datafile::field(total.field);
   std::string row(field.name.view());
   if (row.size() < total_name_width) row.append(total_name_width - row.size(), ' ');
-  std::string value = field.type == 'R' ? total_text(total.real) : std::to_string(total.whole);
+  std::string value = field.type == 'R' ? total_text(real_sum_value(total.real)) : std::to_string(total.whole);
   if (value.size() < 20) row.append(20 - value.size(), ' ');
   return row + value;
 }
@@ -99,11 +100,11 @@ void sum_command() {
   bool is_walked = walk_qualifying(range, condition, [&](const uint8_t* record) {
     for (int t = 0; t < count; ++t) {
       const datafile::FieldDescriptor& field = datafile::field(totals[t].field);
-      double value = datafile::decode_number(field.type, record + field.offset);
+      const uint8_t* stored = record + field.offset;
       if (field.type == 'R')
-        totals[t].real += value;
+        add_real(totals[t].real, stored);
       else
-        totals[t].whole += static_cast<int64_t>(value);
+        totals[t].whole += static_cast<int64_t>(datafile::decode_number(field.type, stored));
     }
   });
   if (!is_walked) return;

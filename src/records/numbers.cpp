@@ -221,11 +221,6 @@ std::string real_text(double value) {
   return text;
 }
 
-double rounded_to_digits(double value, int digits) {
-  if (value == 0 || !std::isfinite(value)) return value;
-  return value_of(scientific_digits(value, digits));
-}
-
 std::string total_text(double value) {
   if (value == 0) return "0";
   if (!std::isfinite(value)) return real_text(value);

@@ -27,8 +27,5 @@ void append_real_text(std::string& out, double value);
 // the 6-byte real, so that the rounding noise of the arithmetic does not show;
 // written as real_text writes.
 std::string total_text(double value);
-// value rounded to that many significant decimal digits: the double its text with
-// those digits reads back as.
-double rounded_to_digits(double value, int digits);
 
 }  // namespace records

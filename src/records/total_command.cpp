@@ -2,7 +2,9 @@
 // one record per run of qualifying records with equal keys, in the file's order,
 // into a new data file with the structure of the file in use. The summed fields
 // hold the run's totals; every other field comes from the run's first record.
-// Whole numbers are summed exactly, reals to the 6-byte real's precision.
+// Every total is exact: whole numbers in 64 bits, reals in a sum that holds them
+// all (real_sum.h), stored as the nearest 6-byte real; a run of one record keeps
+// its values byte for byte.
 // A total that its field cannot hold stops the command before anything is put in
 // place: the destination is only replaced when every total fitted.
 #include <cstring>
@@ -14,7 +16,7 @@
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/destination.h"
-#include "records/numbers.h"
+#include "records/real_sum.h"
 #include "records/record_walk.h"
 #include "records/sort_keys.h"
 #include "records/word_clauses.h"
@@ -26,8 +28,8 @@ Destination destination;  // two 64 KiB rewrite buffers: kept off the stack
 
 struct Sum {
   int field = 0;      // field-table position
-  int64_t whole = 0;  // B I W L: exact
-  double real = 0;    // R
+  int64_t whole = 0;  // B I W L
+  RealSum real;       // R
 };
 
 // The run being totalled: its first record, its key and the sums so far.
@@ -64,26 +66,21 @@ void add_record(const uint8_t* record) {
   for (int s = 0; s < run.sum_count; ++s) {
     Sum& sum = run.sums[s];
     const datafile::FieldDescriptor& field = datafile::field(sum.field);
-    double value = datafile::decode_number(field.type, record + field.offset);
+    const uint8_t* stored = record + field.offset;
     if (field.type == 'R')
-      sum.real += value;
+      add_real(sum.real, stored);
     else
-      sum.whole += static_cast<int64_t>(value);
+      sum.whole += static_cast<int64_t>(datafile::decode_number(field.type, stored));
   }
 }
 
 void open_run(const uint8_t* record, const uint8_t* key, int key_width) {
   std::memcpy(run.record, record, datafile::current.table.record_length);
   std::memcpy(run.key, key, key_width);
-  for (int s = 0; s < run.sum_count; ++s) run.sums[s].whole = 0, run.sums[s].real = 0;
+  for (int s = 0; s < run.sum_count; ++s) run.sums[s].whole = 0, run.sums[s].real = RealSum{};
   run.is_open = true;
   add_record(record);
 }
-
-// A real total in the 12 significant digits of the 6-byte real, as SUM shows it:
-// twelve times 0.1 is stored as 1.3, not as the 1.300000000001 the additions of
-// the binary values would leave.
-double real_total(double sum) { return rounded_to_digits(sum, 12); }
 
 // Writes the run's record with its totals; false (message shown) when one does
 // not fit its field.
@@ -92,7 +89,7 @@ bool close_run() {
   for (int s = 0; s < run.sum_count; ++s) {
     const Sum& sum = run.sums[s];
     const datafile::FieldDescriptor& field = datafile::field(sum.field);
-    double total = field.type == 'R' ? real_total(sum.real) : static_cast<double>(sum.whole);
+    double total = field.type == 'R' ? real_sum_value(sum.real) : static_cast<double>(sum.whole);
     if (!datafile::encode_number(field.type, total, run.record + field.offset)) {
       fail(cat("Numeric overflow in field ", field.name.view(), "...."));
       return false;

@@ -286,15 +286,32 @@ TEST_F(Total, OneRecordPerRunOfEqualKeys) {
   }
 }
 
-TEST_F(Total, RealTotalsAreTheDecimalSums) {
-  // 0.1, 0.2 and ten times 0.1 add up to 1.300000000001 in binary; the total is
-  // 1.3, as SUM shows it.
-  std::vector<std::vector<std::string>> rows(12, {"a", "1", "0.1"});
+TEST_F(Total, RealTotalsAreExactAndStoredAsTheSixByteRealHoldsThem) {
+  // A run of one record keeps every value byte for byte, however many digits it has.
+  const std::vector<std::vector<std::string>> singles = {
+      {"a", "1", "1099511627775", "p"}, {"b", "2", "1234567.890123", "q"},
+      {"c", "3", "0.3333333333333333", "r"}, {"d", "4", "-1.5E-30", "s"}, {"e", "5", "1.7E38", "t"}};
+  write_data_file(dir, "G", g_fields, singles);
+  EXPECT_EQ(total("TOTAL ON K TO O").front(), " 5 records totalled....");
+  EXPECT_EQ(dir.read_file("O.DAT"), dir.read_file("G.DAT"));
+  platform::remove_file(dir.file("O.DAT"));
+  platform::remove_file(dir.file("O.str"));
+  // 0.1, 0.2 and ten times 0.1: the stored values' exact sum (a long double holds
+  // it: 48 bits) rounded once to the 6-byte real; SUM shows it in 12 digits.
+  std::vector<std::vector<std::string>> rows(12, {"a", "1", "0.1", "n"});
   rows[1][2] = "0.2";
   write_data_file(dir, "G", g_fields, rows);
-  EXPECT_EQ(total("SUM FIELD V\nTOTAL ON K TO O"),
-            (Lines{"V                               1.3", " 1 records totalled....",
-                   "         K        Q              V NOTE", "      1  a       12            1.3"}));
+  long double exact = 0;
+  for (const auto& row : rows) exact += datafile::real48_decode(reinterpret_cast<const uint8_t*>(
+                                            record_bytes({g_fields[2]}, {{row[2]}}).data()));
+  std::vector<std::vector<std::string>> expected = {{"a", "12", "0", "n"}};
+  std::string sum = record_bytes(g_fields, expected);
+  ASSERT_TRUE(datafile::encode_number('R', static_cast<double>(exact),
+                                      reinterpret_cast<uint8_t*>(sum.data()) + g_fields[0].size + 2));
+  EXPECT_EQ(stream_lines(dir.path(), "USE G\nSUM FIELD V\nTOTAL ON K TO O\n"),
+            (Lines{"V                               1.3", " 1 records totalled...."}));
+  EXPECT_EQ(dir.read_file("O.DAT"), sum);
+  EXPECT_NE(static_cast<double>(exact), 1.3);  // the sum is not the decimal 1.3 rounded
 }
 
 TEST_F(Total, OverflowWritesNothing) {
