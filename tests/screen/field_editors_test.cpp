@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cmdline/navigation.h"
+#include "condition/numbers.h"
 #include "platform/console.h"
 #include "platform/virtual_console.h"
 #include "screen/field_editors.h"
@@ -182,6 +183,13 @@ TEST_F(FieldEditors, EveryKeyClicksOnce) {
   }
 }
 
+// A typed real comes back as the 6-byte real holds it, as every number read from text.
+double as_stored(double value) {
+  double rounded = 0;
+  EXPECT_TRUE(condition::round_to_real48(value, rounded));
+  return rounded;
+}
+
 TEST_F(FieldEditors, RealFields) {
   struct Case {
     double value;
@@ -194,7 +202,7 @@ TEST_F(FieldEditors, RealFields) {
       {3.14, "12.5{Enter}", 12.5, "", ":   12.50:"},
       {3.14, "12{Right}{Right}{Right}.5{Enter}", 12, "", ":   12.00:"},  // cut at a blank
       {3.14, "12{Right}{Right}{Right}7{Enter}", 12, "", ":   12.00:"},  // point cell
-      {3.14, "1.2.3{Enter}", 1.2, "", ":    1.20:"},  // a second point is dropped
+      {3.14, "1.2.3{Enter}", as_stored(1.2), "", ":    1.20:"},  // a second point is dropped
       {3.14, ".5{Enter}", 0.5, "", ":    0.50:"},
       {3.14, "-{Enter}", 0, "", ":    0.00:"},
       {3.14, "7{Esc}", 7, "E", ":    7.00:"},
@@ -203,7 +211,7 @@ TEST_F(FieldEditors, RealFields) {
       {3.14, "{Up}", 3.14, "B", ":    3.14:"},
       {3.14, "{Left}", 3.14, "B", ":    3.14:"},
       {3.14, "{F8}{Right}", 3.14, "", ":    3.14:"},  // Right on the last cell
-      {3.14, "{F8}9", 3.19, "", ":    3.19:"},      // typed into the last cell
+      {3.14, "{F8}9", as_stored(3.19), "", ":    3.19:"},      // typed into the last cell
       // A value nobody typed in comes back exactly, not rounded by its display.
       {2.71828, "{Enter}", 2.71828, "", ":    2.72:"},
       {2.71828, "{Right}{Left}{Esc}", 2.71828, "E", ":    2.72:"},
