@@ -7,19 +7,22 @@ namespace cmdline {
 
 void message(std::string_view text) {
   platform::goto_xy(2, platform::where_y());
-  platform::text_colour(platform::highlight_colour());
-  platform::write(text);
+  int colour = platform::highlight_colour();
+  platform::text_colour(colour);
+  // The first "?" is written blinking where it falls, on whichever row a long
+  // message has reached by then; the rest is steady.
+  size_t question = text.find('?');
+  if (question == std::string_view::npos) {
+    platform::write(text);
+  } else {
+    platform::write(text.substr(0, question));
+    platform::text_colour(colour + 16);
+    platform::write("?");
+    platform::text_colour(colour);
+    platform::write(text.substr(question + 1));
+  }
   platform::write_char(7);
   platform::new_line();
-  size_t question = text.find('?');
-  if (question != std::string_view::npos) {
-    // Cosmetic redraw of a row already written: kept out of the stream.
-    platform::stream_quiet_begin();
-    int row = platform::where_y();
-    blink_write(row - 1, static_cast<int>(question) + 2, "?");
-    platform::goto_xy(1, row);
-    platform::stream_quiet_end();
-  }
   platform::text_colour(platform::colours.ink);
 }
 

@@ -169,10 +169,9 @@ void rename_command() {
       return;
     }
   }
-  // Taken also when an entry differs only in case, unless that entry is the old
-  // file itself (a change of case only).
-  std::string existing_new = platform::resolve_existing(new_name);
-  if (platform::file_exists(existing_new) && !platform::same_file(existing_new, old_name)) {
+  // Taken also by an entry that differs only in case, the old file itself included:
+  // names are found whatever their case, so a change of case only is no new name.
+  if (platform::file_exists(platform::resolve_existing(new_name))) {
     cmdline::fail("Sorry , file " + new_name + " allready exist...");
     return;
   }

@@ -123,11 +123,12 @@ TEST_F(FileSystemCommands, RenameCompletesNamesAndRefusesOverwriting) {
             one("File " + here + "/old.dat has been renamed to " + here + "/NEW.DAT ..."));
   EXPECT_EQ(dir.read_file("NEW.DAT"), "old");
   EXPECT_FALSE(platform::file_exists(dir.file("old.dat")));
-  // A change of case only is no clash with itself.
+  // Names are found whatever their case: a change of case only, or the same name,
+  // names an entry that exists.
   dir.write_file("low.dat", "low");
-  EXPECT_EQ(said("RENAME LOW LOW"),
-            one("File " + here + "/low.dat has been renamed to " + here + "/LOW.DAT ..."));
-  EXPECT_EQ(dir.read_file("LOW.DAT"), "low");
+  EXPECT_EQ(said("RENAME LOW low"), one("Sorry , file " + here + "/LOW.DAT allready exist..."));
+  EXPECT_EQ(said("RENAME LOW.DAT LOW.DAT"), one("Sorry , file " + here + "/LOW.DAT allready exist..."));
+  EXPECT_EQ(dir.read_file("low.dat"), "low");
 }
 
 TEST_F(FileSystemCommands, RenameRefusesTheFileInUse) {
