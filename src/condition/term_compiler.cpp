@@ -95,6 +95,10 @@ struct TermCompiler {
   SubExpression table[max_subexpressions];
   int table_count = 0;
   int slot_count = 0;
+  // The term's own outer bracket closed before its end, as in "1)+(2": the
+  // sub-expressions are still worked out, and a failure among them is the
+  // answer; if none fails, the ")" too many is.
+  bool is_closed_early = false;
   uint8_t slot_value[max_slots + 1];
   char slot_type[max_slots + 1];
   bool is_quoted[257];
@@ -122,6 +126,7 @@ bool TermCompiler::compile(std::string_view term, int& value, char& type) {
   // Every sub-expression comes after the one enclosing it, so the last goes first.
   for (int k = table_count; k >= 1; --k)
     if (!reduce(table[k - 1])) return false;
+  if (is_closed_early) return emit.failure("Too many \")\"");
   int slot = cells[1] - slot_cell;  // the outermost one covers the whole term
   value = slot_value[slot];
   type = slot_type[slot];
@@ -149,9 +154,10 @@ bool TermCompiler::parse() {
       s.start = static_cast<uint8_t>(j + 1);
       ++depth;
     } else if (c == ')') {
+      if (depth == 0) return emit.failure("Too many \")\"");
       // The outermost brackets are the wrapping ones: closing them early means a
-      // ")" too many in the term itself.
-      if (depth == 0 || (depth == 1 && j < length)) return emit.failure("Too many \")\"");
+      // ")" too many in the term itself (see is_closed_early).
+      if (depth == 1 && j < length) is_closed_early = true;
       SubExpression s = open[--depth];
       s.inner_length = static_cast<uint8_t>(j - s.start);
       insert_in_parent_order(table, table_count++, s, [](const SubExpression& e) { return e.parent; });

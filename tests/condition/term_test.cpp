@@ -66,6 +66,11 @@ const Case cases[] = {
     {"NAME-1", "Type of operands missmatch..."},
     {"(1+2))*3", "Too many \")\""},
     {"1)+(2", "Too many \")\""},
+    // A ")" that closes the term's own outer bracket early: the sub-expressions are
+    // still worked out, and the first that fails gives the answer.
+    {"''A)B'", "Unknown identifier...(See ''A)"},
+    {")QTY'''", "Unknown identifier...(See )"},
+    {"1)+(XYZ", "Unknown identifier...(See XYZ)"},
     {"((1+2)*3", "\")\" required ..."},
     {"@(NAME,1)", "@ requires two commas"},
     {"@(NAME,1,2,3)", "@ requires two commas"},

@@ -163,6 +163,10 @@ TEST_F(Listing, TermsOnTheCurrentRecordAndConstants) {
       // At the end of the file there is no record: fields are empty and zero.
       {"GO BOTT\nSKIP\n? NAME+'!'\n? CODE+1\n", {"!", "          1"}},
       {"? 5/0\n", {" Division by zero ...."}},
+      // An empty result is an empty line, so a script reading a line per "?" keeps step.
+      {"? ''\n? @('AaBb',9,2)\n?\n? 1\n", {"", "", "", "          1"}},
+      {"GO BOTT\nSKIP\n? NAME\n? 2\n", {"", "          2"}},
+      {"? ''a)b'\n? )QTY'''\n", {" Unknown identifier...(See ''A)", " Unknown identifier...(See )"}},
   });
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "? 6*7\n"), Lines{"         42"});
 }
