@@ -87,7 +87,7 @@ void append_value(std::string& row, const datafile::FieldDescriptor& field, cons
   if (field.type == 'R') {
     static std::string text;  // kept: a listing's reals allocate nothing
     text.clear();
-    append_real_text(text, datafile::decode_number('R', bytes));
+    append_real_text_within(text, datafile::decode_number('R', bytes), column.width);
     append_padded(row, text, column.width, true);
   } else if (datafile::is_numeric_type(field.type)) {
     char digits[24];

@@ -32,7 +32,8 @@ std::string header_row(const ListLayout& layout);
 const std::string& record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked);
 
 // Appends a field's value from a record's bytes, padded to its column: numbers in
-// the shortest form that reads back to the stored value, texts as stored.
+// the shortest form that reads back to the stored value (a real that needs more
+// than its column in fewer digits), texts as stored.
 void append_value(std::string& row, const datafile::FieldDescriptor& field, const uint8_t* record,
                   const ListColumn& column);
 

@@ -106,8 +106,8 @@ double value_of(const Digits& d) {
 }
 
 // Appends the digits in fixed point, or as d.dddE-n when that is longer than
-// fixed_point_room characters.
-void append_shown(std::string& out, const Digits& d) {
+// room characters.
+void append_shown(std::string& out, const Digits& d, size_t room = fixed_point_room) {
   const size_t start = out.size();
   std::string_view digits(d.digits, d.count);
   if (d.is_negative) out += '-';
@@ -123,7 +123,7 @@ void append_shown(std::string& out, const Digits& d) {
     out += '.';
     out += digits.substr(d.exponent + 1);
   }
-  if (out.size() - start <= fixed_point_room) return;
+  if (out.size() - start <= room) return;
   out.resize(start);
   if (d.is_negative) out += '-';
   out += digits[0];
@@ -219,6 +219,16 @@ std::string real_text(double value) {
   std::string text;
   append_real_text(text, value);
   return text;
+}
+
+void append_real_text_within(std::string& out, double value, size_t width) {
+  const size_t start = out.size();
+  append_real_text(out, value);
+  if (!std::isfinite(value)) return;
+  for (int precision = 16; out.size() - start > width && precision >= 1; --precision) {
+    out.resize(start);
+    append_shown(out, scientific_digits(value, precision), width);
+  }
 }
 
 std::string total_text(double value) {

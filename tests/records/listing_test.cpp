@@ -228,3 +228,30 @@ TEST_F(Listing, UseAloneClosesTheFile) {
 }
 
 }  // namespace
+
+// A real whose shortest exact text is wider than the 14 columns of its field is
+// listed in as many digits as fit, so no row leaves the header's columns.
+TEST(ListingReals, EveryValueStaysInItsColumn) {
+  struct Case {
+    std::string stored;  // the value written into the file
+    std::string shown;   // as LIST shows it, right-aligned in 14 columns
+  } cases[] = {
+      {"0.3333333333333333", "0.333333333333"},
+      {"-0.3333333333333333", "-0.33333333333"},
+      {"1.234567890123E-30", "1.23456789E-30"},
+      {"-1.7E38", "-1.7E38"},
+      {"123456789012.5", "123456789012.5"},
+      {"0.25", "0.25"},
+  };
+  support::TempDir dir;
+  std::vector<std::vector<std::string>> rows;
+  for (const Case& c : cases) rows.push_back({c.stored, "n"});
+  records_fixture::write_data_file(dir, "R", {{"V", 'R', 6}, {"T", 'S', 2}}, rows);
+  std::vector<std::string> expected = {"                      V T"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string number = std::to_string(i + 1);
+    expected.push_back(std::string(7 - number.size(), ' ') + number + "  " +
+                       std::string(14 - cases[i].shown.size(), ' ') + cases[i].shown + " n");
+  }
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE R\nLIST\n"), expected);
+}
