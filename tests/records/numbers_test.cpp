@@ -50,7 +50,9 @@ void check_shortest(const uint8_t* stored) {
   std::string digits = digits_of(text);
   int precision = static_cast<int>(digits.size());
   EXPECT_EQ(digits, digits_of(rounded(value, precision))) << text;
-  if (precision > 1) EXPECT_FALSE(reads_back(rounded(value, precision - 1), stored)) << text;
+  if (precision > 1) {
+    EXPECT_FALSE(reads_back(rounded(value, precision - 1), stored)) << text;
+  }
 }
 
 TEST(RealText, ShortestDigitsThatReadBack) {
