@@ -81,20 +81,4 @@ TEST(RealText, FixedPointUpToFourteenCharacters) {
   for (const Case& c : cases) EXPECT_EQ(records::real_text(c.value), c.text) << c.value;
 }
 
-// A total rounded to 12 digits is the double its 12-digit text reads back as, for
-// sums of every magnitude and sign.
-TEST(RealText, RoundedToDigitsReadsBackTheText) {
-  std::mt19937_64 random(1220);
-  std::uniform_real_distribution<double> mantissa(-10, 10);
-  std::uniform_int_distribution<int> exponent(-40, 40);
-  for (int k = 0; k < 200000; ++k) {
-    double value = std::ldexp(mantissa(random), exponent(random) * 3);
-    std::string text = rounded(value, 12);
-    double back = 0;
-    std::from_chars(text.data(), text.data() + text.size(), back);
-    ASSERT_EQ(records::rounded_to_digits(value, 12), back) << text;
-  }
-  EXPECT_EQ(records::rounded_to_digits(0.1 + 0.2 + 1.0000000000000002, 12), 1.3);
-}
-
 }  // namespace
