@@ -354,7 +354,9 @@ TEST_F(SortTotal, EndOfInputAtAQuestionLeavesNoTemporaryFile) {
   write_data_file(dir, "S", {{"X", 'W', 2}}, {{"1"}});
   const std::set<std::string> before = entries();
   for (std::string command : {"SORT TO S ON K", "TOTAL TO S ON K", "COPY TO S", "COPY T.DAT S.DAT", "MODIFY STRUCTURE"}) {
-    if (command == "MODIFY STRUCTURE") ASSERT_TRUE(dir.write_file("T.BAK", "an older backup"));
+    if (command == "MODIFY STRUCTURE") {
+      ASSERT_TRUE(dir.write_file("T.BAK", "an older backup"));
+    }
     Lines lines = run(command + "\n");
     ASSERT_FALSE(lines.empty()) << command;
     EXPECT_NE(lines.back().find("Overwrite it ? (Y/N)"), std::string::npos) << command;

@@ -259,7 +259,9 @@ TEST_F(UseForm, ANewDataFileStartsWithNoMarks) {
   };
   for (const Case& c : cases) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
-    if (c.has_data) ASSERT_TRUE(dir.write_file("OLD.DAT", "xy"));
+    if (c.has_data) {
+      ASSERT_TRUE(dir.write_file("OLD.DAT", "xy"));
+    }
     ASSERT_TRUE(dir.write_file("OLD.str", structure));
     ASSERT_TRUE(dir.write_file("OLD.mrk", old_marks));
     Lines lines = records_fixture::stream_lines(dir.path(), c.input + "APPEND\n7\nLIST\n");
