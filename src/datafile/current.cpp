@@ -1,5 +1,5 @@
 // datafile/current.cpp: the file in use and the small services every command uses
-// on it: field lookup and fetch, record read, structure load, mark test, closing.
+// on it: field lookup and fetch, record read, structure load, closing.
 // The services report nothing and leave the error flag alone.
 #include "datafile/current.h"
 
@@ -13,18 +13,6 @@
 namespace datafile {
 
 CurrentFile current;
-
-namespace {
-constexpr int mark_block_entries = 1000;
-}  // namespace
-
-int64_t decode_mark_entry(const uint8_t* bytes) {
-  return static_cast<uint32_t>(get_i32(bytes));
-}
-
-void encode_mark_entry(int64_t recno, uint8_t* bytes) {
-  put_i32(bytes, static_cast<int32_t>(static_cast<uint32_t>(recno)));
-}
 
 bool is_file_in_use() { return !current.data_name.empty(); }
 
@@ -53,80 +41,6 @@ void structure_load(uint16_t& counter) {
     decode_descriptor(bytes, field(i));
     counter = static_cast<uint16_t>(counter + field(i).size);
   }
-}
-
-const std::pair<int64_t, int64_t>* MarkSet::find(int64_t recno) const {
-  auto found = std::lower_bound(entries.begin(), entries.end(), recno,
-                                [](const std::pair<int64_t, int64_t>& entry, int64_t r) { return entry.first < r; });
-  if (found == entries.end() || found->first != recno) return nullptr;
-  return &*found;
-}
-
-void read_mark_set(platform::File& file, MarkSet& marks) {
-  marks.entries.clear();
-  if (!file.is_open()) return;
-  uint8_t block[mark_block_entries * mark_entry_size];
-  int64_t place = 0;
-  for (int64_t position = 0;; position += sizeof block) {
-    int64_t got = platform::read_at(file, position, block, sizeof block);
-    int entries = got > 0 ? static_cast<int>(got / mark_entry_size) : 0;
-    for (int j = 0; j < entries; ++j) marks.entries.emplace_back(decode_mark_entry(block + j * mark_entry_size), ++place);
-    if (entries < mark_block_entries) break;
-  }
-  // Sorted by number, then place: the first of equal numbers is the first entry.
-  std::sort(marks.entries.begin(), marks.entries.end());
-  auto same_number = [](const auto& a, const auto& b) { return a.first == b.first; };
-  marks.entries.erase(std::unique(marks.entries.begin(), marks.entries.end(), same_number), marks.entries.end());
-}
-
-namespace {
-
-// The mark list read once and kept while it stays as it was: the "*" of a
-// condition asks for every record, and a read of the whole list per record would
-// make a listing of a million records with many marks quadratic.
-struct MarkCache {
-  bool is_valid = false;
-  int descriptor = -1;            // the handle the entries were read through
-  platform::FileStamp stamp;      // the list's state when they were read
-  MarkSet marks;
-};
-MarkCache mark_cache;
-
-}  // namespace
-
-void mark_list_changed() { mark_cache.is_valid = false; }
-
-void refresh_mark_list() {
-  if (current.mark_name.empty() || !current.mark_file.is_open()) {
-    mark_cache.is_valid = false;
-    mark_cache.marks.entries.clear();
-    return;
-  }
-  // Every entry written before this is seen: any write changes the list's size
-  // or time of change, and kova's own writers also say so.
-  platform::FileStamp stamp;
-  bool is_unchanged = platform::file_stamp(current.mark_file, stamp) && mark_cache.is_valid &&
-                      mark_cache.descriptor == current.mark_file.descriptor && mark_cache.stamp == stamp;
-  if (is_unchanged) return;
-  read_mark_set(current.mark_file, mark_cache.marks);
-  mark_cache.descriptor = current.mark_file.descriptor;
-  mark_cache.stamp = stamp;
-  mark_cache.is_valid = true;
-}
-
-const MarkSet& marks_in_use() {
-  refresh_mark_list();
-  return mark_cache.marks;
-}
-
-bool is_in_mark_list(int64_t recno) { return mark_cache.marks.contains(recno); }
-
-bool mark_test(int64_t recno) {
-  current.mark_position = -1;
-  const std::pair<int64_t, int64_t>* entry = marks_in_use().find(recno);
-  if (entry == nullptr) return false;
-  current.mark_position = entry->second;
-  return true;
 }
 
 void file_closing() {

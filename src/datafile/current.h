@@ -1,8 +1,7 @@
 // datafile/current.h: the file in use and the services every command uses on it:
-// field lookup and fetch, record read, structure load, mark test, file closing.
+// field lookup and fetch, record read, structure load, file closing (the mark list
+// has its own owner: datafile/marks.h).
 // Record numbers, counts and byte positions are 64-bit; record numbers are 1-based.
-// The mark list stores each number in 32 bits, so only records up to
-// largest_markable_recno can be marked.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "datafile/descriptor.h"
 #include "datafile/field_table.h"
+#include "datafile/marks.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -55,36 +55,6 @@ void record_read();
 
 // Reloads the field table from the structure file; adds the sizes to counter.
 void structure_load(uint16_t& counter);
-
-// A mark list entry: a record number as an unsigned 32-bit little-endian number.
-constexpr int mark_entry_size = 4;
-constexpr int64_t largest_markable_recno = 0xFFFFFFFF;
-int64_t decode_mark_entry(const uint8_t* bytes);
-// recno must lie within 1..largest_markable_recno.
-void encode_mark_entry(int64_t recno, uint8_t* bytes);
-
-// A mark list read into memory: the marked record numbers in order, each with the
-// 1-based place of its first entry in the list.
-struct MarkSet {
-  std::vector<std::pair<int64_t, int64_t>> entries;  // (record number, place)
-  // The entry of recno, or nullptr.
-  const std::pair<int64_t, int64_t>* find(int64_t recno) const;
-  bool contains(int64_t recno) const { return find(recno) != nullptr; }
-};
-// Reads the whole mark list open as file (empty when it is not open).
-void read_mark_set(platform::File& file, MarkSet& marks);
-// The mark list of the file in use, read again first if it changed.
-const MarkSet& marks_in_use();
-
-// Is record recno in the mark list? Sets current.mark_position.
-bool mark_test(int64_t recno);
-// Reads the mark list again if it changed since it was last read; then
-// is_in_mark_list answers from memory, for a listing that asks about every record.
-void refresh_mark_list();
-bool is_in_mark_list(int64_t recno);
-// Tells the mark test that the mark list was just written (it also notices any
-// change of the list's size or time of change by itself).
-void mark_list_changed();
 
 // Closes the files in use, empties the names, refreshes rows 4 and 25.
 void file_closing();

@@ -43,7 +43,7 @@ UseRole role_in_use(std::string_view path) {
   if (platform::same_file(current.data_file, name)) return UseRole::data;
   if (platform::same_file(current.structure_file, name)) return UseRole::structure;
   if (current.mark_file.is_open() && platform::same_file(current.mark_file, name)) return UseRole::marks;
-  std::string marks = companion_name(current.data_name, ".mrk");
+  std::string marks = mark_list_name(current.data_name);
   if (platform::file_exists(name)) return platform::same_file(marks, name) ? UseRole::marks : UseRole::none;
   if (!platform::file_exists(marks) && is_same_entry(marks, name)) return UseRole::marks;
   return UseRole::none;

@@ -5,6 +5,7 @@
 
 #include "cmdline/message.h"
 #include "datafile/current.h"
+#include "datafile/marks.h"
 #include "datafile/in_use.h"
 #include "datafile/panel.h"
 #include "platform/files.h"
@@ -37,14 +38,6 @@ void close_quietly() {
   current.is_read_only = false;
 }
 
-void open_mark_list(std::string_view data_name) {
-  std::string mark_name = companion_name(data_name, ".mrk");
-  if (!platform::is_regular_file(mark_name)) return;
-  if (!platform::open_file(mark_name, platform::OpenMode::read_write, current.mark_file) &&
-      !platform::open_file(mark_name, platform::OpenMode::read, current.mark_file))
-    return;
-  current.mark_name = mark_name;
-}
 
 }  // namespace
 

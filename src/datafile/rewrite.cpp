@@ -535,8 +535,8 @@ void recover_file(std::string_view data_name) {
   }
   remove_stale_temporaries(data, data);
   remove_stale_temporaries(intent_name(data), data);
-  for (std::string_view extension : {".str", ".mrk"})
-    remove_stale_temporaries(companion_name(data_name, extension), data);
+  remove_stale_temporaries(companion_name(data_name, ".str"), data);
+  remove_stale_temporaries(mark_list_name(data_name), data);
   platform::close_file(probe);
 }
 

@@ -101,8 +101,7 @@ bool commit_destination(Destination& destination) {
     datafile::rewrite_append(destination.structure, destination.structure_bytes, destination.structure_size);
     datafile::add_to_commit(set, destination.structure);
   }
-  std::string marks = datafile::companion_name(destination.data_name, ".mrk");
-  if (platform::is_regular_file(marks)) set.dropped = marks;
+  set.dropped = datafile::mark_list_to_drop(destination.data_name);
   return datafile::commit_set(set);
 }
 

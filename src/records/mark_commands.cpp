@@ -48,94 +48,6 @@ bool refuse_mark() {
   return false;
 }
 
-// {===== the mark list
-
-// Calls each(recno) for the entries of the mark list in file order, a block at a
-// time (a partial last entry is no entry). False (message shown) when the list
-// cannot be read.
-template <typename Each>
-bool for_each_mark_entry(Each each) {
-  datafile::CurrentFile& current = datafile::current;
-  if (current.mark_name.empty() || !current.mark_file.is_open()) return true;
-  uint8_t bytes[16 * 1024];
-  for (int64_t at = 0;;) {
-    int64_t got = platform::read_at(current.mark_file, at, bytes, sizeof bytes);
-    if (got < 0) {
-      fail(cat("Cannot read file ", current.mark_name, "...."));
-      return false;
-    }
-    int64_t whole = got / datafile::mark_entry_size * datafile::mark_entry_size;
-    for (int64_t i = 0; i < whole; i += datafile::mark_entry_size) each(datafile::decode_mark_entry(bytes + i));
-    if (got < static_cast<int64_t>(sizeof bytes)) return true;
-    at += whole;
-  }
-}
-
-bool read_mark_entries(std::vector<int64_t>& entries) {
-  entries.clear();
-  return for_each_mark_entry([&](int64_t recno) { entries.push_back(recno); });
-}
-
-std::vector<uint8_t> entry_bytes(const std::vector<int64_t>& recnos) {
-  std::vector<uint8_t> bytes(recnos.size() * datafile::mark_entry_size);
-  for (size_t i = 0; i < recnos.size(); ++i) datafile::encode_mark_entry(recnos[i], bytes.data() + i * datafile::mark_entry_size);
-  return bytes;
-}
-
-// Makes NAME.mrk when the file in use has none, and opens it. An empty file is
-// made under a temporary name and renamed only where no entry has the name, so
-// nothing that exists is ever emptied.
-bool open_or_create_mark_list() {
-  datafile::CurrentFile& current = datafile::current;
-  if (!current.mark_name.empty() && current.mark_file.is_open()) return true;
-  std::string name = datafile::companion_name(current.data_name, ".mrk");
-  if (!platform::file_exists(name)) {
-    platform::File file;
-    std::string temporary;
-    if (!platform::create_temporary_beside(name, file, temporary)) return cannot_write(name);
-    bool is_made = platform::flush_file(file);
-    platform::close_file(file);
-    if (!is_made || !platform::rename_no_replace(temporary, name)) {
-      platform::remove_file(temporary);
-      if (!platform::file_exists(name)) return cannot_write(name);
-    }
-  }
-  if (!platform::open_file(name, platform::OpenMode::read_write, current.mark_file)) {
-    fail(cat("Cannot open file ", name, "...."));
-    return false;
-  }
-  current.mark_name = name;
-  return true;
-}
-
-// Appends recnos to the mark list in one write; on a failure the list is cut
-// back to what it held, so a DELETE marks all its records or none.
-bool append_marks(const std::vector<int64_t>& recnos) {
-  if (recnos.empty()) return true;
-  datafile::CurrentFile& current = datafile::current;
-  int64_t old_size = platform::file_size(current.mark_file);
-  if (old_size < 0) return cannot_write(current.mark_name);
-  old_size -= old_size % datafile::mark_entry_size;  // a partial last entry is written over
-  std::vector<uint8_t> bytes = entry_bytes(recnos);
-  if (!platform::write_at(current.mark_file, old_size, bytes.data(), static_cast<int64_t>(bytes.size())) ||
-      !platform::flush_file(current.mark_file)) {
-    platform::truncate_file(current.mark_file, old_size);
-    datafile::mark_list_changed();
-    return cannot_write(current.mark_name);
-  }
-  datafile::mark_list_changed();
-  return true;
-}
-
-// Replaces the whole mark list by entries (a rewrite: a failure keeps the old one).
-bool rewrite_marks(const std::vector<int64_t>& entries) {
-  static datafile::Rewrite rewrite;
-  if (!datafile::begin_rewrite(datafile::current.mark_name, rewrite)) return false;
-  std::vector<uint8_t> bytes = entry_bytes(entries);
-  datafile::rewrite_append(rewrite, bytes.data(), static_cast<int64_t>(bytes.size()));
-  return datafile::commit_rewrite(rewrite);
-}
-
 // The clauses and condition of DELETE and RECALL; false when the command stops.
 bool prepare_marking(RecordRange& range, condition::Condition& condition) {
   if (!require_writable_file()) return false;
@@ -210,7 +122,7 @@ uint8_t pack_block[pack_block_bytes];
 // Which of the records first+1 .. first+count the mark list marks, a bit each.
 bool window_marks(int64_t first, int64_t count, std::vector<uint64_t>& bits) {
   bits.assign(static_cast<size_t>((count + 63) / 64), 0);
-  return for_each_mark_entry([&](int64_t recno) {
+  return datafile::for_each_mark_entry([&](int64_t recno) {
     int64_t k = recno - 1 - first;
     if (k >= 0 && k < count) bits[k / 64] |= uint64_t{1} << (k % 64);
   });
@@ -280,7 +192,7 @@ void delete_command() {
     report(0, "marked");
     return;
   }
-  if (!open_or_create_mark_list() || !append_marks(added)) return restore_position(before);
+  if (!datafile::open_or_create_mark_list() || !datafile::append_marks(added)) return restore_position(before);
   report(static_cast<int64_t>(added.size()), "marked");
 }
 
@@ -301,10 +213,10 @@ void recall_command() {
   datafile::position_refresh();
   if (!recalled.empty()) {
     std::vector<int64_t> entries, kept;
-    if (!read_mark_entries(entries)) return restore_position(before);
+    if (!datafile::mark_entries_in_use(entries)) return restore_position(before);
     for (int64_t recno : entries)
       if (!std::binary_search(recalled.begin(), recalled.end(), recno)) kept.push_back(recno);
-    if (!rewrite_marks(kept)) return restore_position(before);
+    if (!datafile::rewrite_marks(kept)) return restore_position(before);
   }
   report(static_cast<int64_t>(recalled.size()), "recalled");
 }
@@ -318,7 +230,7 @@ void pack_command() {
   bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
   int64_t records = datafile::record_count();
   bool has_marked_record = false;
-  if (!for_each_mark_entry([&](int64_t recno) { has_marked_record |= recno >= 1 && recno <= records; })) return;
+  if (!datafile::for_each_mark_entry([&](int64_t recno) { has_marked_record |= recno >= 1 && recno <= records; })) return;
   static datafile::Rewrite data, marks;
   datafile::CommitSet set;
   set.owner = current.data_name;

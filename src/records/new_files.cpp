@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "datafile/marks.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
 #include "records/conventions.h"
@@ -24,8 +25,7 @@ bool write_new_files(NewFile data, NewFile structure, const datafile::FieldTable
   if (!data.name.empty()) {
     if (!datafile::begin_rewrite(data.name, data_rewrite, !data.may_replace)) return false;
     datafile::add_to_commit(set, data_rewrite);
-    std::string marks = datafile::companion_name(data.name, ".mrk");
-    if (platform::is_regular_file(marks)) set.dropped = marks;
+    set.dropped = datafile::mark_list_to_drop(data.name);
   }
   if (!structure.name.empty()) {
     if (!datafile::begin_rewrite(structure.name, structure_rewrite, !structure.may_replace)) {

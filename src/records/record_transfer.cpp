@@ -180,17 +180,6 @@ void build_template() {
   }
 }
 
-// The source's own mark list, read once.
-void read_source_marks() {
-  transfer.source_marks.entries.clear();
-  std::string mark_name = datafile::companion_name(transfer.source_data, ".mrk");
-  platform::File marks;
-  if (!platform::is_regular_file(mark_name) ||
-      !platform::open_file(mark_name, platform::OpenMode::read, marks))
-    return;
-  datafile::read_mark_set(marks, transfer.source_marks);
-  platform::close_file(marks);
-}
 
 // {===== the condition
 
@@ -382,7 +371,7 @@ void record_transfer() {
     platform::close_file(transfer.source_file);
     return;
   }
-  read_source_marks();
+  datafile::read_mark_list_of(transfer.source_data, transfer.source_marks);  // "(*)" asks about source records
   condition::Condition condition;
   if (prepare_transfer_condition(condition)) copy_records(condition);
   platform::close_file(transfer.source_file);
