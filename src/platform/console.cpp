@@ -4,6 +4,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -183,16 +184,18 @@ bool is_direct_line(std::string_view bytes, bool& is_ascii) {
   for (int row = w.top; row <= w.bottom; ++row)
     if (console.dirty[row - 1]) return false;
   // Whole-row tests without an early exit, which the compiler can vectorise.
-  const Cell* cells = &cell_at(console.cursor_row, w.left);
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0);
+  const uint8_t* cells = &cell_at(console.cursor_row, w.left).character;
   uint8_t other_than_blank = 0;
-  for (int k = 0; k <= w.right - w.left; ++k) other_than_blank |= cells[k].character ^ ' ';
+  for (int k = 0; k <= 2 * (w.right - w.left); k += 2) other_than_blank |= cells[k] ^ ' ';
   if (other_than_blank) return false;
-  bool has_low = false, has_high = false;
+  uint8_t lowest = 255, highest = 0;
   for (char c : bytes) {
-    has_low |= static_cast<uint8_t>(c) < 32;
-    has_high |= static_cast<uint8_t>(c) >= 127;
+    lowest = std::min(lowest, static_cast<uint8_t>(c));
+    highest = std::max(highest, static_cast<uint8_t>(c));
   }
-  is_ascii = !has_low && !has_high;
+  const bool has_low = lowest < 32;
+  is_ascii = !has_low && highest < 127;
   if (has_low)
     for (char c : bytes)
       if (is_control(static_cast<uint8_t>(c))) return false;

@@ -96,8 +96,7 @@ void append_value(std::string& row, const datafile::FieldDescriptor& field, cons
     append_padded(row, std::string_view(digits, written.ptr - digits), column.width, true);
   } else {
     size_t start = row.size();
-    Str text = datafile::decode_text(field.type, field.size, bytes);
-    append_padded(row, text.view(), column.width, false);
+    append_padded(row, datafile::stored_text(field.type, field.size, bytes), column.width, false);
     for (size_t i = start; i < row.size(); ++i)
       if (is_console_control(static_cast<uint8_t>(row[i]))) row[i] = shown_control;
   }

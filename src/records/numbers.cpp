@@ -137,6 +137,48 @@ bool same_real48(double a, const uint8_t* stored) {
   return datafile::real48_encode(a, bytes) && std::memcmp(bytes, stored, 6) == 0;
 }
 
+// The doubles that encode to stored: those within half a step of the 6-byte
+// real's value (a quarter below a power of 2, where the step below is half as
+// long), a double exactly halfway going to the even fraction, as the encoding
+// rounds. Worked out once per value instead of encoding every candidate; the
+// smallest and largest exponents, where the encoding underflows or overflows,
+// ask the encoding itself.
+struct StoredInterval {
+  const uint8_t* stored;
+  bool is_exact = false;  // low and high hold
+  bool is_negative = false;
+  double low = 0, high = 0;
+  bool is_even = false;   // the halfway doubles belong (low too where a quarter)
+  bool is_low_closed = false;
+};
+
+StoredInterval interval_of(const uint8_t* stored) {
+  StoredInterval interval{stored};
+  if (stored[0] < 2 || stored[0] > 254) return interval;
+  uint64_t fraction = 0;
+  for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | stored[i];
+  interval.is_negative = (fraction >> 39) & 1;
+  fraction &= (uint64_t{1} << 39) - 1;
+  double magnitude = std::fabs(datafile::real48_decode(stored));
+  double step = std::ldexp(1.0, stored[0] - 129 - 39);
+  interval.is_even = fraction % 2 == 0;
+  interval.high = magnitude + step / 2;
+  interval.low = fraction == 0 ? magnitude - step / 4 : magnitude - step / 2;
+  interval.is_low_closed = interval.is_even;  // a fraction of 0 is even, and the quarter rounds up to it
+  interval.is_exact = true;
+  return interval;
+}
+
+bool encodes_to(double value, const StoredInterval& interval) {
+  if (!interval.is_exact) return same_real48(value, interval.stored);
+  if ((value < 0) != interval.is_negative || value == 0) return false;
+  double magnitude = std::fabs(value);
+  if (magnitude < interval.low || magnitude > interval.high) return false;
+  if (magnitude == interval.low) return interval.is_low_closed;
+  if (magnitude == interval.high) return interval.is_even;
+  return true;
+}
+
 // The parts of a whole number: blanks, an optional sign, then decimal digits or "$"
 // and hexadecimal digits, the magnitude at most decimal_limit or hex_limit.
 struct WholeNumber {
@@ -198,10 +240,11 @@ void append_real_text(std::string& out, double value) {
     // digits are cut from the 17 correctly rounded ones. 40 significant bits
     // never need more than 13 decimal digits; 17 is the bound.
     Digits all = scientific_digits(value, 17);
+    StoredInterval interval = interval_of(stored);
     int precision = 1;
     for (; precision < 17; ++precision) {
       if (!rounded_digits(all, precision, d)) d = scientific_digits(value, precision);
-      if (same_real48(value_of(d), stored)) break;
+      if (encodes_to(value_of(d), interval)) break;
     }
     if (precision == 17) d = all;
   } else {
