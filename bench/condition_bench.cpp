@@ -1,11 +1,13 @@
 // bench/condition_bench.cpp: the condition engine against hand-written loops.
-// A million records in memory; for each condition, the engine (the condition asked
-// about each record where it lies, as the record walk does) and a loop that decodes the
+// A million records in memory; for each condition, the engine asked about one
+// record at a time, the engine asked about blocks of a walk's size once the first
+// record settled it (as the record walk does), and a loop that decodes the
 // same fields with the same codecs and compares them directly. Both count the
 // records that qualify, and the counts must agree. The summary prints ns per
 // record for both and their ratio (the medians with --benchmark_repetitions=N).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -123,6 +125,35 @@ void engine(benchmark::State& state, const Case* c) {
   state.SetItemsProcessed(state.iterations() * record_count);
 }
 
+// Blocks of 64 KiB of records, the first record asked alone, as the walk does.
+void engine_blocks(benchmark::State& state, const Case* c) {
+  use_structure();
+  shell::state.is_error = false;
+  condition::Condition condition = condition::compile(c->text, datafile::current.table);
+  int64_t expected = hand_count(*c);
+  Records& all = records();
+  const int per_block = 64 * 1024 / record_length;
+  for (auto _ : state) {
+    condition::RecordView first{&datafile::current.table, all.record(0), 1, nullptr};
+    int64_t count = condition::qualifies(condition, first) == condition::Verdict::yes;
+    if (!condition::is_settled(condition)) {
+      state.SkipWithError("the condition did not settle");
+      break;
+    }
+    for (int k = 1; k < record_count; k += per_block) {
+      int n = std::min(per_block, record_count - k);
+      const uint8_t* answers = condition::qualify_block(condition, all.record(k), n, record_length, k + 1, nullptr);
+      for (int j = 0; j < n; ++j) count += answers[j];
+    }
+    if (shell::state.is_error || count != expected) {
+      state.SkipWithError("the engine and the hand-written loop disagree");
+      break;
+    }
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * record_count);
+}
+
 void hand_written(benchmark::State& state, const Case* c) {
   for (auto _ : state) benchmark::DoNotOptimize(hand_count(*c));
   state.SetItemsProcessed(state.iterations() * record_count);
@@ -145,10 +176,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-16s %14s %14s %8s\n", "condition", "engine ns/rec", "hand ns/rec", "ratio");
+    std::printf("\n%-16s %14s %14s %14s %8s %8s\n", "condition", "engine ns/rec", "blocks ns/rec", "hand ns/rec",
+                "ratio", "blocks");
     for (const Case& c : conditions) {
       double e = ns["engine/" + std::string(c.name)], h = ns["hand/" + std::string(c.name)];
-      if (e > 0 && h > 0) std::printf("%-16s %14.2f %14.2f %8.1f\n", c.name, e, h, e / h);
+      double b = ns["blocks/" + std::string(c.name)];
+      if (e <= 0 || h <= 0) continue;
+      if (b > 0)
+        std::printf("%-16s %14.2f %14.2f %14.2f %8.1f %8.1f\n", c.name, e, b, h, e / h, b / h);
+      else  // a condition that can still fail goes one record at a time
+        std::printf("%-16s %14.2f %14s %14.2f %8.1f %8s\n", c.name, e, "-", h, e / h, "-");
     }
   }
 
@@ -163,6 +200,7 @@ int main(int argc, char** argv) {
   records();
   for (const Case& c : conditions) {
     benchmark::RegisterBenchmark(("engine/" + std::string(c.name)).c_str(), engine, &c)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("blocks/" + std::string(c.name)).c_str(), engine_blocks, &c)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("hand/" + std::string(c.name)).c_str(), hand_written, &c)->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);

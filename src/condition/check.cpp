@@ -101,8 +101,6 @@ bool Scan::close(int j) {
   }
   entry.inner_length = static_cast<uint8_t>(j - entry.start - 1);
   entry.connective = "   ";
-  entry.state = ' ';
-  entry.result = false;
   if (!store(entry)) return false;
   if (depth > 1) ++members[depth - 1];
   --compiled.depth;

@@ -20,8 +20,6 @@ struct GroupEntry {
   uint8_t start = 0;              // position of its "(" in the FOR text, 1-based
   uint8_t inner_length = 0;       // characters between its "(" and its ")"
   Text<6> connective = "   ";     // AND, OR, ANDNOT, ORNOT to the next entry of its parent
-  bool result = false;            // truth value during evaluation
-  char state = ' ';               // ' ' still to evaluate, '*' evaluated
   uint8_t operator_position = 0;  // comparison operator, counted from the "(" (0); 0 = none
   uint8_t operator_length = 0;    // 1 or 2
 };
