@@ -4,6 +4,7 @@
 #include "cmdline/history.h"
 #include "cmdline/navigation.h"
 #include "datafile/panel.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
@@ -30,9 +31,13 @@ void place_cursor(const EditorState& editor) {
     platform::goto_xy(editor.position - first_row_length, editor.start_row + 1);
 }
 
+// The line is text the user types: quoted parts are stored as they are, so it
+// shows in the data code page.
 void display(const EditorState& editor) {
   platform::goto_xy(3, editor.start_row);
+  platform::data_text_begin();
   platform::write(editor.line.view());
+  platform::data_text_end();
 }
 
 // Deletes the character at position p; a blank enters at the end.
@@ -143,7 +148,7 @@ void handle_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
       extended_key(editor, initial, platform::read_key());
       break;
     default:
-      if (code >= 31 && code <= 126) type_character(editor, static_cast<char>(code));
+      if (platform::is_typed_byte(code)) type_character(editor, static_cast<char>(code));
       break;
   }
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -30,6 +32,13 @@ struct DataPage {
 };
 
 DataPage page;
+
+struct Refusals {
+  std::deque<char32_t> queued;  // decoded, the mark not read yet
+  bool is_noted = false;        // read_key passed a mark since the last take
+  char32_t noted = 0;
+};
+Refusals refusals;
 
 // One byte through iconv into UTF-32; false when the page leaves it undefined.
 bool convert_byte(iconv_t converter, uint8_t byte, char32_t& character) {
@@ -119,6 +128,14 @@ bool is_data_character(char32_t character) {
          unicode_to_data(character, byte);
 }
 
+std::string_view data_glyph_utf8(uint8_t byte) { return data_page().utf8[byte]; }
+
+bool is_typed_byte(uint8_t code) {
+  if (code < 128) return code >= 31 && code <= 126;
+  char32_t character = data_to_unicode(code);
+  return !(character >= 0x80 && character < 0xA0) && character != U'\uFFFD';
+}
+
 std::string data_text_to_utf8(std::string_view bytes) {
   const DataPage& p = data_page();
   std::string out;
@@ -130,6 +147,33 @@ std::string data_text_to_utf8(std::string_view bytes) {
       out += p.utf8[static_cast<uint8_t>(byte)];
   }
   return out;
+}
+
+void queue_refused_character(char32_t character) { refusals.queued.push_back(character); }
+
+void note_refused_character() {
+  char32_t character = U'\uFFFD';
+  if (!refusals.queued.empty()) {
+    character = refusals.queued.front();
+    refusals.queued.pop_front();
+  }
+  if (!refusals.is_noted) refusals.noted = character;  // the first one is told
+  refusals.is_noted = true;
+}
+
+bool take_refused_character(char32_t& character) {
+  if (!refusals.is_noted) return false;
+  character = refusals.noted;
+  refusals.is_noted = false;
+  return true;
+}
+
+void forget_refused_character() { refusals.is_noted = false; }
+
+std::string refusal_text(char32_t character) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+  return "Character " + std::string(code) + " is not in code page " + std::to_string(data_code_page());
 }
 
 bool next_utf8(std::string_view text, size_t& at, char32_t& character) {

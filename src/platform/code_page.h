@@ -29,6 +29,13 @@ bool unicode_to_data(char32_t character, uint8_t& byte);
 // Does the data code page hold a character that is typed as text (not a control)?
 bool is_data_character(char32_t character);
 
+// The UTF-8 form of a stored byte.
+std::string_view data_glyph_utf8(uint8_t byte);
+
+// May a key code be typed into a text? Codes 31-126, and the bytes above 127 that
+// stand for a character of the data code page (not a C1 control).
+bool is_typed_byte(uint8_t code);
+
 // Stored bytes as UTF-8.
 std::string data_text_to_utf8(std::string_view bytes);
 
@@ -36,6 +43,17 @@ enum class TextFault { none, invalid_utf8, not_in_code_page };
 // UTF-8 as stored bytes. On a fault, refused is the character the page lacks
 // (or the first byte of the invalid sequence) and bytes holds what came before.
 TextFault utf8_to_data_text(std::string_view utf8, std::string& bytes, char32_t& refused);
+
+// A typed character the page lacks is refused, never stored as another. The key
+// decoders queue it (with the key::refused mark in the keys), read_key notes it
+// when it passes the mark, and the line or field it was typed into is refused
+// with refusal_text.
+void queue_refused_character(char32_t character);
+void note_refused_character();
+bool take_refused_character(char32_t& character);
+void forget_refused_character();
+// "Character U+011B is not in code page 437"
+std::string refusal_text(char32_t character);
 
 // Reads one UTF-8 character at `at`, moving past it; false on an invalid sequence
 // (at then stays).

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/code_page.h"
 #include "platform/cp437.h"
 
 namespace platform {
@@ -22,6 +23,7 @@ struct ConsoleState {
   int cursor_column = 1;       // screen column of the cursor, 1-based
   bool dirty[screen_rows];     // row written since it was last sent to the stream
   int quiet_depth = 0;         // >0: writes are not sent to the stream
+  int data_depth = 0;          // >0: the cells written are data cells
   int stream_first = 1, stream_last = screen_rows;  // rows that may be sent
   // A logical line the window wrapped: the rows it filled so far, waiting for the
   // row it goes on in (continued_row) to end, so that it is sent as one line.
@@ -56,6 +58,7 @@ void reset_console() {
   console.cursor_row = console.cursor_column = 1;
   std::fill(std::begin(console.dirty), std::end(console.dirty), false);
   console.quiet_depth = 0;
+  console.data_depth = 0;
   console.stream_first = 1;
   console.stream_last = screen_rows;
   console.wrapped.clear();
@@ -65,11 +68,11 @@ void reset_console() {
 // The row's characters in columns 1..last as UTF-8.
 void append_row_utf8(int row, int last, std::string& out) {
   for (int column = 1; column <= last; ++column) {
-    uint8_t character = cell_at(row, column).character;
-    if (character >= 32 && character < 127)  // ASCII shows as itself
-      out += static_cast<char>(character);
+    const Cell& cell = cell_at(row, column);
+    if (cell.character >= 32 && cell.character < 127)  // ASCII shows as itself
+      out += static_cast<char>(cell.character);
     else
-      out += cp437_glyph_utf8(character);
+      out += cell_utf8(cell);
   }
 }
 
@@ -151,7 +154,7 @@ size_t put_glyph_run(std::string_view bytes) {
   size_t run = 0;
   Cell* cells = &cell_at(console.cursor_row, console.cursor_column);
   while (run < room && run < bytes.size() && !is_control(static_cast<uint8_t>(bytes[run]))) {
-    cells[run] = Cell{static_cast<uint8_t>(bytes[run]), console.attribute};
+    cells[run] = Cell{static_cast<uint8_t>(bytes[run]), console.attribute, console.data_depth > 0};
     ++run;
   }
   if (run == 0) return 0;
@@ -165,7 +168,8 @@ size_t put_glyph_run(std::string_view bytes) {
 }
 
 void put_glyph(uint8_t character) {
-  cell_at(console.cursor_row, console.cursor_column) = Cell{character, console.attribute};
+  cell_at(console.cursor_row, console.cursor_column) =
+      Cell{character, console.attribute, console.data_depth > 0};
   if (streams_cursor_row()) console.dirty[console.cursor_row - 1] = true;
   if (++console.cursor_column > console.window.right) {
     console.cursor_column = console.window.left;
@@ -203,6 +207,16 @@ bool is_direct_line(std::string_view bytes, bool& is_ascii) {
 }
 
 }  // namespace
+
+char32_t cell_character(const Cell& cell) {
+  return cell.is_data && cell.character >= 128 ? data_to_unicode(cell.character)
+                                               : cp437_to_unicode(cell.character);
+}
+
+std::string_view cell_utf8(const Cell& cell) {
+  return cell.is_data && cell.character >= 128 ? data_glyph_utf8(cell.character)
+                                               : cp437_glyph_utf8(cell.character);
+}
 
 void console_start() {
   reset_console();
@@ -341,7 +355,7 @@ void write_row_line(std::string_view bytes) {
       if (character >= 32 && character < 127)
         line += c;
       else
-        line += cp437_glyph_utf8(character);
+        line += cell_utf8(Cell{character, console.attribute, console.data_depth > 0});
     }
     backend::emit_row(line);
   }
@@ -374,6 +388,11 @@ void write_cell(int row, int column, Cell cell) {
 
 void copy_cells(int row, int column, const Cell* cells, int count) {
   for (int i = 0; i < count; ++i) write_cell(row, column + i, cells[i]);
+}
+
+void data_text_begin() { ++console.data_depth; }
+void data_text_end() {
+  if (console.data_depth > 0) --console.data_depth;
 }
 
 void stream_quiet_begin() { ++console.quiet_depth; }

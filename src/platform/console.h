@@ -12,12 +12,18 @@ constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
 
 // One screen cell: a CP437 character and an attribute byte (bits 0-3 foreground,
-// 4-6 background, 7 blink).
+// 4-6 background, 7 blink). A byte of a stored text (is_data) is shown as the data
+// code page has it (platform/code_page.h) when it lies above 127.
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 7;
+  bool is_data = false;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+// The character a cell shows, and its UTF-8 form.
+char32_t cell_character(const Cell& cell);
+std::string_view cell_utf8(const Cell& cell);
 
 // The active window in screen coordinates, 1-based and inclusive.
 struct WindowRect {
@@ -86,6 +92,11 @@ void write_row_line(std::string_view bytes);
 Cell read_cell(int row, int column);
 void write_cell(int row, int column, Cell cell);
 void copy_cells(int row, int column, const Cell* cells, int count);
+
+// While writing stored texts (field values, the rows that list them, the text
+// being typed), the cells written are data cells. Calls nest.
+void data_text_begin();
+void data_text_end();
 
 // Stream output: while quiet, what is written in the window is not sent to the
 // stream (the prompt and the typed line, cosmetic redraws). Quiet calls nest.

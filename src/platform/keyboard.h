@@ -15,6 +15,10 @@ constexpr uint8_t f1 = 59, f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65,
                   f8 = 66, f9 = 67, f10 = 68;
 constexpr uint8_t home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79,
                   down = 80, page_down = 81, insert = 82, del = 83;
+// 0,254: a typed character the data code page cannot hold took this place in the
+// input. read_key passes over it, keeping the character for take_refused_character
+// (platform/code_page.h), and rings the bell.
+constexpr uint8_t refused = 254;
 }  // namespace key
 
 // True when a key is waiting; does not wait.

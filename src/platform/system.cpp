@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 
@@ -40,10 +41,16 @@ bool key_wait_ms(int timeout_ms) {
 bool queued_key(uint8_t& code) { return backend::peek_key(code); }
 
 uint8_t read_key() {
-  if (!backend::poll_key(0)) flush();
-  while (!backend::poll_key(1000)) {
+  for (;;) {
+    if (!backend::poll_key(0)) flush();
+    while (!backend::poll_key(1000)) {
+    }
+    uint8_t code = backend::take_key(), next = 0;
+    if (code != key::extended || !backend::peek_key(next) || next != key::refused) return code;
+    backend::take_key();
+    note_refused_character();
+    bell();
   }
-  return backend::take_key();
 }
 
 void set_end_of_input_handler(void (*handler)()) { end_of_input_handler = handler; }

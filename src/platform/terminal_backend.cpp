@@ -80,7 +80,7 @@ attr_t cell_attributes(uint8_t attribute, short& pair) {
 void draw_cell(int row, int column, const Cell& cell) {
   short pair = 0;
   attr_t attrs = cell_attributes(cell.attribute, pair);
-  wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.character)), 0};
+  wchar_t text[2] = {static_cast<wchar_t>(cell_character(cell)), 0};
   cchar_t shown;
   setcchar(&shown, text, attrs, pair, nullptr);
   mvadd_wch(row - 1, column - 1, &shown);
@@ -141,7 +141,7 @@ void leave_last_screen() {
         attribute = cells[column].attribute;
         out += sgr_of(attribute);
       }
-      append_utf8(out, cp437_to_unicode(cells[column].character));
+      append_utf8(out, cell_character(cells[column]));
     }
     out += "\033[0m\r\n";
   }

@@ -8,7 +8,9 @@
 
 #include <string_view>
 
+#include "platform/code_page.h"
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 
 namespace platform {
 namespace {
@@ -45,9 +47,24 @@ void terminal_key_to_dos(int curses_key, std::deque<uint8_t>& codes) {
 }
 
 uint8_t typed_glyph_code(char32_t character) {
-  uint8_t byte = unicode_to_cp437(character);
-  return byte < 32 ? 0 : byte;
+  uint8_t byte = 0;
+  return is_data_character(character) && unicode_to_data(character, byte) ? byte : 0;
 }
+
+namespace {
+
+// A typed character: its data code page byte, or the refusal mark.
+void push_typed_glyph(char32_t character, std::deque<uint8_t>& codes) {
+  if (uint8_t byte = typed_glyph_code(character); byte != 0) {
+    codes.push_back(byte);
+    return;
+  }
+  queue_refused_character(character);
+  codes.push_back(key::extended);
+  codes.push_back(key::refused);
+}
+
+}  // namespace
 
 void character_to_dos(char32_t character, std::deque<uint8_t>& codes) {
   if (character == 0) return;  // Ctrl-Space: a 0 would swallow the next key as a scan code
@@ -57,8 +74,8 @@ void character_to_dos(char32_t character, std::deque<uint8_t>& codes) {
     codes.push_back(13);
   } else if (character < 128) {
     codes.push_back(static_cast<uint8_t>(character));
-  } else if (uint8_t byte = typed_glyph_code(character); byte != 0) {
-    codes.push_back(byte);
+  } else {
+    push_typed_glyph(character, codes);
   }
 }
 
@@ -188,7 +205,7 @@ void StreamDecoder::feed(uint8_t byte, std::deque<uint8_t>& codes) {
       char32_t cp = pending_[0] & (0x7F >> pending_needed_);
       for (int i = 1; i < pending_count_; ++i) cp = cp << 6 | (pending_[i] & 0x3F);
       pending_count_ = 0;
-      if (uint8_t mapped = typed_glyph_code(cp); mapped != 0) codes.push_back(mapped);
+      push_typed_glyph(cp, codes);
       return;
     }
     finish(codes);  // not UTF-8 after all: the bytes pass as they are

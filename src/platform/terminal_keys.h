@@ -12,14 +12,14 @@ namespace platform {
 // Keys without a DOS form queue nothing.
 void terminal_key_to_dos(int curses_key, std::deque<uint8_t>& codes);
 
-// The CP437 code of a typed or pasted non-ASCII character, or 0 when it has none
-// usable: no CP437 form, or a form below 32 (the glyphs of the control codes: a
-// pasted ♪ must not be Enter, nor ← Esc).
+// The data code page byte of a typed or pasted non-ASCII character, or 0 when it
+// has none usable: no form in the page, or a control code (the CP437 glyphs of the
+// control codes: a pasted ♪ must not be Enter, nor ← Esc).
 uint8_t typed_glyph_code(char32_t character);
 
 // Queues the DOS code of a typed character: control characters as themselves
-// (DEL as Backspace, line feed as Enter, NUL nothing), Unicode as its CP437 byte,
-// nothing when typed_glyph_code has none.
+// (DEL as Backspace, line feed as Enter, NUL nothing), Unicode as its data code
+// page byte; when typed_glyph_code has none, the refusal mark (0, key::refused).
 void character_to_dos(char32_t character, std::deque<uint8_t>& codes);
 
 // Turns what the terminal hands over (characters, and keys ncurses decoded) into
@@ -55,8 +55,9 @@ class TerminalDecoder {
 int dos_to_terminal_colour(int dos_colour);
 
 // Turns stdin bytes into key codes: line feed is Enter (a CR LF pair is one
-// Enter), UTF-8 sequences become their CP437 byte (none when typed_glyph_code has
-// none), other bytes pass as they are: raw control bytes stay keys.
+// Enter), UTF-8 sequences become their data code page byte (the refusal mark
+// when typed_glyph_code has none), other bytes pass as they are: raw control
+// bytes stay keys.
 class StreamDecoder {
  public:
   void feed(uint8_t byte, std::deque<uint8_t>& codes);

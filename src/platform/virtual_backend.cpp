@@ -140,17 +140,21 @@ std::string row_bytes(int row) {
 }
 
 std::string shown_row_text(int row) {
-  std::string bytes;
-  for (int column = 1; state.shown != nullptr && column <= screen_columns; ++column)
-    bytes += static_cast<char>((*state.shown)[row - 1][column - 1].character);
-  while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-  return cp437_to_utf8(bytes);
+  if (state.shown == nullptr) return "";
+  const Cell* cells = (*state.shown)[row - 1];
+  int last = screen_columns;
+  while (last > 0 && cells[last - 1].character == ' ') --last;
+  std::string text;
+  for (int column = 0; column < last; ++column) text += cell_utf8(cells[column]);
+  return text;
 }
 
 std::string row_text(int row) {
-  std::string bytes = row_bytes(row);
-  while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-  return cp437_to_utf8(bytes);
+  int last = screen_columns;
+  while (last > 0 && read_cell(row, last).character == ' ') --last;
+  std::string text;
+  for (int column = 1; column <= last; ++column) text += cell_utf8(read_cell(row, column));
+  return text;
 }
 
 std::string row_at_end_of_input(int row) { return state.rows_at_end_of_input[row - 1]; }

@@ -163,10 +163,7 @@ bool put_value(const std::string& value, const FieldDescriptor& field, int64_t l
   platform::TextFault fault = platform::utf8_to_data_text(value, bytes, refused);
   if (fault == platform::TextFault::invalid_utf8) return refuse_value("Invalid UTF-8 text for field ", field, line);
   if (fault == platform::TextFault::not_in_code_page) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(refused));
-    fail(cat("Character ", code, " is not in code page ", std::to_string(platform::data_code_page()),
-             ": field ", field.name, line_text(line)));
+    fail(cat(platform::refusal_text(refused), ": field ", field.name, line_text(line)));
     return false;
   }
   size_t room = field.type == 'C' ? 1 : field.size - 1u;

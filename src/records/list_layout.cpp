@@ -111,6 +111,7 @@ void write_row(std::string_view row, bool is_printed) {
   // Trailing blanks would only wrap a full-width row into an extra empty one.
   size_t end = row.find_last_not_of(' ');
   row = end == std::string_view::npos ? std::string_view{} : row.substr(0, end + 1);
+  platform::data_text_begin();  // the values of stored texts; the rest is ASCII
   if (row.empty()) {
     // An empty row is written as one blank, so that it counts as a written row and
     // the stream gets an empty line for it: a reader taking one line per row keeps step.
@@ -119,6 +120,7 @@ void write_row(std::string_view row, bool is_printed) {
   } else {
     platform::write_row_line(row);
   }
+  platform::data_text_end();
   if (is_printed && platform::is_printing) platform::printer_write_line(row);
 }
 

@@ -17,6 +17,7 @@
 #include "condition/numbers.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
@@ -325,6 +326,16 @@ bool edit_number(const FormCell& cell) {
   }
 }
 
+// A character the data code page lacks was in the line a script gave the cell:
+// the value is refused, never stored without it. (In the terminal the user saw
+// the value without it, and heard the bell.)
+bool refuse_typed_character(const FieldDescriptor& f) {
+  char32_t refused = 0;
+  if (!platform::take_refused_character(refused) || !platform::is_stream()) return false;
+  form_message(cat(platform::refusal_text(refused), ": field ", f.name, "...."));
+  return true;
+}
+
 // Edits one cell; false when its value was refused and the cell must be edited again.
 bool edit_cell(const FormCell& cell) {
   draw_page(cell.page);
@@ -333,8 +344,10 @@ bool edit_cell(const FormCell& cell) {
   if (platform::is_stream()) {
     {
       Quiet quiet;
+      platform::forget_refused_character();
       screen::string_editor(Str(), cell.row, value_column, cell.width, typed);
     }
+    if (refuse_typed_character(f)) return false;
     return store_typed_line(cell, typed);
   }
   if (datafile::is_numeric_type(f.type)) {
@@ -344,8 +357,10 @@ bool edit_cell(const FormCell& cell) {
   Str shown = cell_text(cell);
   {
     Quiet quiet;
+    platform::forget_refused_character();
     screen::string_editor(shown, cell.row, value_column, cell.width, typed, text_row_width);
   }
+  if (refuse_typed_character(f)) return false;
   store_text(cell, shown, typed);
   Quiet quiet;
   draw_cell(cell);  // the editor leaves its text right-aligned

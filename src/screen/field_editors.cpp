@@ -10,6 +10,7 @@
 #include "cmdline/navigation.h"
 #include "condition/numbers.h"
 #include "datafile/panel.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
@@ -56,10 +57,13 @@ Text<N> right_aligned(std::string_view text, int width) {
 }
 
 // ":" text ":" at (column, row), the colons only when asked for.
+// The value is a stored text or a number: it shows in the data code page.
 void write_field(int row, int column, std::string_view text, bool with_colons) {
   platform::goto_xy(column, row);
   if (with_colons) platform::write(":");
+  platform::data_text_begin();
   platform::write(text);
+  platform::data_text_end();
   if (with_colons) platform::write(":");
 }
 
@@ -398,7 +402,7 @@ void act_on_string_key(StringField& field, EditorKey pressed, Str& text) {
     write_right_aligned(field, text);
   } else if (code == key::enter) {
     leave(field);
-  } else if (code >= 31 && code <= 126) {
+  } else if (platform::is_typed_byte(code)) {
     if (!field.is_insert) text.remove(field.cursor, 1);
     text.insert(static_cast<char>(code), field.cursor);
     if (text.length() > field.width) text.set_length(field.width);

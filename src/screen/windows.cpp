@@ -112,8 +112,10 @@ void box_recolouring(int row, int column, int height, int width, uint8_t attribu
   for (int r = first_row; r <= last_row; ++r) {
     // The character comes from the screen: text written with the cursor-based
     // output never reached the image.
-    for (int c = first_column; c <= last_column; ++c)
-      image_cell(r, c) = platform::Cell{platform::read_cell(r, c).character, attribute};
+    for (int c = first_column; c <= last_column; ++c) {
+      image_cell(r, c) = platform::read_cell(r, c);
+      image_cell(r, c).attribute = attribute;
+    }
     copy_image_run(r, first_column, last_column - first_column + 1);
   }
 }

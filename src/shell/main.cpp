@@ -3,6 +3,7 @@
 // argument is refused, so a mistyped option never starts a session unnoticed.
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/program_options.h"
 #include "shell/shell.h"
 
@@ -22,14 +23,23 @@ constexpr std::string_view usage =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Environment: KOVA_PRINTER names the file printed rows are appended to.\n"
+    "Environment: KOVA_PRINTER names the file printed rows are appended to;\n"
+    "KOVA_CODEPAGE the code page of the texts in data files (437, 850, 852,\n"
+    "866, 1250, 1251, 1252; 437 when unset).\n"
     "See kova(1) for the commands, the files and the exit codes.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   switch (platform::first_option(argc, argv)) {
-    case platform::ProgramOption::none: shell::run();
+    case platform::ProgramOption::none: {
+      std::string problem;
+      if (!platform::data_code_page_from_environment(problem)) {
+        platform::write_error_line("kova", problem);
+        return usage_error;
+      }
+      shell::run();
+    }
     case platform::ProgramOption::help: platform::write_help(usage); return 0;
     case platform::ProgramOption::version: platform::write_version("kova"); return 0;
     case platform::ProgramOption::other: break;

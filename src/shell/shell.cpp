@@ -10,6 +10,7 @@
 #include "cmdline/scanner.h"
 #include "datafile/current.h"
 #include "datafile/panel.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/module.h"
@@ -98,8 +99,17 @@ bool command_pass() {
   platform::stream_quiet_begin();
   platform::goto_xy(1, platform::where_y());
   platform::write(std::string_view("\x04 "));
+  platform::forget_refused_character();
   cmdline::line_editor(state.blank_line, state.command_line);
   platform::stream_quiet_end();
+  char32_t refused = 0;
+  if (platform::take_refused_character(refused) && platform::is_stream()) {
+    // Run without the character, a script's line would mean something else; in
+    // the terminal the user sees the line without it (and heard the bell).
+    cmdline::fail(platform::refusal_text(refused) + ": the line is not run....");
+    state.has_failed_line = true;
+    return true;
+  }
   cmdline::line_split(state.command_line, state.command_word, cmdline::argument_text);
   state.command_number = cmdline::command_lookup(state.command_word);
   platform::progress_reset();

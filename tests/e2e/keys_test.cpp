@@ -108,17 +108,21 @@ TEST_P(Keys, RecordFormAndQuestionStayAsTheyWere) {
   ASSERT_TRUE(session.wait_for("      1  Bobby")) << session.screen();
 }
 
-// As a filter the same holds for UTF-8 input: ♪ inside a line is dropped, so
-// "QUI♪T" is QUIT and not the two lines "QUI" and "T"; raw control bytes stay keys
-// (Backspace here deletes the "X").
-TEST(KeysStream, GlyphsOfControlCodesAreDropped) {
+// As a filter the same holds for UTF-8 input: ♪ inside a line is no Enter, so
+// "QUI♪T" is not the two lines "QUI" and "T"; as no code page holds it, the line
+// is refused whole (it would mean something else without it), and the next line
+// runs. Raw control bytes stay keys (Backspace here deletes the "X").
+TEST(KeysStream, GlyphsOfControlCodesAreNoKeys) {
   support::TempDir dir;
   support::RunOptions options;
   options.directory = dir.path();
-  options.stdin_bytes = "CO\xE2\x86\x90UNX\x08T\xE2\x80\xA2\nQUI\xE2\x99\xAAT\nLIST\n";
+  options.stdin_bytes = "COUX\x08NT\nQUI\xE2\x99\xAAT\nLIST\n";
   support::RunResult result = support::run_program(kova, options);
   EXPECT_EQ(result.exit_code, 3) << result.describe();  // COUNT failed: no file in use
-  EXPECT_EQ(result.stdout_bytes, " No file in use....\n");  // LIST never ran
+  EXPECT_EQ(result.stdout_bytes,
+            " No file in use....\n"
+            " Character U+266A is not in code page 437: the line is not run....\n"
+            " No file in use....\n");
 }
 
 // The key-hint line offers F3:LastCmd once a file is in use; the key keeps it.

@@ -123,3 +123,30 @@ TEST(Startup, CommandLineArguments) {
     EXPECT_TRUE(fs::is_empty(dir.path())) << name;
   }
 }
+
+namespace {
+
+// KOVA_CODEPAGE names the data files' code page: a text typed in UTF-8 is stored
+// in it and shown from it; a page kova does not know stops kova before it starts.
+TEST(Startup, TheCodePageSetting) {
+  support::TempDir dir;
+  support::RunOptions options;
+  options.directory = dir.path();
+  options.stdin_bytes = "? 'ěă'+'ñ'\n";
+  options.environment = {"KOVA_CODEPAGE=852"};
+  auto result = support::run_program(build_dir + "/kova", options);
+  EXPECT_EQ(result.exit_code, 3) << result.describe();
+  EXPECT_EQ(result.stdout_bytes, " Character U+00F1 is not in code page 852: the line is not run....\n");
+  options.stdin_bytes = "? 'ěă'\n";
+  result = support::run_program(build_dir + "/kova", options);
+  EXPECT_EQ(result.exit_code, 0) << result.describe();
+  EXPECT_EQ(result.stdout_bytes, "ěă\n");
+  options.environment = {"KOVA_CODEPAGE=8520"};
+  result = support::run_program(build_dir + "/kova", options);
+  EXPECT_EQ(result.exit_code, 2) << result.describe();
+  EXPECT_EQ(result.stdout_bytes, "");
+  EXPECT_NE(result.stderr_bytes.find("KOVA_CODEPAGE=8520: not a code page kova knows"), std::string::npos)
+      << result.stderr_bytes;
+}
+
+}  // namespace

@@ -40,10 +40,12 @@ TEST(TerminalKeys, TypedCharacters) {
     std::vector<int> codes;
   } cases[] = {
       {U'a', {'a'}}, {U'\x1b', {27}}, {127, {8}}, {U'\n', {13}}, {U'\r', {13}},
-      {U'\x10', {16}}, {U'ü', {0x81}}, {U'▓', {178}}, {U'€', {}}, {0, {}},
-      // The glyphs of codes 1-31 typed or pasted are no control keys.
-      {U'♪', {}}, {U'←', {}}, {U'•', {}}, {U'◘', {}}, {U'►', {}}, {U'▬', {}}, {U'☺', {}},
-      {U'⌂', {127}},
+      {U'\x10', {16}}, {U'ü', {0x81}}, {U'▓', {178}}, {0, {}},
+      // A character the data code page (437 here) cannot hold is the refusal mark;
+      // the glyphs of codes 1-31 and 127 typed or pasted are no control keys either.
+      {U'€', {0, 254}}, {U'ě', {0, 254}}, {U'♪', {0, 254}}, {U'←', {0, 254}},
+      {U'•', {0, 254}}, {U'◘', {0, 254}}, {U'►', {0, 254}}, {U'▬', {0, 254}},
+      {U'☺', {0, 254}}, {U'⌂', {0, 254}},
   };
   for (const Case& c : cases) {
     std::deque<uint8_t> codes;
@@ -62,11 +64,11 @@ TEST(StreamDecoder, BytesOfStdin) {
       {"\r\r", {13, 13}},
       {"\n\n", {13, 13}},
       {"M\xC3\xBCller", {'M', 0x81, 'l', 'l', 'e', 'r'}},  // UTF-8 ü
-      {"\xE2\x82\xAC!", {'!'}},            // € has no CP437 form
+      {"\xE2\x82\xAC!", {0, 254, '!'}},    // € has no CP437 form: refused
       {"\xC3(", {0xC3, '('}},              // not UTF-8: the bytes pass
       {std::string("\0;", 2), {0, 59}},    // an extended key written as bytes
-      {"QUI\xE2\x99\xAAX\n", {'Q', 'U', 'I', 'X', 13}},  // ♪ is no Enter
-      {"\xE2\x86\x90\xE2\x80\xA2", {}},                // ← and • are no Esc, Ctrl-G
+      {"QUI\xE2\x99\xAAX\n", {'Q', 'U', 'I', 0, 254, 'X', 13}},  // ♪ is no Enter
+      {"\xE2\x86\x90\xE2\x80\xA2", {0, 254, 0, 254}},         // ← and • are no Esc, Ctrl-G
       {"\x1b\x08\x16\x07", {27, 8, 22, 7}},             // raw control bytes stay keys
   };
   for (const Case& c : cases) {
