@@ -188,10 +188,9 @@ bool is_direct_line(std::string_view bytes, bool& is_ascii) {
   for (int row = w.top; row <= w.bottom; ++row)
     if (console.dirty[row - 1]) return false;
   // Whole-row tests without an early exit, which the compiler can vectorise.
-  static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0);
-  const uint8_t* cells = &cell_at(console.cursor_row, w.left).character;
+  const Cell* cells = &cell_at(console.cursor_row, w.left);
   uint8_t other_than_blank = 0;
-  for (int k = 0; k <= 2 * (w.right - w.left); k += 2) other_than_blank |= cells[k] ^ ' ';
+  for (int k = 0; k <= w.right - w.left; ++k) other_than_blank |= cells[k].character ^ ' ';
   if (other_than_blank) return false;
   uint8_t lowest = 255, highest = 0;
   for (char c : bytes) {
