@@ -182,9 +182,11 @@ void draw_cell(const FormCell& cell) {
     return;
   }
   Str text = cell_text(cell);
+  platform::data_text_begin();  // the stored text shows in the data code page
   for (int k = 0; k < cell.rows; ++k)
     write_at(value_column, cell.row + k,
              with_colons(std::string(text.copy(k * text_row_width + 1, text_row_width)), true));
+  platform::data_text_end();
 }
 
 void draw_page(int page) {

@@ -36,12 +36,23 @@ TEST_F(Page852, TextsAreListedAndExportedDecoded) {
   EXPECT_EQ(dir.read_file("OUT.CSV"), "NAME,QTY\r\nměr,1\r\năř,2\r\n");
 }
 
-TEST_F(Page852, TheTerminalShowsTheDataPageAndTheBoxesIn437) {
-  support::SessionResult result = session_in(dir.path(), "\rUSE ROM\rLIST\r", false);
+std::string screen_at_end_of_input() {
   std::string screen;
-  for (int row = 1; row <= 24; ++row) screen += platform::virtual_console::row_at_end_of_input(row) + "\n";
+  for (int row = 1; row <= 25; ++row) screen += platform::virtual_console::row_at_end_of_input(row) + "\n";
+  return screen;
+}
+
+// The listing, the record form and the command line being typed (0xD8 is a key
+// as the terminal gives ě) show the data page; the boxes stay code page 437.
+TEST_F(Page852, TheTerminalShowsTheDataPageAndTheBoxesIn437) {
+  session_in(dir.path(), "\rUSE ROM\rLIST\r? '\xD8", false);
+  std::string screen = screen_at_end_of_input();
   EXPECT_NE(screen.find("      1  měr           1\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("♦ ? 'ě\n"), std::string::npos) << screen;
   EXPECT_NE(screen.find("┌──"), std::string::npos) << screen;
+  session_in(dir.path(), "\rUSE ROM\rEDIT 2\r", false);
+  screen = screen_at_end_of_input();
+  EXPECT_NE(screen.find(":ăř      :"), std::string::npos) << screen;
 }
 
 TEST_F(Page852, TypedTextIsEncodedIntoThePage) {
