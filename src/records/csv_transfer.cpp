@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +89,7 @@ struct Import {
   uint8_t empty_record[datafile::max_record_length];
   uint8_t saved_record[datafile::max_record_length];
   uint8_t block[progress_step * datafile::max_record_length];
+  CsvReader reader;
   int64_t limit = -1;       // NEXT n: rows read at most; -1: all
   int64_t start_size = 0;   // the data file's size before the import
   int64_t added = 0;
@@ -202,8 +202,7 @@ bool write_block(int64_t records) {
 // One pass over the rows after the header: each converted and tested against the
 // FOR condition; with is_writing, the qualifying ones written. False on a failure.
 bool import_pass(bool is_writing, std::string& skipped) {
-  CsvReader& reader = *new CsvReader;  // 64 KiB: kept off the stack
-  std::unique_ptr<CsvReader> owner(&reader);
+  CsvReader& reader = import.reader;
   start_csv(reader, import.file);
   if (!read_header(reader, skipped)) return false;
   int64_t line = 0, rows = 0, pending = 0;
