@@ -115,6 +115,26 @@ TEST(CsvTransfer, ARefusedImportAddsNothing) {
   }
 }
 
+// A write that fails while the checked rows go out takes the ones written back off.
+TEST(CsvTransfer, AFailedWriteAddsNothing) {
+  support::TempDir dir;
+  write_data_file(dir, "STOCK", stock_fields, {{"old", "5", "a"}});
+  std::string before = dir.read_file("STOCK.DAT"), csv = "NAME,QTY\n";
+  for (int i = 1; i <= 250; ++i) csv += "n" + std::to_string(i) + "," + std::to_string(i) + "\n";
+  ASSERT_TRUE(dir.write_file("IN.CSV", csv));
+  for (int failing : {1, 2, 3}) {  // 3: after a first block went out
+    platform::fail_write_after(failing);
+    support::SessionResult result = session_in(dir.path(), "USE STOCK\nAPPEND FROM IN CSV\nCOUNT\n");
+    platform::clear_file_faults();
+    ASSERT_FALSE(result.lines.empty());
+    EXPECT_EQ(result.lines.back(), "1 records.") << failing;
+    ASSERT_GE(result.lines.size(), 2u);
+    EXPECT_EQ(result.lines[result.lines.size() - 2], " Cannot write file " + dir.file("STOCK.DAT") + "....");
+    EXPECT_EQ(dir.read_file("STOCK.DAT"), before) << failing;
+    EXPECT_EQ(result.exit_code, 3) << failing;
+  }
+}
+
 // python's csv module writes the files other programs exchange: its default CR LF
 // rows, LF rows, and a byte order mark (utf-8-sig).
 TEST(CsvTransfer, ImportsFilesWrittenByPython) {
