@@ -105,4 +105,29 @@ TEST_F(Terminal, SignalsPutTheTerminalBack) {
   }
 }
 
+// KOVA_CODEPAGE=852 in a real terminal: a stored 852 text is shown as such, a
+// typed ě is stored as its 852 byte, the boxes stay as they are.
+TEST_F(Terminal, TheDataCodePageIsShownAndTyped) {
+  std::string descriptor(22, '\0');
+  descriptor.replace(0, 5, "\x04NAME");
+  descriptor.replace(16, 4, std::string("\x01S\x09\x00", 4));
+  ASSERT_TRUE(dir_.write_file("ROM.str", descriptor));
+  ASSERT_TRUE(dir_.write_file("ROM.DAT", "\x03m\xD8r     "));
+  support::TmuxSession session("KOVA_CODEPAGE=852 " + kova, dir_.path());
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
+  session.type("use rom");
+  session.press("Enter");
+  session.type("list");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("      1  měr")) << session.screen();
+  EXPECT_NE(session.screen().find("┌──"), std::string::npos) << session.screen();
+  session.type("replace field name with 'ěa'");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("1 records replaced")) << session.screen();
+  session.type("quit");
+  session.press("Enter");
+  ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
+  EXPECT_EQ(dir_.read_file("ROM.DAT"), "\x02\xD8" "a      ");
+}
+
 }  // namespace
