@@ -128,7 +128,7 @@ void engine(benchmark::State& state, const Case* c) {
 // Blocks of 64 KiB of records, the first record asked alone, as the walk does.
 void engine_blocks(benchmark::State& state, const Case* c) {
   use_structure();
-  shell::state.is_error = false;
+  cmdline::is_error = false;
   condition::Condition condition = condition::compile(c->text, datafile::current.table);
   int64_t expected = hand_count(*c);
   Records& all = records();
@@ -142,10 +142,12 @@ void engine_blocks(benchmark::State& state, const Case* c) {
     }
     for (int k = 1; k < record_count; k += per_block) {
       int n = std::min(per_block, record_count - k);
-      const uint8_t* answers = condition::qualify_block(condition, all.record(k), n, record_length, k + 1, nullptr);
+      int64_t answered = 0;
+      const uint8_t* answers =
+          condition::qualify_block(condition, all.record(k), n, record_length, k + 1, nullptr, answered);
       for (int j = 0; j < n; ++j) count += answers[j];
     }
-    if (shell::state.is_error || count != expected) {
+    if (cmdline::is_error || count != expected) {
       state.SkipWithError("the engine and the hand-written loop disagree");
       break;
     }

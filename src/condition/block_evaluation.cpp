@@ -3,7 +3,9 @@
 // column of answers, by a loop made for its field type and relation where one
 // side is a number field and the other a constant, so the per-record work is a
 // decode and a compare; the group steps then combine the columns. The answers are
-// those the record-by-record evaluation gives: a settled condition cannot fail.
+// those the record-by-record evaluation gives. A term runs quietly: the first
+// record at which one would fail ends the answers, and the record-by-record
+// evaluation shows its message after the records before it were handled.
 #include <algorithm>
 #include <cstring>
 
@@ -107,14 +109,32 @@ Kernel kernel_of(const ComparisonPlan& plan) {
   }
 }
 
-void evaluate_column(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
-                     int64_t first_recno, const datafile::MarkSet* marks, uint8_t* out) {
+// A comparison with a term: its sides run quietly for each record; the records
+// answered before the first whose term would fail.
+int64_t term_column(ConditionState& state, ComparisonPlan& plan, const uint8_t* first, int64_t count,
+                    int64_t stride, uint8_t* out) {
+  for (int64_t k = 0; k < count; ++k) {
+    TermContext context{&state.table, first + k * stride, state.values, true};
+    if (!run_side(plan.left, state.pool, context, state.left) || !run_side(plan.right, state.pool, context, state.right))
+      return k;
+    out[k] = plan.left.is_text ? compare_texts(plan.relation, state.left.text, state.right.text)
+                               : compare_numbers(plan.relation, state.left.number, state.right.number);
+  }
+  return count;
+}
+
+// The answers of one comparison; the records answered.
+int64_t evaluate_column(ConditionState& state, ComparisonPlan& plan, const uint8_t* first, int64_t count,
+                        int64_t stride, int64_t first_recno, const datafile::MarkSet* marks, uint8_t* out) {
   switch (plan.kind) {
     case ComparisonPlan::Kind::mark:
       for (int64_t k = 0; k < count; ++k) out[k] = marks != nullptr && marks->contains(first_recno + k);
-      return;
-    case ComparisonPlan::Kind::always_true: std::memset(out, 1, count); return;
-    default: kernel_of(plan)(plan, first, count, stride, out); return;
+      return count;
+    case ComparisonPlan::Kind::always_true: std::memset(out, 1, count); return count;
+    default:
+      if (plan.short_path == nullptr) return term_column(state, plan, first, count, stride, out);
+      kernel_of(plan)(plan, first, count, stride, out);
+      return count;
   }
 }
 
@@ -151,8 +171,9 @@ bool is_settled(const Condition& condition) {
 }
 
 const uint8_t* qualify_block(Condition& condition, const uint8_t* first, int64_t count, int64_t stride,
-                             int64_t first_recno, const datafile::MarkSet* marks) {
+                             int64_t first_recno, const datafile::MarkSet* marks, int64_t& answered) {
   static std::vector<uint8_t> every_one;  // no condition at all
+  answered = count;
   if (!condition.state) {
     every_one.assign(static_cast<size_t>(count), 1);
     return every_one.data();
@@ -167,12 +188,13 @@ const uint8_t* qualify_block(Condition& condition, const uint8_t* first, int64_t
     uint8_t* own = column(step->entry);
     switch (step->op) {
       case GroupStep::Op::evaluate:
-        evaluate_column(state.plans[step->entry - 1], first, count, stride, first_recno, marks, own);
-        copy_column(own, count, step->is_negated, own);
+        // Later columns need no answer past a record an earlier one could not answer.
+        answered = evaluate_column(state, state.plans[step->entry - 1], first, answered, stride, first_recno, marks, own);
+        copy_column(own, answered, step->is_negated, own);
         break;
       case GroupStep::Op::reuse: break;
-      case GroupStep::Op::combine: combine_column(step->connective, column(step->entry - 1), running, count, own); break;
-      case GroupStep::Op::close: copy_column(running, count, step->is_negated, own); break;
+      case GroupStep::Op::combine: combine_column(step->connective, column(step->entry - 1), running, answered, own); break;
+      case GroupStep::Op::close: copy_column(running, answered, step->is_negated, own); break;
     }
     running = own;
   }

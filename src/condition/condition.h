@@ -50,15 +50,16 @@ enum class Verdict : uint8_t { no, yes, failed };
 // answers failed.
 Verdict qualifies(Condition& condition, const RecordView& view);
 
-// Can no record make the condition fail any more? So once every comparison has run
-// once with sides that are fields and constants of one class (a term that reads no
-// field counts as its constant), or at once when there is no condition.
+// Can the condition answer for blocks? So once every comparison has run once
+// without a message (or at once when there is none): then only the arithmetic of a
+// term (a division by zero, an overflow) can still fail at some record.
 bool is_settled(const Condition& condition);
 // For a settled condition: the answers for count records lying stride bytes apart
 // from first, numbered from first_recno, one byte each (1: qualifies), valid until
-// the condition is asked again. The same answers qualifies gives, without a call
-// per record.
+// the condition is asked again; the same answers qualifies gives, without a call
+// per record. answered: the records answered, up to the first one whose term would
+// fail, which is left to qualifies to show its message where it belongs.
 const uint8_t* qualify_block(Condition& condition, const uint8_t* first, int64_t count, int64_t stride,
-                             int64_t first_recno, const datafile::MarkSet* marks);
+                             int64_t first_recno, const datafile::MarkSet* marks, int64_t& answered);
 
 }  // namespace condition

@@ -26,6 +26,7 @@ struct ComparisonPlan {
   Kind kind = Kind::failure;
   Relation relation = Relation::equal;
   ShortPath short_path = nullptr;  // once both sides are settled
+  bool has_run = false;            // ran once without a message
   Str left_text, right_text;       // the operand texts, for messages
   SidePlan left, right;
   Str failure;
@@ -51,7 +52,7 @@ constexpr int max_group_steps = 3 * max_groups + max_enclosing_groups;
 struct ConditionState {
   bool is_empty = true;     // no condition: every record qualifies
   bool is_failed = false;
-  bool is_settled = false;  // no record can make it fail any more
+  bool is_settled = false;  // only term arithmetic can still make it fail
   Str text;                 // the FOR text wrapped in one more pair of parentheses
   CompiledCondition compiled;
   datafile::FieldTable table;  // the table the plans were made for

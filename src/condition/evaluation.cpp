@@ -144,9 +144,12 @@ bool compare_text_sides(const ComparisonPlan& plan, const uint8_t* record) {
   return compare_texts(plan.relation, side_text(plan.left, record), side_text(plan.right, record));
 }
 
+// A comparison whose answer only the arithmetic of its terms can still stop: one
+// that reads no term or mark list at all, or one that ran once without a message
+// (what the text alone decides, such as a type mismatch, shows at once).
 bool is_settled(const ComparisonPlan& plan) {
   using Kind = ComparisonPlan::Kind;
-  return plan.kind == Kind::mark || plan.kind == Kind::always_true || plan.short_path != nullptr;
+  return plan.kind == Kind::mark || plan.kind == Kind::always_true || (plan.kind == Kind::compare && plan.has_run);
 }
 
 // Is every comparison the walk over the groups evaluates settled?
@@ -159,11 +162,12 @@ void update_settled(ConditionState& state) {
 }
 
 void settle(ConditionState& state, ComparisonPlan& plan) {
-  if (plan.kind != ComparisonPlan::Kind::compare || !is_settled(plan.left) || !is_settled(plan.right)) return;
-  if (plan.left.is_text != plan.right.is_text) return;
-  if (plan.left.is_text)
+  if (plan.kind != ComparisonPlan::Kind::compare || plan.has_run) return;
+  plan.has_run = true;
+  bool is_plain = is_settled(plan.left) && is_settled(plan.right) && plan.left.is_text == plan.right.is_text;
+  if (is_plain && plan.left.is_text)
     plan.short_path = compare_text_sides;
-  else if (plan.relation != Relation::contains)
+  else if (is_plain && plan.relation != Relation::contains)
     plan.short_path = compare_number_sides;
   update_settled(state);
 }

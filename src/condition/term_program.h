@@ -91,9 +91,13 @@ struct TermContext {
   const datafile::FieldTable* table = nullptr;
   const uint8_t* record = nullptr;
   Value* values = nullptr;
+  // A failure shows nothing and leaves the error flag alone: the caller runs the
+  // record again the usual way to show it where it belongs.
+  bool is_quiet = false;
 };
 
-// Runs a program; false when it showed a message and set the error flag.
+// Runs a program; false when it showed a message and set the error flag (or, when
+// quiet, would have).
 bool run_program(const StepPool& pool, const TermProgram& program, const TermContext& context);
 
 }  // namespace condition

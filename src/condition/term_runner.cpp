@@ -25,6 +25,11 @@ struct Runner {
   const StepPool& pool;
   const TermContext& context;
 
+  bool refuse(std::string_view text) const {
+    if (context.is_quiet) return false;
+    return fail(text);
+  }
+
   const datafile::FieldDescriptor& field_of(const Operand& operand, bool is_refreshed) const {
     if (is_refreshed) refresh_record();
     return context.table->field(operand.index);
@@ -64,14 +69,14 @@ struct Runner {
     double result = 0;
     switch (step.operation) {
       case '/':
-        if (right == 0) return fail("Division by zero ....");
+        if (right == 0) return refuse("Division by zero ....");
         result = left / right;
         break;
       case '*': result = left * right; break;
       case '-': result = left - right; break;
       default: result = left + right; break;
     }
-    if (!round_to_real48(result, target.number)) return fail("Numeric overflow ....");
+    if (!round_to_real48(result, target.number)) return refuse("Numeric overflow ....");
     target.type = 'R';
     return true;
   }
@@ -128,7 +133,7 @@ bool run_program(const StepPool& pool, const TermProgram& program, const TermCon
       case StepKind::refresh: refresh_record(); break;
     }
   }
-  if (program.has_failure) return fail(program.failure);
+  if (program.has_failure) return runner.refuse(program.failure);
   return true;
 }
 

@@ -79,18 +79,20 @@ WalkResult walk_blocks(const WalkedFile& file, const RecordRange& range, conditi
     platform::progress(first - range.first, range.count);
     const int64_t records = read_block(file, first, wanted);
     int64_t k = 0;
-    const uint8_t* answers = nullptr;  // of the records from `answered` on
-    int64_t answered = 0;
+    const uint8_t* answers = nullptr;  // for the records [from, from + answered)
+    int64_t from = 0, answered = 0;
     for (; k < records; ++k) {
       uint8_t* bytes = block + k * length;
       condition::RecordView view{file.table, bytes, first + k + 1, file.marks};
       condition::Verdict verdict = condition::Verdict::yes;
-      if (answers == nullptr && condition != nullptr && condition::is_settled(*condition)) {
-        answers = condition::qualify_block(*condition, bytes, records - k, length, first + k + 1, file.marks);
-        answered = k;
+      if (answers != nullptr && k - from >= answered) answers = nullptr;  // this one asks again, in full
+      else if (answers == nullptr && condition != nullptr && condition::is_settled(*condition)) {
+        answers = condition::qualify_block(*condition, bytes, records - k, length, first + k + 1, file.marks, answered);
+        from = k;
+        if (answered == 0) answers = nullptr;
       }
       if (answers != nullptr)
-        verdict = answers[k - answered] ? condition::Verdict::yes : condition::Verdict::no;
+        verdict = answers[k - from] ? condition::Verdict::yes : condition::Verdict::no;
       else if (condition != nullptr)
         verdict = condition::qualifies(*condition, view);
       if (verdict == condition::Verdict::no) continue;

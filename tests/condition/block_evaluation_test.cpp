@@ -32,48 +32,71 @@ std::vector<uint8_t> random_records(int count) {
   return records;
 }
 
+// Each record asked alone: '1', '0', or '!' where it fails (the failure cleared).
+std::string one_by_one(condition::Condition& condition, const std::vector<uint8_t>& records,
+                       const datafile::MarkSet& marks) {
+  const int length = datafile::current.table.record_length;
+  const int count = static_cast<int>(records.size()) / length;
+  std::string answers;
+  for (int k = 0; k < count; ++k) {
+    condition::RecordView view{&datafile::current.table, records.data() + k * length, k + 1, &marks};
+    condition::Verdict verdict = condition::qualifies(condition, view);
+    answers += verdict == condition::Verdict::yes ? '1' : verdict == condition::Verdict::no ? '0' : '!';
+    cmdline::is_error = false;
+  }
+  platform::virtual_console::clear_lines();
+  return answers;
+}
+
 TEST_F(BlockEvaluationTest, AnswersEqualThoseOfOneRecordAtATime) {
   const char* conditions[] = {
       "(A<2)", "(2<A)", "(A>=0-3)AND(W<>7)", "(W<=30000)", "(L>0)OR(BY=200)", "(BY>=128)",
       "(PRICE>0.5)ORNOT(D=3)", "(0.25>=PRICE)", "(A=B)", "(A<2*3)", "(PRICE<>1/4)",
       "('A'$NAME)", "('AB'$C)ANDNOT(NAME=C)", "(NAME$'XABY')", "(NAME<C)", "(CH='A')",
       "(NAME='x<'+'y')", "(*)", "NOT(*)AND(A>0)", "NOT((A=1)OR(B=2))AND(L>0)",
-      "(NOT(NAME$'abc'))OR((B>0)AND(@(C,2,3)$'12345'))",
+      "(NOT(NAME$'abc'))OR((B>0)AND(@(C,2,3)$'12345'))", "(A+B*2>1)", "(NAME+C$'ABb')",
+      // A term that divides by zero at some records: the answers end before the first.
+      "(L>0)AND(10/(B-1)>1)", "(10/(A+8)>1)OR(D=1)",
   };
   const int count = 500;
   std::vector<uint8_t> records = random_records(count);
   const int length = datafile::current.table.record_length;
   datafile::MarkSet marks;
   for (int64_t recno : {3, 4, 10, 250, 499}) marks.entries.emplace_back(recno, marks.entries.size() + 1);
+  int failing = 0;
   for (const char* text : conditions) {
     SCOPED_TRACE(text);
     ASSERT_EQ(check(text), "");
-    std::string one_by_one, by_block;
-    for (int k = 0; k < count; ++k) {
-      condition::RecordView view{&datafile::current.table, records.data() + k * length, k + 1, &marks};
-      one_by_one += condition::qualifies(compiled, view) == condition::Verdict::yes ? '1' : '0';
-    }
-    bool is_term_left = std::string(text).find('@') != std::string::npos;
-    EXPECT_EQ(condition::is_settled(compiled), !is_term_left);
-    if (!condition::is_settled(compiled)) continue;
+    std::string alone = one_by_one(compiled, records, marks);
+    failing += alone.find('!') != std::string::npos;
+    ASSERT_NE(alone[0], '!');
+    ASSERT_TRUE(condition::is_settled(compiled));
     // From record 2 on, as the walk does once the first record settled it.
-    const uint8_t* answers = condition::qualify_block(compiled, records.data() + length, count - 1, length, 2, &marks);
-    by_block = one_by_one.substr(0, 1);
-    for (int k = 0; k < count - 1; ++k) by_block += answers[k] ? '1' : '0';
-    EXPECT_EQ(by_block, one_by_one);
-    EXPECT_NE(one_by_one.find('1'), std::string::npos);
-    EXPECT_NE(one_by_one.find('0'), std::string::npos);
+    int64_t answered = 0;
+    const uint8_t* answers =
+        condition::qualify_block(compiled, records.data() + length, count - 1, length, 2, &marks, answered);
+    size_t first_failure = alone.find('!');
+    EXPECT_EQ(answered, first_failure == std::string::npos ? count - 1 : static_cast<int64_t>(first_failure) - 1);
+    std::string by_block = alone.substr(0, 1);
+    for (int64_t k = 0; k < answered; ++k) by_block += answers[k] ? '1' : '0';
+    EXPECT_EQ(by_block, alone.substr(0, by_block.size()));
+    EXPECT_NE(alone.find('1'), std::string::npos);
+    EXPECT_NE(alone.find('0'), std::string::npos);
+    EXPECT_FALSE(cmdline::is_error);
+    EXPECT_TRUE(platform::virtual_console::lines().empty());  // quiet: the walk shows the failure
   }
+  EXPECT_EQ(failing, 2);
 }
 
-// A comparison that can still fail keeps the condition unsettled until it ran:
-// a term is settled only once its first run gave its constant.
-TEST_F(BlockEvaluationTest, SettledOnlyWhenNoRecordCanFail) {
-  ASSERT_EQ(check("(A<2*3)"), "");
+// The blocks answer only once every comparison ran once without a message: what
+// the text alone decides has shown at the first record by then.
+TEST_F(BlockEvaluationTest, SettledOnceEveryComparisonRanWithoutAMessage) {
+  ASSERT_EQ(check("(A<2*3)AND(10/A>1)"), "");
   EXPECT_FALSE(condition::is_settled(compiled));
+  fixture::set_record("A=5");
   EXPECT_EQ(evaluate(), "true");
   EXPECT_TRUE(condition::is_settled(compiled));
-  for (const char* text : {"(A=1/0)", "(XYZ=1)", "(A$1)", "(A='x')", "(10/A>1)"}) {
+  for (const char* text : {"(A=1/0)", "(XYZ=1)", "(A$1)", "(A='x')", "(A=1)AND(10/B>1)"}) {
     SCOPED_TRACE(text);
     ASSERT_EQ(check(text), "");
     fixture::set_record("A=5");

@@ -94,6 +94,9 @@ TEST_F(Listing, ForConditionsSelectRecords) {
             (Lines{header, " Unknown identifier...(see XYZ)..",
                    " Types of operands missmatch...(see NAME,1)..."}));
   EXPECT_EQ(run("COUNT FOR NAME\n"), Lines{" FOR requires \"(\"..."});
+  // A term failing further on (10/DELTA at record 5): the rows before it first.
+  EXPECT_EQ(run("LIST FOR (10/DELTA>0) FIELD CODE\n"),
+            (Lines{"         CODE", "      2   255", " Division by zero ...."}));
 }
 
 // A command whose condition fails, at its first record or further on, leaves the
