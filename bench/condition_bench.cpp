@@ -104,17 +104,18 @@ int64_t hand_count(const Case& c) {
   return count;
 }
 
-void engine(benchmark::State& state, const Case* c) {
+// The count of one way of asking the engine, against the hand-written loop's.
+template <typename CountQualifying>
+void run_engine(benchmark::State& state, const Case* c, CountQualifying count_qualifying) {
   use_structure();
   cmdline::is_error = false;
   condition::Condition condition = condition::compile(c->text, datafile::current.table);
   int64_t expected = hand_count(*c);
-  Records& all = records();
   for (auto _ : state) {
-    int64_t count = 0;
-    for (int k = 0; k < record_count; ++k) {
-      condition::RecordView view{&datafile::current.table, all.record(k), k + 1, nullptr};
-      count += condition::qualifies(condition, view) == condition::Verdict::yes;
+    int64_t count = count_qualifying(condition);
+    if (count < 0) {
+      state.SkipWithError("the condition did not settle");
+      break;
     }
     if (cmdline::is_error || count != expected) {
       state.SkipWithError("the engine and the hand-written loop disagree");
@@ -125,35 +126,35 @@ void engine(benchmark::State& state, const Case* c) {
   state.SetItemsProcessed(state.iterations() * record_count);
 }
 
+void engine(benchmark::State& state, const Case* c) {
+  run_engine(state, c, [](condition::Condition& condition) {
+    Records& all = records();
+    int64_t count = 0;
+    for (int k = 0; k < record_count; ++k) {
+      condition::RecordView view{&datafile::current.table, all.record(k), k + 1, nullptr};
+      count += condition::qualifies(condition, view) == condition::Verdict::yes;
+    }
+    return count;
+  });
+}
+
 // Blocks of 64 KiB of records, the first record asked alone, as the walk does.
 void engine_blocks(benchmark::State& state, const Case* c) {
-  use_structure();
-  cmdline::is_error = false;
-  condition::Condition condition = condition::compile(c->text, datafile::current.table);
-  int64_t expected = hand_count(*c);
-  Records& all = records();
-  const int per_block = 64 * 1024 / record_length;
-  for (auto _ : state) {
+  run_engine(state, c, [](condition::Condition& condition) -> int64_t {
+    Records& all = records();
+    const int per_block = 64 * 1024 / record_length;
     condition::RecordView first{&datafile::current.table, all.record(0), 1, nullptr};
     int64_t count = condition::qualifies(condition, first) == condition::Verdict::yes;
-    if (!condition::is_settled(condition)) {
-      state.SkipWithError("the condition did not settle");
-      break;
-    }
+    if (!condition::is_settled(condition)) return -1;
     for (int k = 1; k < record_count; k += per_block) {
       int n = std::min(per_block, record_count - k);
       int64_t answered = 0;
       const uint8_t* answers =
           condition::qualify_block(condition, all.record(k), n, record_length, k + 1, nullptr, answered);
-      for (int j = 0; j < n; ++j) count += answers[j];
+      for (int j = 0; j < answered; ++j) count += answers[j];
     }
-    if (cmdline::is_error || count != expected) {
-      state.SkipWithError("the engine and the hand-written loop disagree");
-      break;
-    }
-    benchmark::DoNotOptimize(count);
-  }
-  state.SetItemsProcessed(state.iterations() * record_count);
+    return count;
+  });
 }
 
 void hand_written(benchmark::State& state, const Case* c) {
