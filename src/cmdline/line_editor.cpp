@@ -3,12 +3,10 @@
 
 #include "cmdline/history.h"
 #include "cmdline/navigation.h"
-#include "datafile/panel.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
-#include "screen/help_viewer.h"
 
 namespace cmdline {
 namespace {
@@ -22,7 +20,12 @@ struct EditorState {
   int browse = 1;        // history slot shown by Up/Down, 1..20
   bool is_insert = true;
   bool is_done = false;
+  LineEditorServices services;
 };
+
+void wait_for_key(const EditorState& editor) {
+  if (editor.services.wait_for_key != nullptr) editor.services.wait_for_key();
+}
 
 void place_cursor(const EditorState& editor) {
   if (editor.position <= first_row_length)
@@ -108,7 +111,8 @@ void extended_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
       break;
     case platform::key::f1:
       // The help puts the screen back itself; the line is not redisplayed.
-      screen::help_viewer(editor.line.view(), editor.position);
+      if (editor.services.show_help != nullptr)
+        editor.services.show_help(editor.line.view(), editor.position);
       break;
     case platform::key::f3:
       put_back_last_line(editor);
@@ -144,7 +148,7 @@ void handle_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
       break;
     case platform::key::enter: editor.is_done = true; break;
     case platform::key::extended:
-      datafile::key_wait();
+      wait_for_key(editor);
       extended_key(editor, initial, platform::read_key());
       break;
     default:
@@ -174,9 +178,10 @@ bool second_row_blank(const Text<157>& line) {
 
 }  // namespace
 
-void line_editor(const Text<157>& initial, Text<157>& line) {
+void line_editor(const Text<157>& initial, Text<157>& line, const LineEditorServices& services) {
   clear_navigation();
   EditorState editor;
+  editor.services = services;
   editor.browse = history.fill;
   editor.line = initial;
   editor.line.set_length(line_length);
@@ -184,7 +189,7 @@ void line_editor(const Text<157>& initial, Text<157>& line) {
   display(editor);
   while (!editor.is_done) {
     place_cursor(editor);
-    datafile::key_wait();
+    wait_for_key(editor);
     handle_key(editor, initial, platform::read_key());
   }
   place_cursor(editor);

@@ -9,14 +9,26 @@
 // The line is always 157 characters: 78 from column 3 of the start row, 79 from
 // column 1 of the row below.
 #pragma once
+#include <string_view>
+
 #include "platform/text.h"
 
 namespace cmdline {
 
 constexpr int line_length = 157;
 
+// What the editor takes from the layers above it, which the shell passes in: the
+// key wait (the screen's keeps the clock running) and the help that F1 opens on
+// the line and the cursor position. A null wait reads keys plainly; a null help
+// makes F1 do nothing.
+struct LineEditorServices {
+  void (*wait_for_key)() = nullptr;
+  void (*show_help)(std::string_view line, int position) = nullptr;
+};
+
 // Edits line (set to initial first) and stores the result in the history. Leaves
 // the cursor at column 1 of the row after the text of the line.
-void line_editor(const Text<157>& initial, Text<157>& line);
+void line_editor(const Text<157>& initial, Text<157>& line,
+                 const LineEditorServices& services = {});
 
 }  // namespace cmdline

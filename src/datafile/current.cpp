@@ -8,11 +8,19 @@
 #include <utility>
 #include <vector>
 
-#include "datafile/panel.h"
-
 namespace datafile {
 
 CurrentFile current;
+
+namespace {
+void (*file_change_handler)() = nullptr;
+}  // namespace
+
+void set_file_change_handler(void (*handler)()) { file_change_handler = handler; }
+
+void file_changed() {
+  if (file_change_handler != nullptr) file_change_handler();
+}
 
 bool is_file_in_use() { return !current.data_name.empty(); }
 
@@ -51,8 +59,7 @@ void file_closing() {
   current.structure_name = "";
   current.mark_name = "";
   current.is_read_only = false;
-  status_refresh();
-  write_key_hint(key_hint_second());
+  file_changed();
 }
 
 int64_t data_position() { return current.data_file.position; }

@@ -56,8 +56,14 @@ void record_read();
 // Reloads the field table from the structure file; adds the sizes to counter.
 void structure_load(uint16_t& counter);
 
-// Closes the files in use, empties the names, refreshes rows 4 and 25.
+// Closes the files in use, empties the names, then runs the file change handler.
 void file_closing();
+
+// Runs after a file came into use or the file in use was closed: the screen layer
+// redraws the panel's file rows there (the shell installs it at start). None: no
+// redraw.
+void set_file_change_handler(void (*handler)());
+void file_changed();
 
 // The data file's position in bytes, its size, and the record arithmetic.
 int64_t data_position();

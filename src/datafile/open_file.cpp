@@ -7,7 +7,6 @@
 #include "datafile/current.h"
 #include "datafile/marks.h"
 #include "datafile/in_use.h"
-#include "datafile/panel.h"
 #include "platform/files.h"
 
 namespace datafile {
@@ -158,11 +157,7 @@ bool open_current_file(std::string_view data_name, std::string_view structure_na
   current.table.field_count = table.field_count;
   structure_load(current.table.record_length);
   open_mark_list(data_name);
-  // The second key-hint form goes with every file in use, also when none was in
-  // use before (CREATE, USE of a new file): the last-update text is written over it.
-  write_key_hint(key_hint_second());
-  status_refresh();
-  position_refresh();
+  file_changed();
   return true;
 }
 

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "cmdline/clauses.h"
-#include "datafile/panel.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/list_layout.h"
 #include "records/numbers.h"
 #include "records/real_sum.h"
 #include "records/record_walk.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -35,7 +35,7 @@ bool walk_qualifying(const RecordRange& range, condition::Condition& condition, 
     add(view.record);
     return Step::next;
   });
-  datafile::position_refresh();
+  screen::position_refresh();
   return end == WalkEnd::finished;
 }
 

@@ -8,7 +8,6 @@
 
 #include "cmdline/clauses.h"
 #include "datafile/current.h"
-#include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "records/commands.h"
@@ -16,6 +15,7 @@
 #include "records/numbers.h"
 #include "records/record_form.h"
 #include "records/record_transfer.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -83,10 +83,10 @@ void append_one_record() {
   FormOutcome outcome = record_form(cat("New record of ", short_name()), edited);
   bool is_written = outcome.is_saved && append_record(edited);
   clear_form();
-  datafile::status_refresh();  // the size changed, and the form's rows go
+  screen::status_refresh();  // the size changed, and the form's rows go
   int64_t recno = datafile::record_count();
   if (is_written) datafile::set_data_position((recno - 1) * current.table.record_length);
-  datafile::position_refresh();
+  screen::position_refresh();
   if (is_written) report_written(cat("Record ", std::to_string(recno), " added...."));
   if (outcome.is_saved && !is_written) fail(cat("Cannot write file ", current.data_name, "...."));
 }
@@ -159,7 +159,7 @@ void edit_command() {
   if (is_write_failed) fail(cat("Cannot write file ", current.data_name, "...."));
   if (is_read_failed) fail(cat("Cannot read file ", current.data_name, "...."));
   datafile::set_data_position(stop_at < 0 ? datafile::data_size() : stop_at);
-  datafile::position_refresh();
+  screen::position_refresh();
 }
 
 }  // namespace records

@@ -11,7 +11,6 @@
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/in_use.h"
-#include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
 #include "platform/progress.h"
@@ -22,6 +21,7 @@
 #include "records/question.h"
 #include "records/record_walk.h"
 #include "records/word_clauses.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -108,7 +108,7 @@ void copy_to(const Str& typed) {
     abandon_destination(destination);
     datafile::set_data_position(before);  // a failed command leaves the position as it was
   }
-  datafile::position_refresh();
+  screen::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records copied...."));
 }
 

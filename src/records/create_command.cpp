@@ -7,7 +7,6 @@
 #include "datafile/current.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
-#include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
 #include "records/commands.h"
@@ -15,6 +14,7 @@
 #include "records/new_files.h"
 #include "records/question.h"
 #include "records/structure_form.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -33,8 +33,8 @@ bool may_replace(const std::string& name, std::string_view what) {
 
 // The panel and the window as they were before the form, the file in use kept.
 void restore_screen() {
-  datafile::status_refresh();
-  if (datafile::is_file_in_use()) datafile::position_refresh();
+  screen::status_refresh();
+  if (datafile::is_file_in_use()) screen::position_refresh();
 }
 
 }  // namespace

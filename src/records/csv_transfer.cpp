@@ -15,7 +15,6 @@
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/open_file.h"
-#include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
@@ -27,6 +26,7 @@
 #include "records/record_conversion.h"
 #include "records/record_transfer.h"
 #include "records/record_walk.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -298,10 +298,10 @@ void copy_to_csv(const Str& typed) {
                  }) == WalkEnd::finished;
   if (!is_done || !datafile::commit_rewrite(csv_file)) {
     datafile::abandon_rewrite(csv_file);
-    datafile::position_refresh();
+    screen::position_refresh();
     return;
   }
-  datafile::position_refresh();
+  screen::position_refresh();
   cmdline::message(cat(std::to_string(rows), " records copied...."));
 }
 
@@ -315,8 +315,8 @@ void append_from_csv(const Str& typed) {
   std::memcpy(current.record, import.saved_record, sizeof import.saved_record);
   if (!is_done) return;
   datafile::set_data_position(0);
-  datafile::status_refresh();
-  datafile::position_refresh();
+  screen::status_refresh();
+  screen::position_refresh();
   if (!skipped.empty()) cmdline::message("Columns skipped: " + skipped + "....");
   show_count(import.added, " Records copied");
 }

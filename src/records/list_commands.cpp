@@ -4,13 +4,13 @@
 // current record in the same layout and leaves the position where it was.
 #include <string>
 
-#include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/list_layout.h"
 #include "records/record_walk.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -20,7 +20,7 @@ constexpr int rows_per_page = 18;
 // The page prompt between two full pages; false when the user answered Esc.
 bool next_page(const std::string& header) {
   platform::write("Press <ESC> for quit or any key for continue...");
-  datafile::key_wait();
+  screen::key_wait();
   uint8_t key = platform::read_key();
   if (key == platform::key::extended) platform::read_key();
   if (key == platform::key::escape) {
@@ -63,7 +63,7 @@ void list_command() {
     ++rows_on_page;
     return Step::next;
   });
-  datafile::position_refresh();
+  screen::position_refresh();
 }
 
 void display_command() {

@@ -17,7 +17,6 @@
 #include "datafile/current.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
-#include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
 #include "platform/progress.h"
@@ -25,6 +24,7 @@
 #include "records/conventions.h"
 #include "records/question.h"
 #include "records/record_walk.h"
+#include "screen/panel.h"
 
 namespace records {
 
@@ -68,7 +68,7 @@ bool walk_qualifying(const RecordRange& range, condition::Condition& condition, 
 // position where the command found it, as a failure in the walk does.
 void restore_position(int64_t before) {
   datafile::set_data_position(before);
-  datafile::position_refresh();
+  screen::position_refresh();
 }
 
 // {===== DELETE FILE
@@ -187,7 +187,7 @@ void delete_command() {
         return true;
       }))
     return;
-  datafile::position_refresh();
+  screen::position_refresh();
   if (added.empty() && datafile::current.mark_name.empty()) {
     report(0, "marked");
     return;
@@ -210,7 +210,7 @@ void recall_command() {
         return true;
       }))
     return;
-  datafile::position_refresh();
+  screen::position_refresh();
   if (!recalled.empty()) {
     std::vector<int64_t> entries, kept;
     if (!datafile::mark_entries_in_use(entries)) return restore_position(before);
@@ -259,8 +259,8 @@ void pack_command() {
   if (!datafile::commit_set(set)) return;
   load_marks();
   datafile::set_data_position(0);
-  datafile::status_refresh();
-  datafile::position_refresh();
+  screen::status_refresh();
+  screen::position_refresh();
   report(removed, "removed");
 }
 

@@ -15,7 +15,6 @@
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/in_use.h"
-#include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
 #include "records/commands.h"
@@ -25,6 +24,7 @@
 #include "records/record_conversion.h"
 #include "records/record_walk.h"
 #include "records/structure_form.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -145,8 +145,8 @@ void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTabl
   }
   // The same record stays current, in whichever structure the file now has.
   datafile::set_data_position((recno - 1) * current.table.record_length);
-  if (is_done) datafile::status_refresh();  // the size changed; a failure's message stays
-  datafile::position_refresh();
+  if (is_done) screen::status_refresh();  // the size changed; a failure's message stays
+  screen::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(records), " records converted...."));
 }
 
@@ -167,8 +167,8 @@ void modify_command() {
   datafile::FieldTable table = old_table;
   FieldOrigins origins;
   bool is_saved = structure_form(current.structure_name, table, &origins);
-  datafile::status_refresh();
-  datafile::position_refresh();
+  screen::status_refresh();
+  screen::position_refresh();
   if (!is_saved || is_same_structure(old_table, table, origins)) return;
   rewrite_in(old_table, table, origins, data_backup, structure_backup);
 }

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "cmdline/clauses.h"
-#include "datafile/panel.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -37,7 +37,7 @@ void move_to(int64_t index) {
     datafile::set_data_position(datafile::data_size());
   else
     datafile::set_data_position(index * datafile::current.table.record_length);
-  datafile::position_refresh();
+  screen::position_refresh();
 }
 
 }  // namespace

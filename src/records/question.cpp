@@ -2,9 +2,9 @@
 #include "records/question.h"
 
 #include "cmdline/message.h"
-#include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -22,7 +22,7 @@ void end_answer_line() {
 bool ask_yes_no(std::string_view question) {
   cmdline::message(question);
   for (;;) {
-    datafile::key_wait();
+    screen::key_wait();
     uint8_t key = platform::read_key();
     if (key == platform::key::extended) {
       platform::read_key();

@@ -25,7 +25,6 @@
 #include "datafile/current.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
-#include "datafile/panel.h"
 #include "datafile/rewrite.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -33,6 +32,7 @@
 #include "records/csv_transfer.h"
 #include "records/record_walk.h"
 #include "records/word_clauses.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -379,8 +379,8 @@ void record_transfer() {
   // Step 10: the file in use as it was, with the records added, positioned at its
   // first record; the count is written after the refresh, which clears the window.
   datafile::set_data_position(0);
-  datafile::status_refresh();
-  datafile::position_refresh();
+  screen::status_refresh();
+  screen::position_refresh();
   show_count(transfer.appended, " Records copied");
 }
 

@@ -19,13 +19,13 @@
 #include "condition/numbers.h"
 #include "condition/term_program.h"
 #include "datafile/current.h"
-#include "datafile/panel.h"
 #include "platform/files.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
 #include "records/record_walk.h"
 #include "records/replacement.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -228,7 +228,7 @@ void replace_command() {
         return Step::next;
       },
       [&](int64_t first, int64_t handled) { return write_back(first, is_replaced, handled); });
-  datafile::position_refresh();
+  screen::position_refresh();
   if (end == WalkEnd::finished) cmdline::message(cat(std::to_string(replaced), " records replaced..."));
 }
 

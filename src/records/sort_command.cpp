@@ -4,13 +4,13 @@
 #include <string>
 
 #include "cmdline/message.h"
-#include "datafile/panel.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/destination.h"
 #include "records/record_sort.h"
 #include "records/sort_keys.h"
 #include "records/word_clauses.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -38,7 +38,7 @@ void sort_command() {
     abandon_destination(destination);
     datafile::set_data_position(before);  // a failed command leaves the position as it was
   }
-  datafile::position_refresh();
+  screen::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records sorted...."));
 }
 

@@ -12,7 +12,6 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
-#include "datafile/panel.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/destination.h"
@@ -20,6 +19,7 @@
 #include "records/record_walk.h"
 #include "records/sort_keys.h"
 #include "records/word_clauses.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -144,7 +144,7 @@ void total_command() {
     abandon_destination(destination);
     datafile::set_data_position(before);  // a failed command leaves the position as it was
   }
-  datafile::position_refresh();
+  screen::position_refresh();
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records totalled...."));
 }
 

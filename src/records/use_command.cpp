@@ -6,13 +6,13 @@
 
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
-#include "datafile/panel.h"
 #include "platform/files.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/new_files.h"
 #include "records/question.h"
 #include "records/structure_form.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -23,7 +23,7 @@ bool new_structure(const std::string& structure_name, datafile::FieldTable& tabl
   if (!ask_yes_no(cat("Structure file ", structure_name, " not found. Create it ? (Y/N)")))
     return false;
   bool is_saved = structure_form(structure_name, table);
-  datafile::status_refresh();  // the form's rows go; no file is in use yet
+  screen::status_refresh();  // the form's rows go; no file is in use yet
   return is_saved;
 }
 

@@ -9,11 +9,11 @@
 
 #include "cmdline/navigation.h"
 #include "condition/numbers.h"
-#include "datafile/panel.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "screen/panel.h"
 
 namespace screen {
 
@@ -41,7 +41,7 @@ void click() {
 }
 
 EditorKey read_editor_key() {
-  datafile::key_wait();
+  key_wait();
   uint8_t code = platform::read_key();
   click();
   if (code != key::extended) return {code, false};

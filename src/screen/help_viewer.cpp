@@ -4,10 +4,10 @@
 // the saved background stays the screen the user left.
 #include "screen/help_viewer.h"
 
-#include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/help_pages.h"
+#include "screen/panel.h"
 #include "screen/windows.h"
 
 namespace screen {
@@ -63,7 +63,7 @@ struct HelpKey {
 };
 
 HelpKey wait_for_key() {
-  datafile::key_wait();
+  key_wait();
   uint8_t code = platform::read_key();
   if (code != key::extended) return {code, false};
   return {platform::read_key(), true};

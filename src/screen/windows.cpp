@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "screen/panel.h"
 #include "screen/screen_image.h"
 
 namespace screen {
@@ -45,7 +45,7 @@ void restore(const WindowSlot& slot, int top, int left, int height, int width) {
 // The menu waits with the text cursor parked in the bottom-right corner.
 uint8_t menu_key() {
   platform::goto_xy(79, 25);
-  datafile::key_wait();
+  key_wait();
   return platform::read_key();
 }
 

@@ -10,12 +10,12 @@
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/in_use.h"
-#include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "screen/panel.h"
 #include "shell/state.h"
 
 namespace shell {
@@ -38,7 +38,7 @@ std::string right_aligned(std::string text, size_t width) {
 
 // Waits for a key and reads it; an extended key is read whole and counts as 0.
 uint8_t read_one_key() {
-  datafile::key_wait();
+  screen::key_wait();
   uint8_t key = platform::read_key();
   if (key == 0) platform::read_key();
   return key;
@@ -213,7 +213,7 @@ void cd_command() {
   cmdline::message("Current directory: " + cmdline::argument_text.str() + "...");
   // The hold only lets the message be read before the refresh clears it.
   if (!platform::is_stream()) platform::delay(1000);
-  datafile::status_refresh();
+  screen::status_refresh();
 }
 
 void cls_command() { platform::clear_window(); }

@@ -9,7 +9,6 @@
 #include "cmdline/message.h"
 #include "cmdline/scanner.h"
 #include "datafile/current.h"
-#include "datafile/panel.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -19,6 +18,8 @@
 #include "platform/system.h"
 #include "records/command_table.h"
 #include "screen/field_editors.h"
+#include "screen/help_viewer.h"
+#include "screen/panel.h"
 #include "shell/dispatch.h"
 #include "shell/opening_screen.h"
 #include "shell/state.h"
@@ -75,6 +76,7 @@ void start_up() {
   platform::console_start();
   platform::stream_rows(5, 24);
   platform::set_end_of_input_handler(end_of_input);
+  datafile::set_file_change_handler(screen::file_change_redraw);
   state = ShellState{};
   platform::colours = platform::Colours{};
   cmdline::argument_text = "";
@@ -83,13 +85,13 @@ void start_up() {
   cmdline::history_reset();
   platform::randomize();
   if (!platform::is_stream()) opening_screen();
-  datafile::panel_setup();
-  datafile::title_line("\x04Vornetic\x04Quarnel ");
+  screen::panel_setup();
+  screen::title_line("\x04Vornetic\x04Quarnel ");
   state.blank_line = std::string(command_line_length, ' ');
   state.command_line = state.blank_line;
   screen::is_delimited = true;
   platform::is_printing = false;
-  datafile::status_refresh();
+  screen::status_refresh();
   use_command_window();
 }
 
@@ -100,7 +102,8 @@ bool command_pass() {
   platform::goto_xy(1, platform::where_y());
   platform::write(std::string_view("\x04 "));
   platform::forget_refused_character();
-  cmdline::line_editor(state.blank_line, state.command_line);
+  cmdline::line_editor(state.blank_line, state.command_line,
+                       {screen::key_wait, screen::help_viewer});
   platform::stream_quiet_end();
   char32_t refused = 0;
   if (platform::take_refused_character(refused) && platform::is_stream()) {

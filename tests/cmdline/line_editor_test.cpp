@@ -11,7 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/virtual_console.h"
-#include "shell/state.h"
+#include "screen/help_viewer.h"
 #include "support/virtual/kova_session.h"
 
 namespace {
@@ -19,6 +19,11 @@ namespace {
 namespace vc = platform::virtual_console;
 using platform::key::down;
 using platform::key::up;
+
+const Text<157>& blank_line() {
+  static const Text<157> blank(std::string(157, ' '));
+  return blank;
+}
 
 std::string trimmed(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
@@ -32,7 +37,7 @@ class LineEditor : public ::testing::Test {
   // Runs the editor from the cursor's current row on the keys given.
   std::string edit(std::string_view keys) {
     vc::push_keys(keys);
-    cmdline::line_editor(shell::state.blank_line, line_);
+    cmdline::line_editor(blank_line(), line_);
     return trimmed(line_.view());
   }
   std::string enter_lines(int count) {
@@ -88,7 +93,7 @@ TEST_F(LineEditor, CtrlPFlipsThePrintToggle) {
 TEST_F(LineEditor, TheLineEndsAtPosition157) {
   std::string full(157, 'x');
   vc::push_keys(full + "left over");
-  cmdline::line_editor(shell::state.blank_line, line_);
+  cmdline::line_editor(blank_line(), line_);
   EXPECT_EQ(line_.view(), full);
   EXPECT_EQ(vc::keys_left(), 9);
 }
@@ -97,11 +102,11 @@ TEST_F(LineEditor, InsertModeLosesTheLastCharacter) {
   std::string keys(156, 'a');
   keys += "b";  // position 157: the input ends
   vc::push_keys(keys);
-  cmdline::line_editor(shell::state.blank_line, line_);
+  cmdline::line_editor(blank_line(), line_);
   // Back at position 1 a typed character pushes the b off the end.
   vc::push_keys(std::string("\0H", 2));  // Up from row 1 col 1 recalls the line just stored
   vc::push_keys("X\r");
-  cmdline::line_editor(shell::state.blank_line, line_);
+  cmdline::line_editor(blank_line(), line_);
   EXPECT_EQ(line_[1], 'X');
   EXPECT_EQ(line_[157], 'a');
 }
@@ -110,7 +115,7 @@ TEST_F(LineEditor, RightPastTheEndEndsTheInput) {
   std::string keys;
   for (int i = 0; i < 157; ++i) keys += std::string("\0M", 2);  // Right
   vc::push_keys(keys + "left over");
-  cmdline::line_editor(shell::state.blank_line, line_);
+  cmdline::line_editor(blank_line(), line_);
   EXPECT_EQ(vc::keys_left(), 9);
 }
 
@@ -230,7 +235,7 @@ TEST(LineEditorHelp, F1ShowsTheHelpAndLeavesTheLineAsItWas) {
   vc::push_extended(platform::key::left);
   vc::push_extended(platform::key::f1);
   Text<157> line;
-  EXPECT_THROW(cmdline::line_editor(shell::state.blank_line, line), vc::Exit);
+  EXPECT_THROW(cmdline::line_editor(blank_line(), line, {nullptr, screen::help_viewer}), vc::Exit);
   EXPECT_NE(vc::row_at_end_of_input(5).find("LIST [FOR {cond}]"), std::string::npos);
 
   support::fresh_console();
@@ -240,7 +245,7 @@ TEST(LineEditorHelp, F1ShowsTheHelpAndLeavesTheLineAsItWas) {
   vc::push_extended(platform::key::left);
   vc::push_extended(platform::key::f1);
   vc::push_keys("\x1b\r");  // Esc closes the help page; Enter ends the line
-  cmdline::line_editor(shell::state.blank_line, line);
+  cmdline::line_editor(blank_line(), line, {nullptr, screen::help_viewer});
   EXPECT_EQ(trimmed(line.view()), "list");
   EXPECT_EQ(vc::row_text(7), "♦ list");
   for (int row = 8; row <= 20; ++row) EXPECT_EQ(vc::row_text(row), "") << row;

@@ -8,8 +8,8 @@
 #include "cmdline/message.h"
 #include "data_fixture.h"
 #include "datafile/open_file.h"
-#include "datafile/panel.h"
 #include "platform/files.h"
+#include "screen/panel.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ TEST_F(CurrentFileTest, PanelShowsTheFileTheUpdateAndThePosition) {
   EXPECT_NE(row_text(25).find("\u2666Last update for current file:05.03.1991/09:07"), std::string::npos)
       << row_text(25);
   datafile::set_data_position(1000);
-  datafile::position_refresh();
+  screen::position_refresh();
   EXPECT_EQ(row_text(4).substr(row_text(4).size() - 11), "FilePos:EOF");
 
   datafile::file_closing();
@@ -227,7 +227,7 @@ TEST_F(CurrentFileTest, PanelShowsTheFileTheUpdateAndThePosition) {
   EXPECT_FALSE(current.data_file.is_open());
   EXPECT_EQ(row_text(4).find("Current dir : "), 0u) << row_text(4);
   EXPECT_NE(row_text(4).find(" No file in use"), std::string::npos);
-  EXPECT_EQ(platform::virtual_console::row_bytes(25).substr(1, 78), datafile::key_hint_second());
+  EXPECT_EQ(platform::virtual_console::row_bytes(25).substr(1, 78), screen::key_hint_second());
 }
 
 TEST_F(CurrentFileTest, LongPathIsCutToKeepTheFileLineInItsRow) {
@@ -253,7 +253,7 @@ TEST_F(CurrentFileTest, LongRecordNumbersStayOnTheFileLine) {
   ASSERT_TRUE(open_typed(dir.file("BIG")));
   for (int64_t position : {99998, 1234566}) {
     datafile::set_data_position(position);
-    datafile::position_refresh();
+    screen::position_refresh();
     std::string row = platform::virtual_console::row_bytes(4);
     std::string expected = "FilePos:" + std::to_string(position + 1);
     EXPECT_EQ(row.substr(80 - expected.size()), expected) << row;

@@ -4,12 +4,14 @@
 #include "cmdline/clauses.h"
 #include "cmdline/history.h"
 #include "cmdline/message.h"
+#include "datafile/current.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/virtual_console.h"
 #include "records/command_table.h"
 #include "screen/field_editors.h"
+#include "screen/panel.h"
 #include "shell/shell.h"
 #include "shell/state.h"
 
@@ -21,6 +23,7 @@ void fresh_console(bool stream) {
   platform::console_start();
   platform::stream_rows(5, 24);
   platform::set_end_of_input_handler(nullptr);  // a session before may have left its own
+  datafile::set_file_change_handler(screen::file_change_redraw);
   shell::state = shell::ShellState{};
   platform::colours = platform::Colours{};
   platform::is_printing = false;

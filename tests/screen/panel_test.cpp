@@ -1,13 +1,13 @@
-// tests/datafile/panel_test.cpp: the status panel, the clock and the key wait at
+// tests/screen/panel_test.cpp: the status panel, the clock and the key wait at
 // fixed clock values, and the message routine that writes below it.
 #include <gtest/gtest.h>
 
 #include "cmdline/message.h"
-#include "datafile/panel.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_console.h"
+#include "screen/panel.h"
 #include "support/virtual/kova_session.h"
 
 namespace {
@@ -21,7 +21,7 @@ class Panel : public ::testing::Test {
   void SetUp() override { support::fresh_console(); }
   void start_at(platform::DateTime time) {
     vc::set_clock(time);
-    datafile::panel_setup();
+    screen::panel_setup();
   }
 };
 
@@ -36,7 +36,7 @@ TEST_F(Panel, BoxesDateAndClock) {
   EXPECT_EQ(vc::row_text(3), "└" + line(42) + "┘└" + line(34) + "┘");
   EXPECT_EQ(vc::row_bytes(2).substr(45, 25), "  Monday  3/ 5/1991 time ");
   EXPECT_EQ(clock_cells(), " 9: 7. 5");
-  EXPECT_EQ(vc::row_bytes(25).substr(1, 78), datafile::key_hint_first());
+  EXPECT_EQ(vc::row_bytes(25).substr(1, 78), screen::key_hint_first());
   EXPECT_EQ(platform::read_cell(25, 2).attribute, 0x70);  // paper on ink
 }
 
@@ -47,7 +47,7 @@ TEST_F(Panel, LongDayNamePushesTheDateRight) {
 
 TEST_F(Panel, TitleLineHighlightsItsFirstTenCharacters) {
   start_at({1991, 5, 3, 1, 9, 7, 5});
-  datafile::title_line("\x04Vornetic\x04Quarnel ");
+  screen::title_line("\x04Vornetic\x04Quarnel ");
   EXPECT_EQ(vc::row_bytes(2).substr(1, 19), " \x04Vornetic\x04Quarnel ");
   EXPECT_EQ(platform::read_cell(2, 3).attribute, 0x0C);
   EXPECT_EQ(platform::read_cell(2, 12).attribute, 0x0C);
@@ -57,7 +57,7 @@ TEST_F(Panel, TitleLineHighlightsItsFirstTenCharacters) {
 TEST_F(Panel, ClockTicksWhileWaitingForAKey) {
   start_at({1991, 5, 3, 1, 9, 7, 5});
   vc::push_keys_at(3050, "k");
-  datafile::key_wait();  // the last tick before the key comes at 09:07:08
+  screen::key_wait();  // the last tick before the key comes at 09:07:08
   EXPECT_EQ(clock_cells(), " 9: 7. 8");
   EXPECT_EQ(platform::read_key(), 'k');
 }
@@ -66,14 +66,14 @@ TEST_F(Panel, HourAndMinuteZeroAreNotRedrawnAtTheStartOfAWait) {
   start_at({1991, 5, 3, 1, 9, 7, 5});
   vc::set_clock({1991, 5, 3, 1, 0, 0, 30});
   vc::push_keys("k");
-  datafile::key_wait();
+  screen::key_wait();
   EXPECT_EQ(clock_cells(), " 9: 7.30");
 }
 
 TEST_F(Panel, StatusRefreshWithNoFileInUse) {
   start_at({1991, 5, 3, 1, 9, 7, 5});
   platform::write_line("old output");
-  datafile::status_refresh();
+  screen::status_refresh();
   std::string expected = "Current dir : " + platform::current_directory() + " No file in use";
   EXPECT_EQ(vc::row_text(4), expected);
   int blink_column = static_cast<int>(expected.size()) - 14;
@@ -89,7 +89,7 @@ TEST(TwoDigitForm, Values) {
     int n;
     const char* text;
   } cases[] = {{0, "00"}, {9, "09"}, {10, "10"}, {59, "59"}, {1991, "1991"}};
-  for (const Case& c : cases) EXPECT_EQ(datafile::two_digit(c.n), c.text) << c.n;
+  for (const Case& c : cases) EXPECT_EQ(screen::two_digit(c.n), c.text) << c.n;
 }
 
 TEST(MessageRoutine, HighlightBellAndTheBlinkingQuestionMark) {

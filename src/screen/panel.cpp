@@ -1,7 +1,7 @@
-// datafile/panel.cpp: the status panel, the clock and the key wait.
+// screen/panel.cpp: the status panel, the clock and the key wait.
 // Everything here writes outside the command window, so none of it reaches the
 // stream output; the panel is drawn on the grid all the same.
-#include "datafile/panel.h"
+#include "screen/panel.h"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@
 #include "platform/system.h"
 #include "screen/screen_image.h"
 
-namespace datafile {
+namespace screen {
 namespace {
 
 // Clock memory: the hour and minute last drawn.
@@ -64,18 +64,18 @@ std::string shown_path(std::string_view path, size_t room) {
 void write_file_line() {
   // Columns 1-66: a blank keeps the size apart from the position text at 68.
   constexpr size_t line_room = 66;
-  std::string records = std::to_string(record_count());
-  std::string length = std::to_string(current.table.record_length);
+  std::string records = std::to_string(datafile::record_count());
+  std::string length = std::to_string(datafile::current.table.record_length);
   size_t fixed = 5 + 6 + records.size() + 12 + length.size() + 2;
   write_label("File:");
-  write_value(shown_path(current.data_name, line_room > fixed ? line_room - fixed : 0));
+  write_value(shown_path(datafile::current.data_name, line_room > fixed ? line_room - fixed : 0));
   write_label(std::string_view("\x04Size:"));
   write_value(records);
   write_label(" records of ");
   write_value(length);
   write_label(" B");
   platform::DateTime changed;
-  if (!platform::file_modified(current.data_name, changed)) return;
+  if (!platform::file_modified(datafile::current.data_name, changed)) return;
   platform::goto_xy(34, 25);
   write_label("\x04Last update for current file:");
   write_value(two_digit(changed.day) + "." + two_digit(changed.month) + "." +
@@ -88,7 +88,7 @@ void write_file_line() {
 void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
   int right = left + width - 1, bottom = top + height - 1;
   auto put = [&](int row, int column, uint8_t character) {
-    screen::image_cell(row, column) = platform::Cell{character, attribute};
+    image_cell(row, column) = platform::Cell{character, attribute};
   };
   put(top, left, 218);
   put(top, right, 191);
@@ -103,18 +103,18 @@ void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
     put(row, right, 179);
   }
   for (int row = top; row <= bottom; ++row) {
-    screen::copy_image_run(row, left, 1);
-    screen::copy_image_run(row, right, 1);
+    copy_image_run(row, left, 1);
+    copy_image_run(row, right, 1);
   }
-  screen::copy_image_run(top, left, width);
-  screen::copy_image_run(bottom, left, width);
+  copy_image_run(top, left, width);
+  copy_image_run(bottom, left, width);
 }
 
 void panel_setup() {
   clock_memory = ClockMemory{};  // as at program start: nothing drawn yet
-  for (auto& row : screen::image)
+  for (auto& row : image)
     for (auto& cell : row) cell = platform::Cell{' ', 0};
-  screen::copy_image_to_screen();
+  copy_image_to_screen();
   uint8_t attribute = platform::text_attribute();
   box_drawing(1, 1, 44, 3, attribute);
   box_drawing(1, 45, 36, 3, attribute);
@@ -165,7 +165,7 @@ void status_refresh() {
   use_whole_screen();
   platform::goto_xy(1, 4);
   platform::clear_to_eol();
-  if (!is_file_in_use()) {
+  if (!datafile::is_file_in_use()) {
     // The whole row is free with no file in use; the notice must not wrap off it.
     const std::string_view label = "Current dir : ", notice = " No file in use ";
     size_t room = platform::screen_columns - label.size() - notice.size();
@@ -181,11 +181,17 @@ void status_refresh() {
   platform::clear_window();
 }
 
+void file_change_redraw() {
+  write_key_hint(key_hint_second());
+  status_refresh();
+  if (datafile::is_file_in_use()) position_refresh();
+}
+
 void position_refresh() {
   // Written straight into the cells: a long record number must not wrap into
   // the command window. It starts at column 68, further left when it needs more
   // room than the row has.
-  std::string value = at_end_of_file() ? std::string("EOF") : std::to_string(current_recno());
+  std::string value = datafile::at_end_of_file() ? std::string("EOF") : std::to_string(datafile::current_recno());
   const std::string label = "FilePos:";
   int length = static_cast<int>(label.size() + value.size());
   int start = std::min(68, platform::screen_columns + 1 - length);
@@ -228,4 +234,4 @@ void write_key_hint(std::string_view hint) {
   platform::window(saved.left, saved.top, saved.right, saved.bottom);
 }
 
-}  // namespace datafile
+}  // namespace screen

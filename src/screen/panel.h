@@ -1,11 +1,11 @@
-// datafile/panel.h: the status panel on rows 1-4 and 25, the clock and the key wait.
+// screen/panel.h: the status panel on rows 1-4 and 25, the clock and the key wait.
 // The clock is redrawn only while the program waits for a key.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace datafile {
+namespace screen {
 
 // Draws a single-line frame into the screen image and copies its cells to the screen.
 void box_drawing(int top, int left, int width, int height, uint8_t attribute);
@@ -28,6 +28,11 @@ void key_wait();
 // clears the command window.
 void status_refresh();
 
+// After the file in use changed (opened or closed): the second key-hint form, which
+// goes with every file in use also when none was in use before, rows 4 and 25 (the
+// last-update text over the hint), and the position text when a file is in use.
+void file_change_redraw();
+
 // "FilePos:" and the current record number or "EOF" at column 68 of row 4.
 void position_refresh();
 
@@ -40,4 +45,4 @@ std::string key_hint_second();
 // Writes a key-hint form at column 2 of row 25 in the window colour.
 void write_key_hint(std::string_view hint);
 
-}  // namespace datafile
+}  // namespace screen
