@@ -11,6 +11,7 @@
 
 #include "condition/condition.h"
 #include "condition/condition_state.h"
+#include "condition/numbers.h"
 
 namespace condition {
 
@@ -109,13 +110,82 @@ Kernel kernel_of(const ComparisonPlan& plan) {
   }
 }
 
+// Is the side a term of numbers only (loads and the four operations)? Then the
+// blocks run it on doubles, without the values that can hold texts.
+bool is_number_term(const StepPool& pool, const SidePlan& side) {
+  const TermProgram& program = side.program;
+  if (side.kind != SideKind::program || program.has_failure || program.result_type != 'R') return false;
+  for (int k = program.first_step; k < program.first_step + program.step_count; ++k) {
+    const TermStep& step = pool.steps[k];
+    if ((step.kind != StepKind::load && step.kind != StepKind::compute) || step.type != 'R' || step.is_refreshed)
+      return false;
+  }
+  return true;
+}
+
+double operand_number(const Operand& operand, const datafile::FieldTable& table, const uint8_t* record,
+                      const double* values) {
+  switch (operand.kind) {
+    case OperandKind::value: return values[operand.index];
+    case OperandKind::field: {
+      const datafile::FieldDescriptor& field = table.field(operand.index);
+      return datafile::decode_number(field.type, record + field.offset);
+    }
+    case OperandKind::number: return operand.number;
+    case OperandKind::text: return 0;
+  }
+  return 0;
+}
+
+// The term runner's steps on doubles: the same operations in the same order, each
+// result rounded to the 6-byte real; false where it would fail.
+bool run_number_term(const StepPool& pool, const TermProgram& program, const datafile::FieldTable& table,
+                     const uint8_t* record, double* values, double& result) {
+  for (int k = program.first_step; k < program.first_step + program.step_count; ++k) {
+    const TermStep& step = pool.steps[k];
+    double left = operand_number(step.left, table, record, values);
+    if (step.kind == StepKind::load) {
+      values[step.target] = left;
+      continue;
+    }
+    double right = operand_number(step.right, table, record, values), value = 0;
+    switch (step.operation) {
+      case '/':
+        if (right == 0) return false;
+        value = left / right;
+        break;
+      case '*': value = left * right; break;
+      case '-': value = left - right; break;
+      default: value = left + right; break;
+    }
+    if (!round_to_real48(value, values[step.target])) return false;
+  }
+  result = values[program.result];
+  return true;
+}
+
+// One side's value on a record, quietly; false where it would fail.
+bool quiet_side(ConditionState& state, SidePlan& side, bool is_number_term, const uint8_t* record,
+                double* numbers, SideValue& value) {
+  if (!is_number_term) {
+    TermContext context{&state.table, record, state.values, true};
+    return run_side(side, state.pool, context, value);
+  }
+  value.type = 'R';
+  return run_number_term(state.pool, side.program, state.table, record, numbers, value.number);
+}
+
 // A comparison with a term: its sides run quietly for each record; the records
 // answered before the first whose term would fail.
 int64_t term_column(ConditionState& state, ComparisonPlan& plan, const uint8_t* first, int64_t count,
                     int64_t stride, uint8_t* out) {
+  const bool is_left_number = is_number_term(state.pool, plan.left);
+  const bool is_right_number = is_number_term(state.pool, plan.right);
+  double numbers[max_values];
   for (int64_t k = 0; k < count; ++k) {
-    TermContext context{&state.table, first + k * stride, state.values, true};
-    if (!run_side(plan.left, state.pool, context, state.left) || !run_side(plan.right, state.pool, context, state.right))
+    const uint8_t* record = first + k * stride;
+    if (!quiet_side(state, plan.left, is_left_number, record, numbers, state.left) ||
+        !quiet_side(state, plan.right, is_right_number, record, numbers, state.right))
       return k;
     out[k] = plan.left.is_text ? compare_texts(plan.relation, state.left.text, state.right.text)
                                : compare_numbers(plan.relation, state.left.number, state.right.number);

@@ -1,7 +1,6 @@
 // condition/numbers.cpp: real and 16-bit readers, real48 rounding, result text.
 #include "condition/numbers.h"
 
-#include <bit>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
@@ -30,31 +29,6 @@ bool skip_digits(std::string_view text, size_t& i) {
   return i > begin;
 }
 }  // namespace
-
-// As real48_encode then real48_decode would give it, on the double's bits: the
-// 52-bit fraction rounded to 39 bits (to nearest, ties to even), the exponent
-// within the 6-byte real's range. A term rounds after every operation.
-bool round_to_real48(double value, double& rounded) {
-  uint64_t bits = std::bit_cast<uint64_t>(value);
-  uint64_t sign = bits & (uint64_t{1} << 63);
-  int64_t exponent = static_cast<int64_t>((bits >> 52) & 0x7FF);
-  if (exponent == 0x7FF) return false;  // infinity or not a number
-  uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  uint64_t kept = fraction >> 13, dropped = fraction & 0x1FFF;
-  if (dropped > 0x1000 || (dropped == 0x1000 && (kept & 1))) ++kept;
-  if (kept >> 39) {  // rounding carried into the next power of 2
-    kept = 0;
-    ++exponent;
-  }
-  int64_t biased = exponent - 1023 + 129;
-  if (exponent == 0 || biased < 1) {  // 0, or below the smallest value
-    rounded = 0;
-    return true;
-  }
-  if (biased > 255) return false;
-  rounded = std::bit_cast<double>(sign | static_cast<uint64_t>(exponent) << 52 | kept << 13);
-  return true;
-}
 
 // The decimal form alone: "." may stand without digits on one of its sides.
 bool is_decimal_form(std::string_view text) {

@@ -270,7 +270,7 @@ void fill_record(uint8_t* out, const uint8_t* source) {
 }
 
 // Is every destination record the source record byte for byte? Then no record
-// needs to pass through the record buffer.
+// needs to be built from its fields.
 bool is_byte_copy() {
   if (!cmdline::clauses.for_text.empty() || transfer.source.record_length != transfer.destination_length)
     return false;

@@ -1,8 +1,9 @@
 // records/replace_command.cpp: REPLACE FIELD t WITH s[,...] [scope] [FOR c].
 // The assignments are compiled and planned once (terms compiled, constants
 // converted and range-checked) before any record is read; then each qualifying
-// record of the scope gets every assignment, left to right in the record buffer
-// (a later one sees what an earlier one stored), and is written back at its place.
+// record of the scope gets every assignment, left to right, where it lies in the
+// walk's block (a later one sees what an earlier one stored), and is written back
+// at its place.
 //
 // Values: numbers are converted to the target's type and a value it cannot hold
 // stops the command with "Value out of range for field NAME....": that record is
