@@ -26,7 +26,7 @@ cd "$work" || exit 2
 echo "making $N records in $work ..." >&2
 "$TOOL" make "$N" . > /dev/null || exit 2
 rm -f big.csv
-command="COUNT FOR (QTY*2+QTY*3+QTY*4<0)"
+command="COUNT FOR (QTY*2+QTY*3+QTY*4+QTY*5+QTY*6+QTY*7+QTY*8+QTY*9+PRICE*2<0)"
 
 now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
 median() { sort -g | mawk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
