@@ -13,13 +13,13 @@ namespace datafile {
 CurrentFile current;
 
 namespace {
-void (*file_change_handler)() = nullptr;
+void (*file_change_handler)(bool keeps_window) = nullptr;
 }  // namespace
 
-void set_file_change_handler(void (*handler)()) { file_change_handler = handler; }
+void set_file_change_handler(void (*handler)(bool keeps_window)) { file_change_handler = handler; }
 
-void file_changed() {
-  if (file_change_handler != nullptr) file_change_handler();
+void file_changed(bool keeps_window) {
+  if (file_change_handler != nullptr) file_change_handler(keeps_window);
 }
 
 bool is_file_in_use() { return !current.data_name.empty(); }

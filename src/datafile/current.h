@@ -61,9 +61,10 @@ void file_closing();
 
 // Runs after a file came into use or the file in use was closed: the screen layer
 // redraws the panel's file rows there (the shell installs it at start). None: no
-// redraw.
-void set_file_change_handler(void (*handler)());
-void file_changed();
+// redraw. keeps_window: the command window stays as it is, as after an open that
+// failed once the old file was closed (the window holds the failure's message).
+void set_file_change_handler(void (*handler)(bool keeps_window));
+void file_changed(bool keeps_window = false);
 
 // The data file's position in bytes, its size, and the record arithmetic.
 int64_t data_position();

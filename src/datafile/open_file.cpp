@@ -124,8 +124,10 @@ StructureRead read_structure(std::string_view structure_name, FieldTable& table)
   return StructureRead::ok;
 }
 
-bool open_current_file(std::string_view data_name, std::string_view structure_name) {
-  close_quietly();
+namespace {
+
+// Opens the named pair as the file in use, with nothing open before.
+bool open_closed(std::string_view data_name, std::string_view structure_name) {
   FieldTable table;
   StructureRead read = read_structure(structure_name, table);
   if (read == StructureRead::missing) fail(cat("Cannot open file ", structure_name, "...."));
@@ -159,6 +161,17 @@ bool open_current_file(std::string_view data_name, std::string_view structure_na
   open_mark_list(data_name);
   file_changed();
   return true;
+}
+
+}  // namespace
+
+bool open_current_file(std::string_view data_name, std::string_view structure_name) {
+  close_quietly();
+  if (open_closed(data_name, structure_name)) return true;
+  // The old file is closed already, so the panel must not go on naming it; the
+  // failure message stays in the window.
+  file_changed(true);
+  return false;
 }
 
 }  // namespace datafile

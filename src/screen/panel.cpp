@@ -40,6 +40,16 @@ void draw_clock_number(int column, int value) {
     platform::write_cell(2, column + i, platform::Cell{static_cast<uint8_t>(digits[i]), attribute});
 }
 
+// The window and the cursor in it, put back when the panel rows are drawn.
+struct KeptCursor {
+  platform::WindowRect window = platform::current_window();
+  int column = platform::where_x(), row = platform::where_y();
+  ~KeptCursor() {
+    platform::window(window.left, window.top, window.right, window.bottom);
+    platform::goto_xy(column, row);
+  }
+};
+
 void use_whole_screen() { platform::window(1, 1, platform::screen_columns, platform::screen_rows); }
 void use_command_window() { platform::window(1, 5, platform::screen_columns, 24); }
 
@@ -161,7 +171,8 @@ void key_wait() {
   } while (!platform::key_wait_ms(100));
 }
 
-void status_refresh() {
+void file_line_refresh() {
+  KeptCursor kept;
   use_whole_screen();
   platform::goto_xy(1, 4);
   platform::clear_to_eol();
@@ -177,13 +188,20 @@ void status_refresh() {
   }
   platform::text_colour(platform::colours.ink);
   platform::text_background(platform::colours.paper);
+}
+
+void status_refresh() {
+  file_line_refresh();
   use_command_window();
   platform::clear_window();
 }
 
-void file_change_redraw() {
+void file_change_redraw(bool keeps_window) {
   write_key_hint(key_hint_second());
-  status_refresh();
+  if (keeps_window)
+    file_line_refresh();
+  else
+    status_refresh();
   if (datafile::is_file_in_use()) position_refresh();
 }
 
@@ -223,7 +241,7 @@ std::string key_hint_second() {
 }
 
 void write_key_hint(std::string_view hint) {
-  platform::WindowRect saved = platform::current_window();
+  KeptCursor kept;
   use_whole_screen();
   platform::text_colour(platform::colours.paper);
   platform::text_background(platform::colours.ink);
@@ -231,7 +249,6 @@ void write_key_hint(std::string_view hint) {
   platform::write(hint);
   platform::text_colour(platform::colours.ink);
   platform::text_background(platform::colours.paper);
-  platform::window(saved.left, saved.top, saved.right, saved.bottom);
 }
 
 }  // namespace screen

@@ -25,13 +25,17 @@ void clock_tick();
 void key_wait();
 
 // Row 4 (current directory or the file in use) and the last-update text of row 25;
-// clears the command window.
+// the window, its cursor and what it shows stay as they are.
+void file_line_refresh();
+
+// file_line_refresh, then clears the command window.
 void status_refresh();
 
 // After the file in use changed (opened or closed): the second key-hint form, which
 // goes with every file in use also when none was in use before, rows 4 and 25 (the
 // last-update text over the hint), and the position text when a file is in use.
-void file_change_redraw();
+// The command window is cleared unless keeps_window.
+void file_change_redraw(bool keeps_window);
 
 // "FilePos:" and the current record number or "EOF" at column 68 of row 4.
 void position_refresh();

@@ -185,6 +185,33 @@ TEST_F(CurrentFileTest, LockedFileIsRefused) {
   platform::close_file(other_program);
 }
 
+// The old file is closed before the new one is tried: when the new one fails, the
+// panel says no file is in use, and the failure message stays in the window.
+TEST_F(CurrentFileTest, FailedOpenAfterAnotherFileShowsNothingInUse) {
+  using platform::virtual_console::row_bytes;
+  using platform::virtual_console::row_text;
+  write_shop(record_of(0));
+  write_shop(record_of(1), "held.dat", "held.str");
+  ASSERT_TRUE(platform::change_directory(dir.path()));
+  ASSERT_TRUE(open_typed("SHOP"));
+  ASSERT_NE(row_text(25).find("Last update for current file"), std::string::npos);
+  platform::File other_program;
+  ASSERT_TRUE(platform::open_file(dir.file("held.dat"), platform::OpenMode::read, other_program));
+  ASSERT_TRUE(platform::lock_file(other_program));
+  EXPECT_FALSE(datafile::open_current_file(dir.path() + "/held.dat", dir.path() + "/held.str"));
+  platform::close_file(other_program);
+  EXPECT_FALSE(datafile::is_file_in_use());
+  EXPECT_EQ(row_text(4).find("Current dir : "), 0u) << row_text(4);
+  EXPECT_NE(row_text(4).find(" No file in use"), std::string::npos) << row_text(4);
+  EXPECT_EQ(row_bytes(25).substr(1, 78), screen::key_hint_second());
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(lines()[0], " File " + dir.path() + "/held.dat is in use by another program....");
+  // What comes next is written below the message, not over it.
+  cmdline::message("next");
+  ASSERT_EQ(lines().size(), 2u);
+  EXPECT_EQ(lines()[1], " next");
+}
+
 TEST_F(CurrentFileTest, BadStructureIsRefusedAndNothingIsInUse) {
   dir.write_file("bad.str", fixture::structure_bytes({{"A", 'I', 4, 0}}));
   dir.write_file("bad.dat", "");
