@@ -40,6 +40,18 @@ void record_read() {
   current.bytes_read = got > 0 ? static_cast<uint16_t>(got) : 0;
 }
 
+bool write_records_in_place(platform::File& file, int64_t position, const uint8_t* new_bytes,
+                            const uint8_t* old_bytes, int64_t count, int record_length) {
+  int64_t written = 0;
+  if (platform::write_at(file, position, new_bytes, count, &written)) return true;
+  // The bytes of the cut record that did reach the file lie in space the file
+  // already has, so writing the old ones over them needs no more room.
+  int64_t torn_start = written / record_length * record_length;
+  if (written > torn_start)
+    platform::write_at(file, position + torn_start, old_bytes + torn_start, written - torn_start);
+  return false;
+}
+
 void structure_load(uint16_t& counter) {
   counter = 0;
   current.structure_file.position = 0;

@@ -53,6 +53,14 @@ void field_fetch(int i);
 // (fewer at the end of the file); the position advances by what was read.
 void record_read();
 
+// Writes count bytes of whole records (record_length each) over records that exist,
+// at byte position; old_bytes holds what those count bytes were. A write that
+// stops part way (a full disk) leaves the records before the stop new and puts
+// the one it cut in two back as it was, so every record is whole, old or new.
+// False on a failure (nothing shown).
+bool write_records_in_place(platform::File& file, int64_t position, const uint8_t* new_bytes,
+                            const uint8_t* old_bytes, int64_t count, int record_length);
+
 // Reloads the field table from the structure file; adds the sizes to counter.
 void structure_load(uint16_t& counter);
 

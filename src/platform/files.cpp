@@ -207,18 +207,20 @@ int64_t read_at(File& file, int64_t position, void* buffer, int64_t count) {
   return total;
 }
 
-bool write_at(File& file, int64_t position, const void* buffer, int64_t count) {
+bool write_at(File& file, int64_t position, const void* buffer, int64_t count, int64_t* written) {
+  int64_t total = 0;
+  if (written) *written = 0;
   if (!file.is_open() || position < 0 || count < 0) return false;
   if (write_fault_fires()) return false;
-  int64_t total = 0;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (total < count) {
     ssize_t put = pwrite(file.descriptor, bytes + total, count - total, position + total);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put <= 0) break;
     total += put;
+    if (written) *written = total;
   }
-  return true;
+  return total == count;
 }
 
 namespace {

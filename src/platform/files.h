@@ -37,7 +37,9 @@ void close_file(File& file);
 // -1 on an error). The file's own position is not used or changed.
 int64_t read_at(File& file, int64_t position, void* buffer, int64_t count);
 // Writes all count bytes at position; false on an error (or an injected fault).
-bool write_at(File& file, int64_t position, const void* buffer, int64_t count);
+// written, when given, receives the bytes that did reach the file from the start
+// (a full disk stops a write part way, at a page boundary).
+bool write_at(File& file, int64_t position, const void* buffer, int64_t count, int64_t* written = nullptr);
 // Copies count bytes of from at from_at to to at to_at, in the kernel where it can
 // (no pass through this program's memory); both positions are left alone. Returns
 // the bytes copied, fewer when from ends first, -1 on an error (some bytes may

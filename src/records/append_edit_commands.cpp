@@ -68,12 +68,14 @@ bool append_record(const uint8_t* record) {
   return false;
 }
 
+// A record cut by a full disk is put back as it was; one written whole that cannot
+// be flushed is written back as it was too.
 bool write_back(int64_t recno) {
-  int64_t place = (recno - 1) * current.table.record_length;
-  if (platform::write_at(current.data_file, place, edited, current.table.record_length) &&
-      platform::flush_file(current.data_file))
-    return true;
-  platform::write_at(current.data_file, place, original, current.table.record_length);
+  const int length = current.table.record_length;
+  int64_t place = (recno - 1) * length;
+  if (!datafile::write_records_in_place(current.data_file, place, edited, original, length, length)) return false;
+  if (platform::flush_file(current.data_file)) return true;
+  platform::write_at(current.data_file, place, original, length);
   return false;
 }
 

@@ -178,22 +178,31 @@ bool apply_replacements(uint8_t* record) {
   return true;
 }
 
+// The records of the walk's block as they were read, for the ones replaced: a
+// write that a full disk cuts short puts the record it cut back from here.
+uint8_t original_block[walk_block_bytes];
+
 // The replaced records of the block, written back in one write from the first
 // to the last: the records between them go back as they were read. is_replaced[k]
 // for the block's record k, cleared again; a record whose replacement failed lies
-// past the handled ones and is never written.
+// past the handled ones and is never written. A write stopped part way leaves the
+// records before the stop replaced and the one it cut whole as it was.
 bool write_back(int64_t block_first, bool* is_replaced, int64_t handled) {
   const int64_t length = datafile::current.table.record_length;
   int64_t first = -1, last = -1;
   for (int64_t k = 0; k < handled; ++k) {
     if (!is_replaced[k]) continue;
-    is_replaced[k] = false;
     if (first < 0) first = k;
     last = k;
   }
   if (first < 0) return true;
-  if (!platform::write_at(datafile::current.data_file, (block_first + first) * length, walk_block() + first * length,
-                          (last - first + 1) * length)) {
+  for (int64_t k = first; k <= last; ++k) {
+    if (!is_replaced[k]) std::memcpy(original_block + k * length, walk_block() + k * length, length);
+    is_replaced[k] = false;
+  }
+  if (!datafile::write_records_in_place(datafile::current.data_file, (block_first + first) * length,
+                                        walk_block() + first * length, original_block + first * length,
+                                        (last - first + 1) * length, static_cast<int>(length))) {
     fail(cat("Cannot write file ", datafile::current.data_name, "...."));
     return false;
   }
@@ -223,8 +232,10 @@ void replace_command() {
   WalkEnd end = walk_blocks_in_use(
       range, &condition,
       [&](const condition::RecordView&, uint8_t* bytes) {
+        int64_t k = (bytes - walk_block()) / length;
+        std::memcpy(original_block + k * length, bytes, length);
         if (!apply_replacements(bytes)) return Step::fail;
-        is_replaced[(bytes - walk_block()) / length] = true;
+        is_replaced[k] = true;
         ++replaced;
         return Step::next;
       },

@@ -2,7 +2,11 @@
 // every kind stored by the target's type, texts cut to the field, the string "+"
 // and "-", left-to-right assignments, scope and FOR, the stop at a value out of
 // range with the records before it kept, every failure that must change nothing,
-// read-only files, and a file of many blocks with a failing write.
+// read-only files, a file of many blocks with a failing write, and a full disk
+// that stops a write in the middle of a record.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "records/commands.h"
 #include "records/numbered_file.h"
 #include "records/records_fixture.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -142,6 +147,32 @@ TEST(ReplaceBlocks, EveryRecordOnceAndAFailedWriteKeepsWhatWasWritten) {
   std::string partly;
   for (int32_t n = 1; n <= count; ++n) partly += numbered_file::record_of(n, n <= first_block ? 7 : n % 100);
   EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == partly);
+}
+
+TEST(ReplaceOnAFullDisk, NoRecordIsLeftCutInTwo) {
+  // NUMBERED.DAT holds its records as holes (a sparse file) on a disk with one
+  // page left: the write of the replaced records gets its first page and stops at
+  // the second, in the middle of record 683 (4096 = 682 x 6 + 4).
+  support::SmallDisk disk(256 * 1024);
+  if (!disk.is_mounted()) GTEST_SKIP() << disk.reason();
+  constexpr int64_t count = 2000, page = 4096, length = numbered_file::record_length;
+  const datafile::FieldSpec fields[] = {{"N", 'L', 4}, {"K", 'I', 2}};
+  std::ofstream(disk.file("NUMBERED.str"), std::ios::binary) << datafile::structure_file_bytes(fields);
+  std::ofstream(disk.file("NUMBERED.DAT"), std::ios::binary).close();
+  std::filesystem::resize_file(disk.file("NUMBERED.DAT"), count * length);
+  std::ofstream(disk.file("SPARE"), std::ios::binary) << std::string(page, 's');
+  disk.fill();
+  std::filesystem::remove(disk.file("SPARE"));
+
+  EXPECT_EQ(records_fixture::stream_lines(disk.path(), "USE NUMBERED\nREPLACE FIELD N WITH 7,K WITH 9\n"),
+            Lines{" Cannot write file " + disk.file("NUMBERED.DAT") + "...."});
+  std::ifstream file(disk.file("NUMBERED.DAT"), std::ios::binary);
+  std::string data(std::istreambuf_iterator<char>(file), {});
+  ASSERT_EQ(static_cast<int64_t>(data.size()), count * length);
+  const std::string replaced = numbered_file::record_of(7, 9), old(length, '\0');
+  const int64_t whole_in_page = page / length;
+  for (int64_t k = 0; k < count; ++k)
+    ASSERT_EQ(data.substr(k * length, length), k < whole_in_page ? replaced : old) << "record " << k + 1;
 }
 
 TEST(ReplaceCommand, NeedsAFileInUse) {
