@@ -70,7 +70,7 @@ compare: deps
 	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/compare.sh $(N)
 
 # What showing the progress of long work costs: a filter run against a terminal run.
-PROGRESS_N ?= 4000000
+PROGRESS_N ?= 8000000
 progress-bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool

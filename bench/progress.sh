@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # bench/progress.sh [N]: what the progress of long work costs. The same COUNT FOR
-# over N records (default 4,000,000; the file of bench/compare.sh) runs in kova
+# over N records (default 8,000,000; the file of bench/compare.sh) runs in kova
 # as a filter, where no progress is kept, and in a real terminal (tmux, 80 x 25),
 # where the percentage is shown from half a second on, four times a second. The
 # terminal time runs from the Enter that starts the command to its answer on the
@@ -11,7 +11,7 @@
 set -u
 export LC_ALL=C
 
-N=${1:-4000000}
+N=${1:-8000000}
 RUNS=${RUNS:-3}
 root=$(cd "$(dirname "$0")/.." && pwd)
 KOVA=${KOVA:-$root/build-bench/kova}
