@@ -189,13 +189,22 @@ bool stops_here() {
   return true;
 }
 
+// Leaves the temporary files of the set for the next kova: no longer removed
+// by this one, not at its end either.
+void leave_temporaries(CommitSet& set) {
+  for (int i = 0; i < set.count; ++i) {
+    platform::keep_temporary(set.rewrites[i]->temporary);
+    set.rewrites[i]->temporary.clear();
+  }
+}
+
 // A kill at this moment: handles closed, nothing removed, nothing handed over.
 bool stop_as_killed(CommitSet& set, platform::File& intent_handle) {
+  leave_temporaries(set);
   for (int i = 0; i < set.count; ++i) {
     Rewrite& rewrite = *set.rewrites[i];
     platform::close_file(rewrite.file);
     platform::close_file(rewrite.target_lock);
-    rewrite.temporary.clear();
   }
   platform::close_file(intent_handle);
   platform::release_signals();
@@ -234,13 +243,15 @@ void remove_seconds(const Intent& intent) {
   if (!intent.dropped_second.empty()) platform::remove_file(intent.dropped_second);
 }
 
-// Puts the old file back under path from its second name, which stays (a link
-// and a rename: no space needed, and path is never missing).
+// Puts the old file back under path from its second name, which stays, and the
+// new file back under its temporary name: links and renames only (no space
+// needed, path never missing), and a failure half-way still leaves what the next
+// USE needs to complete the change instead.
 bool put_back(const IntentFile& file) {
-  if (file.second.empty()) return platform::remove_file(file.path);
+  if (file.second.empty()) return platform::rename_file(file.path, file.temporary);
+  if (!platform::link_file(file.path, file.temporary)) return false;
   std::string again = file.temporary + "~back";
-  if (!platform::link_file(file.second, again)) return platform::rename_file(file.second, file.path);
-  if (platform::rename_file(again, file.path)) return true;
+  if (platform::link_file(file.second, again) && platform::rename_file(again, file.path)) return true;
   platform::remove_file(again);
   return false;
 }
@@ -388,9 +399,15 @@ bool commit_set(CommitSet& set) {
   if (has_intent && stops_here()) return stop_as_killed(set, handle);
   for (int i = 0; i < set.count; ++i) {
     if (!rename_into_place(*set.rewrites[i])) {
-      undo_renames(intent, i, set.owner, handle);
+      // Undone at once; where even that fails, the intent record and the
+      // temporary files stay, and the next USE completes the change from them.
+      if (undo_renames(intent, i, set.owner, handle)) {
+        for (int k = 0; k < set.count; ++k) set.rewrites[k]->temporary.clear();
+      } else {
+        leave_temporaries(set);
+      }
+      platform::close_file(handle);
       platform::release_signals();
-      for (int k = 0; k < set.count; ++k) set.rewrites[k]->temporary.clear();
       abandon_set(set);
       return fail(cat("Cannot replace file ", set.rewrites[i]->target, "...."));
     }

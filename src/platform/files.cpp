@@ -68,6 +68,7 @@ std::string kova_name(std::string_view utf8) {
 struct FileFaults {
   int writes_until_failure = 0;   // 0: none armed; 1: the next write fails
   int renames_until_failure = 0;  // the same for renames
+  int failing_renames = 0;        // how many in a row fail from there
 };
 FileFaults faults;
 
@@ -78,7 +79,9 @@ bool write_fault_fires() {
 
 bool rename_fault_fires() {
   if (faults.renames_until_failure == 0) return false;
-  return --faults.renames_until_failure == 0;
+  if (--faults.renames_until_failure > 0) return false;
+  if (--faults.failing_renames > 0) faults.renames_until_failure = 1;  // the next one fails too
+  return true;
 }
 
 // {===== live temporary files
@@ -376,6 +379,8 @@ bool is_temporary_of(const std::string& path, std::string_view name) {
   return name.size() == prefix.size() + 6 || name[prefix.size() + 6] == '~';
 }
 
+void keep_temporary(const std::string& path) { forget_live(os_name(path)); }
+
 void remove_live_temporaries() {
   for (LiveTemporary& slot : live) {
     if (!slot.is_used) continue;
@@ -558,7 +563,10 @@ NameParts split_name(std::string_view path) {
 std::string kova_name_of(std::string_view os_name) { return kova_name(os_name); }
 
 void fail_write_after(int n) { faults.writes_until_failure = n > 0 ? n : 0; }
-void fail_rename_after(int n) { faults.renames_until_failure = n > 0 ? n : 0; }
+void fail_rename_after(int n, int count) {
+  faults.renames_until_failure = n > 0 ? n : 0;
+  faults.failing_renames = count;
+}
 void fail_next_rename() { fail_rename_after(1); }
 void clear_file_faults() { faults = FileFaults{}; }
 

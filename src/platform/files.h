@@ -87,6 +87,9 @@ bool create_temporary_beside(const std::string& path, File& file, std::string& t
 // Is name one of the temporary names create_temporary_beside gives for path, or
 // such a name + "~" + anything (a second name made from one)?
 bool is_temporary_of(const std::string& path, std::string_view name);
+// Stops treating the temporary file path as live: it must outlive kova (an
+// unfinished change that the next kova completes from it).
+void keep_temporary(const std::string& path);
 // Removes every live temporary file (only async-signal-safe calls inside).
 void remove_live_temporaries();
 // Holds back SIGTERM, SIGHUP and SIGINT until release_signals: a commit of several
@@ -152,10 +155,11 @@ std::string kova_name_of(std::string_view os_name);
 
 // {===== test-only fault injection
 // After fail_write_after(n) the nth write_at from then on fails (n = 1: the next
-// one) and the rest succeed; fail_rename_after(n) does the same for renames, and
-// fail_next_rename() is fail_rename_after(1). clear_file_faults() forgets both.
+// one) and the rest succeed; fail_rename_after(n, count) does the same for
+// renames, count of them in a row, and fail_next_rename() is fail_rename_after(1).
+// clear_file_faults() forgets both.
 void fail_write_after(int n);
-void fail_rename_after(int n);
+void fail_rename_after(int n, int count = 1);
 void fail_next_rename();
 void clear_file_faults();
 

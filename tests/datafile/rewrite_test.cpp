@@ -257,6 +257,21 @@ TEST_F(CommitSetTest, AFailedRenameUndoesTheRenamesBefore) {
   }
 }
 
+// The structure's rename fails, and so does the putting back of the data file:
+// the change is left for the next recovery, which completes it.
+TEST_F(CommitSetTest, AnUndoThatFailsTooIsCompletedByTheNextRecovery) {
+  write_old_set();
+  platform::fail_rename_after(3, 2);
+  EXPECT_FALSE(commit_new_set());
+  platform::clear_file_faults();
+  EXPECT_EQ(lines().back(), " Cannot replace file " + dir.file("T.str") + "....");
+  platform::remove_live_temporaries();  // kova ends: what the next one needs stays
+  datafile::recover_file(dir.file("T.DAT"));
+  EXPECT_TRUE(is_new_set());
+  EXPECT_EQ(dir.read_file("T.BAK"), old_data);
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.BAK", "T.DAT", "T.str"}));
+}
+
 TEST_F(CommitSetTest, ARecordAnotherKovaHoldsIsLeftAlone) {
   write_old_set();
   datafile::stop_commit_after_step(4);  // three second names and the intent record
