@@ -120,6 +120,21 @@ Str cat(const Parts&... parts) {
   return Str(joined);
 }
 
+// text without its leading and trailing blanks.
+inline std::string_view trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// text with blanks in front up to width characters; a longer text stays whole.
+inline std::string right_aligned(std::string_view text, size_t width) {
+  std::string aligned;
+  if (text.size() < width) aligned.assign(width - text.size(), ' ');
+  aligned.append(text);
+  return aligned;
+}
+
 // Upper case of a-z only, as the command line and field names use it.
 inline char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 

@@ -25,12 +25,7 @@ using datafile::current;
 uint8_t edited[datafile::max_record_length];
 uint8_t original[datafile::max_record_length];
 
-std::string_view trimmed_argument() {
-  std::string_view text = cmdline::argument_text.view();
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+std::string_view trimmed_argument() { return trimmed(cmdline::argument_text.view()); }
 
 // The data file's name without its directory, for the form's title.
 std::string short_name() {

@@ -12,12 +12,6 @@ FieldSelection selection;
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 bool refuse_clause(std::string_view word) {
   fail(cat("Sintax does not require \"", word, "\"..."));
   return false;

@@ -199,12 +199,6 @@ void copy_file(std::string_view arguments) {
   cmdline::message("1 file copied....");
 }
 
-std::string_view trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 void copy_command() {

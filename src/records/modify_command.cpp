@@ -38,12 +38,6 @@ bool is_structure_word(std::string_view word) {
   return word.size() >= 4 && word.size() <= full.size() && full.substr(0, word.size()) == word;
 }
 
-std::string_view trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 datafile::FieldTable structure_in_use() {
   datafile::FieldTable table;
   table.field_count = datafile::current.table.field_count;

@@ -120,11 +120,6 @@ std::string fixed_text(double value, int decimals) {
   return std::string(digits, std::min<size_t>(written.ptr - digits, real_width));
 }
 
-std::string right_aligned(std::string text, int width) {
-  if (static_cast<int>(text.size()) < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 std::string with_colons(const std::string& text, bool has_colons) {
   return has_colons ? ":" + text + ":" : text;
 }

@@ -50,11 +50,6 @@ struct Quiet {
 int page_of(int field) { return (field - 1) / fields_per_page; }
 int row_of(int field) { return first_field_row + (field - 1) % fields_per_page; }
 
-std::string right_aligned(std::string text, size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 void write_at(int column, int row, std::string_view text) {
   platform::goto_xy(column, row);
   platform::write(text);

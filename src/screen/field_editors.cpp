@@ -50,10 +50,7 @@ EditorKey read_editor_key() {
 
 template <int N>
 Text<N> right_aligned(std::string_view text, int width) {
-  Text<N> aligned;
-  aligned.set_length(std::max(0, width - static_cast<int>(text.size())));
-  aligned += text;
-  return aligned;
+  return Text<N>(::right_aligned(text, static_cast<size_t>(std::max(0, width))));
 }
 
 // ":" text ":" at (column, row), the colons only when asked for.

@@ -25,13 +25,6 @@ ClockMemory clock_memory;
 const char* const day_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
 
-std::string right_aligned(std::string_view text, size_t width) {
-  std::string out;
-  if (text.size() < width) out.assign(width - text.size(), ' ');
-  out.append(text);
-  return out;
-}
-
 // Draws a two-character number at a clock place, straight into the cells.
 void draw_clock_number(int column, int value) {
   std::string digits = right_aligned(std::to_string(value), 2);

@@ -31,11 +31,6 @@ std::string with_slash(std::string directory) {
   return directory;
 }
 
-std::string right_aligned(std::string text, size_t width) {
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
 // Waits for a key and reads it; an extended key is read whole and counts as 0.
 uint8_t read_one_key() {
   screen::key_wait();

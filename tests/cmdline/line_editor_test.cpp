@@ -25,7 +25,7 @@ const Text<157>& blank_line() {
   return blank;
 }
 
-std::string trimmed(std::string_view text) {
+std::string trailing_blanks_cut(std::string_view text) {
   size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
 }
@@ -38,7 +38,7 @@ class LineEditor : public ::testing::Test {
   std::string edit(std::string_view keys) {
     vc::push_keys(keys);
     cmdline::line_editor(blank_line(), line_);
-    return trimmed(line_.view());
+    return trailing_blanks_cut(line_.view());
   }
   std::string enter_lines(int count) {
     std::string last;
@@ -165,8 +165,8 @@ TEST_F(LineEditor, DownOnPosition78RecallsInsteadOfMoving) {
 TEST_F(LineEditor, HistoryAfterTwentyFiveLines) {
   enter_lines(25);
   for (int slot = 1; slot <= 19; ++slot)
-    EXPECT_EQ(trimmed(cmdline::history_slot(slot).view()), "line " + std::to_string(slot + 6));
-  EXPECT_EQ(trimmed(cmdline::history_slot(20).view()), "line 25");
+    EXPECT_EQ(trailing_blanks_cut(cmdline::history_slot(slot).view()), "line " + std::to_string(slot + 6));
+  EXPECT_EQ(trailing_blanks_cut(cmdline::history_slot(20).view()), "line 25");
   EXPECT_EQ(cmdline::history.fill, 20);
   EXPECT_EQ(edit(std::string("\0", 1) + char(up) + "\r"), "line 25");
 }
@@ -246,7 +246,7 @@ TEST(LineEditorHelp, F1ShowsTheHelpAndLeavesTheLineAsItWas) {
   vc::push_extended(platform::key::f1);
   vc::push_keys("\x1b\r");  // Esc closes the help page; Enter ends the line
   cmdline::line_editor(blank_line(), line, {nullptr, screen::help_viewer});
-  EXPECT_EQ(trimmed(line.view()), "list");
+  EXPECT_EQ(trailing_blanks_cut(line.view()), "list");
   EXPECT_EQ(vc::row_text(7), "♦ list");
   for (int row = 8; row <= 20; ++row) EXPECT_EQ(vc::row_text(row), "") << row;
 }
