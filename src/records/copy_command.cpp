@@ -189,7 +189,7 @@ void copy_file(std::string_view arguments) {
   if (!copy_names(arguments, source, target)) return;
   // The question first: no temporary file waits for an answer.
   bool exists = platform::file_exists(target);
-  if (exists && !ask_yes_no(cat("File ", target, " exists. Overwrite it ? (Y/N)"))) return;
+  if (exists && !ask_overwrite(target)) return;
   if (!datafile::begin_rewrite(target, file_copy, !exists)) return;
   if (file_copy.is_new_target) platform::copy_permissions(source, file_copy.file);
   if (!copy_bytes(source) || !datafile::commit_rewrite(file_copy)) {

@@ -26,11 +26,6 @@ bool is_locked_elsewhere(const std::string& data_name) {
   return is_locked;
 }
 
-bool may_replace(const std::string& name, std::string_view what) {
-  if (!platform::file_exists(name)) return true;
-  return ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
-}
-
 // The panel and the window as they were before the form, the file in use kept.
 void restore_screen() {
   screen::status_refresh();
@@ -55,7 +50,7 @@ void create_command() {
   // What existed when the user was asked may be replaced; nothing that appears later.
   bool has_data = platform::file_exists(data_name);
   bool has_structure = platform::file_exists(structure_name);
-  if (!may_replace(data_name, "File ") || !may_replace(structure_name, "Structure file ")) return;
+  if (!may_overwrite(data_name) || !may_overwrite(structure_name, "Structure file ")) return;
   datafile::FieldTable table;
   bool is_saved = structure_form(structure_name, table);
   restore_screen();

@@ -73,7 +73,7 @@ bool begin_csv_file(const Str& typed, std::string& name) {
   if (!require_directory_of(name) || !is_writable_name(name)) return false;
   // The question first: no temporary file waits for an answer.
   bool exists = platform::file_exists(name);
-  if (exists && !ask_yes_no(cat("File ", name, " exists. Overwrite it ? (Y/N)"))) return false;
+  if (exists && !ask_overwrite(name)) return false;
   return datafile::begin_rewrite(name, csv_file, !exists);
 }
 

@@ -35,10 +35,6 @@ bool is_writable_name(const std::string& name) {
 
 namespace {
 
-bool may_replace(const std::string& name, std::string_view what) {
-  return !platform::file_exists(name) || ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
-}
-
 // The bytes of an existing file, when it is small enough to be a structure file.
 bool has_bytes(const std::string& name, const uint8_t* bytes, int64_t size) {
   platform::File file;
@@ -76,8 +72,8 @@ bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, i
   destination.structure_size = structure_size;
   destination.is_structure_kept = has_bytes(destination.structure_name, structure_bytes, structure_size);
   // The questions come first: no temporary file waits for an answer.
-  if (!may_replace(destination.data_name, "File ") ||
-      (!destination.is_structure_kept && !may_replace(destination.structure_name, "Structure file ")))
+  if (!may_overwrite(destination.data_name) ||
+      (!destination.is_structure_kept && !may_overwrite(destination.structure_name, "Structure file ")))
     return false;
   if (!datafile::begin_rewrite(destination.data_name, destination.data)) return false;
   if (!destination.is_structure_kept &&

@@ -19,11 +19,7 @@ constexpr int rows_per_page = 18;
 
 // The page prompt between two full pages; false when the user answered Esc.
 bool next_page(const std::string& header) {
-  platform::write("Press <ESC> for quit or any key for continue...");
-  screen::key_wait();
-  uint8_t key = platform::read_key();
-  if (key == platform::key::extended) platform::read_key();
-  if (key == platform::key::escape) {
+  if (screen::page_prompt_escaped()) {
     platform::goto_xy(1, platform::where_y());
     platform::clear_to_eol();
     return false;

@@ -73,9 +73,7 @@ bool backups_agreed(const std::string& data_backup, const std::string& structure
     }
   }
   for (const std::string* backup : {&data_backup, &structure_backup})
-    if (platform::file_exists(*backup) &&
-        !ask_yes_no(cat("File ", *backup, " exists. Overwrite it ? (Y/N)")))
-      return false;
+    if (!may_overwrite(*backup)) return false;
   return true;
 }
 

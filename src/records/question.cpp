@@ -3,7 +3,9 @@
 
 #include "cmdline/message.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/text.h"
 #include "screen/panel.h"
 
 namespace records {
@@ -22,17 +24,22 @@ void end_answer_line() {
 bool ask_yes_no(std::string_view question) {
   cmdline::message(question);
   for (;;) {
-    screen::key_wait();
-    uint8_t key = platform::read_key();
-    if (key == platform::key::extended) {
-      platform::read_key();
-      continue;
-    }
+    screen::WholeKey pressed = screen::read_whole_key();
+    if (pressed.is_extended) continue;
+    uint8_t key = pressed.code;
     if (key == 'Y' || key == 'y' || key == 'N' || key == 'n' || key == platform::key::escape) {
       end_answer_line();
       return key == 'Y' || key == 'y';
     }
   }
+}
+
+bool ask_overwrite(std::string_view name, std::string_view what) {
+  return ask_yes_no(cat(what, name, " exists. Overwrite it ? (Y/N)"));
+}
+
+bool may_overwrite(const std::string& name, std::string_view what) {
+  return !platform::file_exists(name) || ask_overwrite(name, what);
 }
 
 }  // namespace records

@@ -1,5 +1,6 @@
 // records/question.h: the Y/N questions of the data commands.
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace records {
@@ -7,5 +8,11 @@ namespace records {
 // Shows question as one highlighted line and waits for Y or N (either case); Esc
 // answers N, every other key is passed over. True for Y.
 bool ask_yes_no(std::string_view question);
+
+// "WHAT NAME exists. Overwrite it ? (Y/N)" (what: "File " or "Structure file ");
+// true for Y.
+bool ask_overwrite(std::string_view name, std::string_view what = "File ");
+// True when nothing is at name, or the overwrite question is answered Y.
+bool may_overwrite(const std::string& name, std::string_view what = "File ");
 
 }  // namespace records

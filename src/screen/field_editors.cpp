@@ -28,10 +28,7 @@ namespace key = platform::key;
 // Second codes the numeric editors also take for Left and Right.
 constexpr uint8_t alternative_left = 107, alternative_right = 109;
 
-struct EditorKey {
-  uint8_t code;
-  bool is_extended;  // code is the second code of an extended key
-};
+using EditorKey = WholeKey;
 
 // The click after every key: a tone of random pitch. On the PC it lasted 25 ms;
 // the terminal has no tone generator, so it takes no time here.
@@ -41,11 +38,9 @@ void click() {
 }
 
 EditorKey read_editor_key() {
-  key_wait();
-  uint8_t code = platform::read_key();
+  EditorKey pressed = read_whole_key();
   click();
-  if (code != key::extended) return {code, false};
-  return {platform::read_key(), true};
+  return pressed;
 }
 
 template <int N>

@@ -57,21 +57,10 @@ void write_arrow(int row, uint8_t arrow) {
 }
 
 // A key through the key wait; for an extended key, its second code.
-struct HelpKey {
-  uint8_t code;
-  bool is_extended;
-};
-
-HelpKey wait_for_key() {
-  key_wait();
-  uint8_t code = platform::read_key();
-  if (code != key::extended) return {code, false};
-  return {platform::read_key(), true};
-}
 
 void wait_for_escape() {
-  HelpKey pressed;
-  do pressed = wait_for_key();
+  WholeKey pressed;
+  do pressed = read_whole_key();
   while (pressed.is_extended || pressed.code != key::escape);
 }
 
@@ -193,11 +182,11 @@ bool run_index(Str& chosen) {
   platform::text_colour(platform::highlight_colour());
   const uint8_t keyword_attribute = platform::text_attribute();
   IndexSelection at;
-  HelpKey pressed;
+  WholeKey pressed;
   for (;;) {
     recolour_name(at, selection_attribute);
     platform::goto_xy(slot_column(at), at.line + window_top);  // the cursor shows the choice too
-    do pressed = wait_for_key();
+    do pressed = read_whole_key();
     while (!pressed.is_extended && pressed.code != key::enter && pressed.code != key::escape);
     if (!pressed.is_extended) break;
     if (pressed.code == key::right || pressed.code == key::left || pressed.code == key::up ||

@@ -164,6 +164,19 @@ void key_wait() {
   } while (!platform::key_wait_ms(100));
 }
 
+WholeKey read_whole_key() {
+  key_wait();
+  uint8_t code = platform::read_key();
+  if (code != platform::key::extended) return {code, false};
+  return {platform::read_key(), true};
+}
+
+bool page_prompt_escaped() {
+  platform::write("Press <ESC> for quit or any key for continue...");
+  WholeKey key = read_whole_key();
+  return !key.is_extended && key.code == platform::key::escape;
+}
+
 void file_line_refresh() {
   KeptCursor kept;
   use_whole_screen();

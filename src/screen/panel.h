@@ -24,6 +24,18 @@ void clock_tick();
 // Returns when a key is available (the key is not read); the clock keeps running.
 void key_wait();
 
+// A key read whole: its code, or for an extended key the second code.
+struct WholeKey {
+  uint8_t code;
+  bool is_extended;
+};
+// Waits for a key (the clock running) and reads it with its second code.
+WholeKey read_whole_key();
+
+// The page prompt between two pages of a listing, "Press <ESC> for quit or any key
+// for continue...", and one key; true when it was Esc.
+bool page_prompt_escaped();
+
 // Row 4 (current directory or the file in use) and the last-update text of row 25;
 // the window, its cursor and what it shows stay as they are.
 void file_line_refresh();

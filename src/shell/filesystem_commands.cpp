@@ -33,10 +33,8 @@ std::string with_slash(std::string directory) {
 
 // Waits for a key and reads it; an extended key is read whole and counts as 0.
 uint8_t read_one_key() {
-  screen::key_wait();
-  uint8_t key = platform::read_key();
-  if (key == 0) platform::read_key();
-  return key;
+  screen::WholeKey key = screen::read_whole_key();
+  return key.is_extended ? 0 : key.code;
 }
 
 // {===== DIR
@@ -61,9 +59,7 @@ void write_entry(int counter, const platform::DirectoryEntry& entry) {
 // The page prompt after a full page; in stream mode the pages run on.
 void page_break(const Listing& listing) {
   if (platform::is_stream()) return;
-  platform::write("Press <ESC> for quit or any key for continue...");
-  state.last_key = read_one_key();
-  if (state.last_key != escape_key) state.last_key = ' ';
+  state.last_key = screen::page_prompt_escaped() ? escape_key : ' ';
   directory_heading(listing);
 }
 
