@@ -54,11 +54,7 @@ Lines second_kova(const std::string& directory, const std::string& input) {
   options.stdin_bytes = input;
   support::RunResult result = support::run_program(kova_path, options);
   EXPECT_TRUE(result.started && !result.timed_out) << result.describe();
-  Lines lines;
-  size_t start = 0;
-  for (size_t end; (end = result.stdout_bytes.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(result.stdout_bytes.substr(start, end - start));
-  return lines;
+  return result.stdout_lines();
 }
 
 class InUse : public ::testing::Test {

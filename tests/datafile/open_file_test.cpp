@@ -24,11 +24,7 @@ Lines kova_lines(const std::string& directory, const std::string& input) {
   options.timeout = std::chrono::seconds(5);
   support::RunResult result = support::run_program(KOVA_BUILD_DIR "/kova", options);
   EXPECT_FALSE(result.timed_out) << input;
-  Lines lines;
-  size_t start = 0;
-  for (size_t end; (end = result.stdout_bytes.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(result.stdout_bytes.substr(start, end - start));
-  return lines;
+  return result.stdout_lines();
 }
 
 TEST(OpenFile, RefusesWhatIsNotARegularFile) {

@@ -148,6 +148,14 @@ bool pump(int& stdin_fd, const std::string& input, bool keep_stdin_open, int& st
 
 }  // namespace
 
+std::vector<std::string> RunResult::stdout_lines() const {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = stdout_bytes.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(stdout_bytes.substr(start, end - start));
+  return lines;
+}
+
 std::string RunResult::describe() const {
   std::string text;
   if (!started) {

@@ -30,6 +30,8 @@ struct RunResult {
 
   // One line for failure messages: how it ended, and its stderr.
   std::string describe() const;
+  // stdout split at its line feeds (a last line without one is left out).
+  std::vector<std::string> stdout_lines() const;
 };
 
 // Runs `program` (a path, or a name looked up in PATH).
