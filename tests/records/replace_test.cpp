@@ -151,28 +151,39 @@ TEST(ReplaceBlocks, EveryRecordOnceAndAFailedWriteKeepsWhatWasWritten) {
 
 TEST(ReplaceOnAFullDisk, NoRecordIsLeftCutInTwo) {
   // NUMBERED.DAT holds its records as holes (a sparse file) on a disk with one
-  // page left: the write of the replaced records gets its first page and stops at
-  // the second, in the middle of record 683 (4096 = 682 x 6 + 4).
-  support::SmallDisk disk(256 * 1024);
-  if (!disk.is_mounted()) GTEST_SKIP() << disk.reason();
+  // page left: a write gets its first page and stops at the second, in the middle
+  // of record 683 (4096 = 682 x 6 + 4). REPLACE keeps the 682 records before it
+  // replaced; EDIT of record 683 alone changes nothing. Record 683 stays whole.
   constexpr int64_t count = 2000, page = 4096, length = numbered_file::record_length;
-  const datafile::FieldSpec fields[] = {{"N", 'L', 4}, {"K", 'I', 2}};
-  std::ofstream(disk.file("NUMBERED.str"), std::ios::binary) << datafile::structure_file_bytes(fields);
-  std::ofstream(disk.file("NUMBERED.DAT"), std::ios::binary).close();
-  std::filesystem::resize_file(disk.file("NUMBERED.DAT"), count * length);
-  std::ofstream(disk.file("SPARE"), std::ios::binary) << std::string(page, 's');
-  disk.fill();
-  std::filesystem::remove(disk.file("SPARE"));
-
-  EXPECT_EQ(records_fixture::stream_lines(disk.path(), "USE NUMBERED\nREPLACE FIELD N WITH 7,K WITH 9\n"),
-            Lines{" Cannot write file " + disk.file("NUMBERED.DAT") + "...."});
-  std::ifstream file(disk.file("NUMBERED.DAT"), std::ios::binary);
-  std::string data(std::istreambuf_iterator<char>(file), {});
-  ASSERT_EQ(static_cast<int64_t>(data.size()), count * length);
-  const std::string replaced = numbered_file::record_of(7, 9), old(length, '\0');
   const int64_t whole_in_page = page / length;
-  for (int64_t k = 0; k < count; ++k)
-    ASSERT_EQ(data.substr(k * length, length), k < whole_in_page ? replaced : old) << "record " << k + 1;
+  struct Case {
+    std::string input;  // after USE NUMBERED
+    int64_t replaced;   // the records from the first that hold 7 and 9 afterwards
+  } cases[] = {
+      {"REPLACE FIELD N WITH 7,K WITH 9\n", whole_in_page},
+      {"EDIT 683\n7\n9\n", 0},
+  };
+  for (const Case& c : cases) {
+    support::SmallDisk disk(256 * 1024);
+    if (!disk.is_mounted()) GTEST_SKIP() << disk.reason();
+    const datafile::FieldSpec fields[] = {{"N", 'L', 4}, {"K", 'I', 2}};
+    std::ofstream(disk.file("NUMBERED.str"), std::ios::binary) << datafile::structure_file_bytes(fields);
+    std::ofstream(disk.file("NUMBERED.DAT"), std::ios::binary).close();
+    std::filesystem::resize_file(disk.file("NUMBERED.DAT"), count * length);
+    std::ofstream(disk.file("SPARE"), std::ios::binary) << std::string(page, 's');
+    disk.fill();
+    std::filesystem::remove(disk.file("SPARE"));
+
+    EXPECT_EQ(records_fixture::stream_lines(disk.path(), "USE NUMBERED\n" + c.input),
+              Lines{" Cannot write file " + disk.file("NUMBERED.DAT") + "...."})
+        << c.input;
+    std::ifstream file(disk.file("NUMBERED.DAT"), std::ios::binary);
+    std::string data(std::istreambuf_iterator<char>(file), {});
+    ASSERT_EQ(static_cast<int64_t>(data.size()), count * length);
+    const std::string replaced = numbered_file::record_of(7, 9), old(length, '\0');
+    for (int64_t k = 0; k < count; ++k)
+      ASSERT_EQ(data.substr(k * length, length), k < c.replaced ? replaced : old) << c.input << " record " << k + 1;
+  }
 }
 
 TEST(ReplaceCommand, NeedsAFileInUse) {
