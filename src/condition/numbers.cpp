@@ -66,7 +66,7 @@ bool read_real(std::string_view text, double& value) {
 }
 
 Str number_out_of_range_message(std::string_view text) {
-  return cat("Number out of range...(See ", text, ")");
+  return Str(cat("Number out of range...(See ", text, ")"));
 }
 
 bool read_integer16(std::string_view text, int& value) {

@@ -119,7 +119,7 @@ struct TermCompiler {
 };
 
 bool TermCompiler::compile(std::string_view term, int& value, char& type) {
-  Str wrapped = cat("(", without_blanks(term), ")");
+  Str wrapped(cat("(", without_blanks(term), ")"));
   length = wrapped.length();
   for (int j = 1; j <= length; ++j) cells[j] = static_cast<uint8_t>(wrapped[j]);
   if (!parse()) return false;

@@ -67,7 +67,7 @@ bool is_in_use_elsewhere(std::string_view path) {
   return false;
 }
 
-Str in_use_elsewhere_message(std::string_view path) {
+std::string in_use_elsewhere_message(std::string_view path) {
   return cat("File ", path, " is in use by another program....");
 }
 

@@ -24,6 +24,6 @@ inline bool is_in_use_here(std::string_view path) { return role_in_use(path) != 
 bool is_in_use_elsewhere(std::string_view path);
 
 // "File NAME is in use by another program....", the refusal of every command.
-Str in_use_elsewhere_message(std::string_view path);
+std::string in_use_elsewhere_message(std::string_view path);
 
 }  // namespace datafile

@@ -112,12 +112,13 @@ inline std::string_view piece(std::string_view s) { return s; }
 inline std::string_view piece(const char& c) { return std::string_view(&c, 1); }
 }  // namespace text_detail
 
-// Concatenation of any texts, views and single characters, cut to 255 characters.
+// Concatenation of any texts, views and single characters, whole: a message or a
+// question that names a long path keeps its end. Stored in a Str it is cut to 255.
 template <typename... Parts>
-Str cat(const Parts&... parts) {
+std::string cat(const Parts&... parts) {
   std::string joined;
   (joined.append(text_detail::piece(parts)), ...);
-  return Str(joined);
+  return joined;
 }
 
 // text without its leading and trailing blanks.

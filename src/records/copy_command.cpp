@@ -130,7 +130,7 @@ bool copy_names(std::string_view arguments, std::string& source, std::string& ta
   size_t blank = arguments.find(' ');
   if (arguments.empty() || blank == std::string_view::npos ||
       arguments.find(' ', blank + 1) != std::string_view::npos) {
-    fail(arguments.empty() ? Str("File name expected....") : cat("Sintax error..( see ", arguments, "..."));
+    fail(arguments.empty() ? std::string("File name expected....") : cat("Sintax error..( see ", arguments, "..."));
     return false;
   }
   source = full_path(arguments.substr(0, blank));

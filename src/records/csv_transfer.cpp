@@ -132,7 +132,7 @@ bool read_header(CsvReader& reader, std::string& skipped) {
     int position = field_of_column(column);
     for (int taken : import.fields)
       if (position != 0 && taken == position) {
-        fail(cat("Column ", column, " appears twice....").view());
+        fail(cat("Column ", column, " appears twice...."));
         return false;
       }
     if (position == 0) skipped += (skipped.empty() ? "" : ", ") + column;

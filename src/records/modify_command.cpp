@@ -148,7 +148,7 @@ void modify_command() {
   if (!require_writable_file()) return;
   std::string_view word = trimmed(cmdline::argument_text.view());
   if (!is_structure_word(word)) {
-    fail(word.empty() ? Str("Sintax error...") : cat("Sintax error..( see ", word, "..."));
+    fail(word.empty() ? std::string("Sintax error...") : cat("Sintax error..( see ", word, "..."));
     return;
   }
   const datafile::CurrentFile& current = datafile::current;
