@@ -49,12 +49,19 @@ void delete_at(Text<157>& line, int p) {
   line += ' ';
 }
 
+// At the keyboard a character typed at the last position ends the line. A
+// script's line ends only at its line end: what lies past 157 characters is
+// passed over and told, so that the cut-off part never runs as a line of its own.
 void type_character(EditorState& editor, char character) {
+  if (editor.position > line_length) {
+    navigation.is_overlong = true;
+    return;
+  }
   if (!editor.is_insert) editor.line.remove(editor.position, 1);
   editor.line.insert(character, editor.position);
   editor.line.set_length(line_length);
   display(editor);
-  if (++editor.position == line_length + 1) editor.is_done = true;
+  if (++editor.position == line_length + 1 && !platform::is_stream()) editor.is_done = true;
 }
 
 void recall(EditorState& editor, int slot) {

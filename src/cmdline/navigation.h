@@ -8,6 +8,7 @@ struct NavigationFlags {
   bool is_escape = false;        // left with Esc
   bool is_step_back = false;     // Up, or Left on the first cell
   bool is_step_forward = false;  // Down
+  bool is_overlong = false;      // a script line went on past the command line
 };
 
 extern NavigationFlags navigation;

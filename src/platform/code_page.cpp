@@ -173,6 +173,9 @@ void forget_refused_character() { refusals.is_noted = false; }
 std::string refusal_text(char32_t character) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+  // The screen's glyph of a control code (♪ for 13) has a code, but is never typed text.
+  uint8_t screen_code = unicode_to_cp437(character);
+  if (screen_code != 0 && screen_code < 32) return "Character " + std::string(code) + " cannot be typed";
   return "Character " + std::string(code) + " is not in code page " + std::to_string(data_code_page());
 }
 

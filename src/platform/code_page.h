@@ -52,7 +52,8 @@ void queue_refused_character(char32_t character);
 void note_refused_character();
 bool take_refused_character(char32_t& character);
 void forget_refused_character();
-// "Character U+011B is not in code page 437"
+// "Character U+011B is not in code page 437", or "Character U+266A cannot be typed"
+// for a glyph the page shows for a control code.
 std::string refusal_text(char32_t character);
 
 // Reads one UTF-8 character at `at`, moving past it; false on an invalid sequence

@@ -7,6 +7,7 @@
 #include "cmdline/history.h"
 #include "cmdline/line_editor.h"
 #include "cmdline/message.h"
+#include "cmdline/navigation.h"
 #include "cmdline/scanner.h"
 #include "datafile/current.h"
 #include "platform/code_page.h"
@@ -110,6 +111,11 @@ bool command_pass() {
     // Run without the character, a script's line would mean something else; in
     // the terminal the user sees the line without it (and heard the bell).
     cmdline::fail(platform::refusal_text(refused) + ": the line is not run....");
+    state.has_failed_line = true;
+    return true;
+  }
+  if (cmdline::navigation.is_overlong) {
+    cmdline::fail("Line longer than 157 characters: the line is not run....");
     state.has_failed_line = true;
     return true;
   }

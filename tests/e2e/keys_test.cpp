@@ -121,7 +121,7 @@ TEST(KeysStream, GlyphsOfControlCodesAreNoKeys) {
   EXPECT_EQ(result.exit_code, 3) << result.describe();  // COUNT failed: no file in use
   EXPECT_EQ(result.stdout_bytes,
             " No file in use....\n"
-            " Character U+266A is not in code page 437: the line is not run....\n"
+            " Character U+266A cannot be typed: the line is not run....\n"
             " No file in use....\n");
 }
 

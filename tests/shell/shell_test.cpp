@@ -81,6 +81,11 @@ TEST(Session, StreamModeMessagesAndQuit) {
       {"CD /nowhere/at/all\n? 'on'\n",
        {" Cannot change current directory to /NOWHERE/AT/ALL...", "on"}, failed},
       {"? 'on'\nCLS\n", {"on"}, 0},
+      // A script line that fills the command line exactly runs; one that goes on
+      // past it is refused whole, its rest never run as a line of its own.
+      {"? '" + std::string(153, 'a') + "'\n? 'on'\n", {std::string(153, 'a'), "on"}, 0},
+      {"DELETE ALL" + std::string(150, ' ') + "FOR (QTY<0)\n? 'on'\n",
+       {" Line longer than 157 characters: the line is not run....", "on"}, failed},
   };
   for (const Case& c : cases) {
     support::SessionResult result = support::run_session(c.input);
