@@ -54,6 +54,7 @@ TEST_F(LargeFile, CommandsNumberRecordsPast32Bits) {
     std::string input;
     Lines expected;
   } cases[] = {
+      {"COUNT\n", {"4294967297 records."}},
       {"GO BOTTOM\nDISPLAY\n", {header, "4294967297    5"}},
       {"GO 4294967296\n? N*10\n", {"         40"}},
       {"GO 2147483648\nDISPLAY\n", {header, "2147483648    0"}},
