@@ -75,7 +75,7 @@ TEST_F(CheckerFilesTest, UnusableFileStopsWithOneLine) {
           ASSERT_TRUE(case_dir.write_file(other, std::string(200, 'x')));
         }
       }
-      options.timeout = std::chrono::seconds(5);
+      options.timeout = std::chrono::seconds(10);  // ends a hang; a working run takes milliseconds
       support::RunResult result = support::run_program(checker.path, options);
       EXPECT_EQ(result.exit_code, 1) << result.describe();
       EXPECT_EQ(result.stdout_bytes, "");

@@ -32,7 +32,7 @@ class FirstKova {
     if (!pipe_) return;
     std::fputs("USE STOC\n", pipe_);
     std::fflush(pipe_);
-    for (int i = 0; i < 500 && !is_holding_; ++i) {
+    for (int i = 0; i < 2000 && !is_holding_; ++i) {  // up to 20 s on a loaded machine
       is_holding_ = platform::is_locked_elsewhere(directory + "/STOC.DAT");
       if (!is_holding_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

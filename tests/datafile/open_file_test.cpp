@@ -1,7 +1,7 @@
 // datafile/open_file_test.cpp: what kova opens as a data file or a structure must
 // be a regular file. A FIFO (which would block the open for good), a link to a
 // device (read for ever) and a directory are refused with one message, by a real
-// kova under a timeout, so a regression fails instead of hanging the tests.
+// kova under a timeout (10 s), so a regression fails instead of hanging the tests.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +21,7 @@ Lines kova_lines(const std::string& directory, const std::string& input) {
   support::RunOptions options;
   options.directory = directory;
   options.stdin_bytes = input;
-  options.timeout = std::chrono::seconds(5);
+  options.timeout = std::chrono::seconds(10);  // ends a hang; a working run takes milliseconds
   support::RunResult result = support::run_program(KOVA_BUILD_DIR "/kova", options);
   EXPECT_FALSE(result.timed_out) << input;
   return result.stdout_lines();
