@@ -8,7 +8,9 @@ DESTDIR ?=
 MANIFEST ?= $(BUILD)/installed_files.txt
 PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev \
            libbenchmark-dev tmux fp-compiler sqlite3 groff-base mandoc dpkg-dev python3
-JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
+# Builds use up to 8 cores; tests run 4 at a time, since the terminal tests wait on tmux.
+JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 8 ? 8 : $$1)}')
+TEST_JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
 # WERROR=ON makes every compiler warning an error (CI builds so).
 WERROR ?= OFF
 # The sanitizer build: AddressSanitizer + UndefinedBehaviorSanitizer, each stopping at its
@@ -47,7 +49,7 @@ run: build
 	cd examples && ../$(BUILD)/kova
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Builds kova and its tests with the sanitizers and runs the whole suite under them.
 .PHONY: sanitize
@@ -55,7 +57,7 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKOVA_SANITIZE=ON -DKOVA_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(TEST_JOBS)
 
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
