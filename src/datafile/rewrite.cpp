@@ -145,7 +145,11 @@ bool parse_intent(const std::string& text, Intent& intent) {
       case 'B': if (intent.files.empty()) return false; intent.files.back().backup = value; break;
       case 'D': intent.dropped = value; last_second = &intent.dropped_second; break;
       case 'A': intent.appended = value; break;
-      case 'Z': intent.appended_size = std::strtoll(value.c_str(), nullptr, 10); break;
+      case 'Z':
+        if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos)
+          return false;
+        intent.appended_size = std::strtoll(value.c_str(), nullptr, 10);
+        break;
       default: return false;
     }
   }
@@ -458,6 +462,56 @@ bool read_intent(const std::string& name, platform::File& handle, Intent& intent
   return parse_intent(text, intent);
 }
 
+// {===== does the record belong to this data file?
+
+// Are a and b the same name in the same directory (the directory by identity, so
+// "./X" and "/dir/X" agree)? Neither needs to exist.
+bool same_place(const std::string& a, const std::string& b) {
+  platform::NameParts first = platform::split_name(a), second = platform::split_name(b);
+  if (!equal_ignoring_case(first.name + first.extension, second.name + second.extension)) return false;
+  std::string dir_a = first.directory.empty() ? "." : first.directory;
+  std::string dir_b = second.directory.empty() ? "." : second.directory;
+  return platform::same_file(dir_a, dir_b);
+}
+
+// The files a change of data_name may touch: its data file, structure and mark
+// list, each also as the file a link of that name points to.
+bool is_file_of(const std::string& path, std::string_view data_name) {
+  std::string data(data_name);
+  for (const std::string& name : {data, companion_name(data_name, ".str"), mark_list_name(data_name)})
+    if (same_place(path, name) || same_place(path, platform::link_target(name))) return true;
+  return false;
+}
+
+// Is temporary one of kova's temporary names for path, in path's directory?
+bool is_temporary_name_of(const std::string& temporary, const std::string& path) {
+  platform::NameParts parts = platform::split_name(temporary);
+  std::string name = parts.name + parts.extension;
+  return name.find('~') == std::string::npos && platform::is_temporary_of(path, name) &&
+         same_place(temporary, platform::split_name(path).directory + name);
+}
+
+bool is_backup_of(const std::string& backup, std::string_view data_name) {
+  return backup.empty() || same_place(backup, companion_name(data_name, ".BAK")) ||
+         same_place(backup, companion_name(data_name, ".sbk"));
+}
+
+// A record names files a recovery renames, removes or cuts: only one that names
+// the files of this data file, and kova's own temporary names beside them, is
+// acted on. A record copied or moved from elsewhere, or garbage, is not.
+bool belongs_to(const Intent& intent, std::string_view data_name) {
+  if (!intent.appended.empty())
+    return intent.files.empty() && intent.dropped.empty() && is_file_of(intent.appended, data_name) &&
+           same_place(platform::link_target(intent.appended), platform::link_target(std::string(data_name)));
+  if (intent.files.empty()) return false;
+  for (const IntentFile& file : intent.files)
+    if (!is_file_of(file.path, data_name) || !is_temporary_name_of(file.temporary, file.path) ||
+        !(file.second.empty() || file.second == file.temporary + "~") || !is_backup_of(file.backup, data_name))
+      return false;
+  if (intent.dropped.empty()) return intent.dropped_second.empty();
+  return is_file_of(intent.dropped, data_name) && intent.dropped_second == intent.files[0].temporary + "~drop";
+}
+
 // Every temporary was flushed before the record was put in place: the change is
 // completed. A record without its closing line was never put in place by a
 // rename: then nothing was renamed, and only its leftovers go.
@@ -493,9 +547,12 @@ bool recover_intent(std::string_view data_name) {
   platform::File handle;
   Intent intent;
   bool is_held = false;
-  if (!read_intent(name, handle, intent, is_held)) {
+  if (!read_intent(name, handle, intent, is_held) || !belongs_to(intent, data_name)) {
     platform::close_file(handle);
-    return !is_held;
+    // Left as it is, and the temporary files beside it too: they may be all that
+    // is left of a change this record cannot tell.
+    if (!is_held) cmdline::message(cat("The record ", name, " does not fit ", data_name, ": nothing was changed...."));
+    return false;
   }
   bool is_append = !intent.appended.empty();
   if (is_append)

@@ -343,4 +343,57 @@ TEST_F(CommitSetTest, ALinkedTargetIsReplacedThroughTheLink) {
   EXPECT_EQ(real, std::set<std::string>{"T.DAT"});
 }
 
+// A record that does not name this data file's own files and kova's temporary
+// names beside them (garbage, torn, copied from another directory, or written to
+// harm) is left alone with a message: nothing renamed, removed or cut, not even
+// the temporary files beside it.
+TEST_F(CommitSetTest, ARecordThatDoesNotFitTheFileChangesNothing) {
+  struct Case {
+    const char* what;
+    std::string text;  // "@" stands for the directory, "#" for another one
+  };
+  const Case cases[] = {
+      {"renames over a file elsewhere", "kova intent\nF #/victim\nT @/.T.DAT.AB12CD\nS \nB \nend\n"},
+      {"renames another file over the data", "kova intent\nF @/T.DAT\nT @/OTHER.DAT\nS \nB \nend\n"},
+      {"torn, its temporary another file", "kova intent\nF @/T.DAT\nT @/OTHER.DAT\nS \n"},
+      {"a second name that is another file", "kova intent\nF @/T.DAT\nT @/.T.DAT.AB12CD\nS @/OTHER.DAT\nB \nend\n"},
+      {"a backup over another file", "kova intent\nF @/T.DAT\nT @/.T.DAT.AB12CD\nS \nB @/OTHER.DAT\nend\n"},
+      {"drops another file", "kova intent\nF @/T.DAT\nT @/.T.DAT.AB12CD\nS \nB \nD @/OTHER.DAT\nS \nend\n"},
+      {"a size that is no number", "kova intent\nA @/T.DAT\nZ x\nend\n"},
+      {"another file cut", "kova intent\nA @/OTHER.DAT\nZ 0\nend\n"},
+      {"copied from another directory", "kova intent\nF #/T.DAT\nT #/.T.DAT.AB12CD\nS \nB \nend\n"},
+      {"garbage", "\x7f" "ELF\x02\x01\n\n\n"},
+      {"an unknown line", "kova intent\nX @/T.DAT\nend\n"},
+  };
+  std::filesystem::create_directory(dir.file("elsewhere"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    support::fresh_console(true);
+    for (const std::string& name : entries())
+      if (name != "elsewhere") platform::remove_file(dir.file(name));
+    write_old_set();
+    ASSERT_TRUE(dir.write_file("OTHER.DAT", "other records"));
+    ASSERT_TRUE(dir.write_file(".T.DAT.AB12CD", "a temporary"));
+    ASSERT_TRUE(dir.write_file("elsewhere/victim", "precious"));
+    std::string text = c.text, here = dir.path(), there = dir.file("elsewhere");
+    for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, here);
+    for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, there);
+    ASSERT_TRUE(dir.write_file(".T.DAT.kova-intent", text));
+    std::set<std::string> before = entries();
+    datafile::recover_file(dir.file("T.DAT"));
+    EXPECT_TRUE(is_old_set());
+    EXPECT_EQ(dir.read_file("OTHER.DAT"), "other records");
+    EXPECT_EQ(dir.read_file(".T.DAT.AB12CD"), "a temporary");
+    EXPECT_EQ(dir.read_file("elsewhere/victim"), "precious");
+    EXPECT_EQ(entries(), before);
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines().back(), " The record " + dir.file(".T.DAT.kova-intent") + " does not fit " + dir.file("T.DAT") +
+                                  ": nothing was changed....");
+    // The data file still opens as it was.
+    ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
+    EXPECT_EQ(datafile::record_count(), static_cast<int64_t>(old_data.size()));
+    datafile::file_closing();
+  }
+}
+
 }  // namespace
