@@ -3,13 +3,12 @@
 // every wait so that a user (or a pipe reader) sees what the wait is about.
 #include "checkers/checker_console.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/program_options.h"
+#include "platform/tty.h"
 
 namespace checkers {
 namespace {
@@ -20,7 +19,7 @@ bool input_ended = false;   // stdin reached its end (or cannot be read)
 }  // namespace
 
 bool output_is_terminal() {
-  static const bool is_terminal = isatty(STDOUT_FILENO) == 1;
+  static const bool is_terminal = platform::is_terminal_output();
   return is_terminal;
 }
 

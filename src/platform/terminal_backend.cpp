@@ -24,6 +24,7 @@
 #include "platform/backend.h"
 #include "platform/cp437.h"
 #include "platform/terminal_keys.h"
+#include "platform/tty.h"
 
 namespace platform {
 namespace {
@@ -239,7 +240,7 @@ namespace backend {
 
 void start() {
   // A filter when either end is not a terminal: escape sequences must not land in a file.
-  term.stream = !isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO);
+  term.stream = !is_terminal_input() || !is_terminal_output();
   if (term.stream) {
     signal(SIGPIPE, SIG_IGN);
     return;
