@@ -31,7 +31,6 @@ struct CurrentFile {
   uint8_t value[value_area_size];      // one field's stored bytes (field fetch)
   std::string mark_name;               // the mark list NAME.mrk; empty: none
   platform::File mark_file;            // open while mark_name is not empty
-  int64_t mark_position = -1;          // 1-based entry of the last mark test, or -1
   bool is_read_only = false;           // the data file could only be opened for reading
 };
 

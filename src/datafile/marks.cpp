@@ -89,13 +89,7 @@ const MarkSet& marks_in_use() {
 
 bool is_in_mark_list(int64_t recno) { return mark_cache.marks.contains(recno); }
 
-bool mark_test(int64_t recno) {
-  current.mark_position = -1;
-  const std::pair<int64_t, int64_t>* entry = marks_in_use().find(recno);
-  if (entry == nullptr) return false;
-  current.mark_position = entry->second;
-  return true;
-}
+bool mark_test(int64_t recno) { return marks_in_use().contains(recno); }
 
 std::string mark_list_name(std::string_view data_name) { return companion_name(data_name, ".mrk"); }
 

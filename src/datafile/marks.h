@@ -38,7 +38,7 @@ void read_mark_set(platform::File& file, MarkSet& marks);
 // The mark list of the file in use, read again first if it changed.
 const MarkSet& marks_in_use();
 
-// Is record recno in the mark list? Sets current.mark_position.
+// Is record recno in the mark list?
 bool mark_test(int64_t recno);
 // Reads the mark list again if it changed since it was last read; then
 // is_in_mark_list answers from memory, for a listing that asks about every record.

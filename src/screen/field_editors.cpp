@@ -18,7 +18,6 @@
 namespace screen {
 
 bool is_delimited = true;
-EditorSwitches editor_switches;
 
 namespace {
 
@@ -225,14 +224,12 @@ int64_t integer_family_editor(const IntegerFamily& family, int64_t value, int ro
   cmdline::clear_navigation();
   Text<whole_field_capacity> shown = decimal(value);
   for (;;) {
-    editor_switches.is_valid = true;
     NumericField field = start_field(shown, row, column, width);
     edit_until_finished(field);
     Text<whole_field_capacity> typed = stripped_and_cut(field.text);
     double number = real_or_zero(typed);
     if (number < family.lowest || number > family.highest) {
       // Rejected: beep and start again; the navigation flags keep what was set.
-      editor_switches.is_valid = false;
       platform::write_char(key::bell);
       if (family.restarts_from_rejected) shown = typed;
       continue;

@@ -11,13 +11,6 @@
 
 namespace screen {
 
-struct EditorSwitches {
-  // Set at every attempt of the integer, word, byte and long-integer editors and
-  // cleared when a value is rejected as out of range; set again on return.
-  bool is_valid = true;
-};
-
-extern EditorSwitches editor_switches;
 
 // The delimiter switch: numeric fields are shown between colons while it is on.
 extern bool is_delimited;

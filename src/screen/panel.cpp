@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/system.h"
 #include "screen/screen_image.h"
+#include "screen/windows.h"
 
 namespace screen {
 namespace {
@@ -86,32 +87,18 @@ void write_file_line() {
               two_digit(changed.minute));
 }
 
+// A single-line frame on the screen, kept in the screen image as well.
+void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
+  frame_drawing(top, left, width, height, attribute);
+  int right = left + width - 1, bottom = top + height - 1;
+  for (int row = top; row <= bottom; ++row)
+    for (int column = left; column <= right; ++column)
+      if (row == top || row == bottom || column == left || column == right)
+        image_cell(row, column) = platform::read_cell(row, column);
+}
+
 }  // namespace
 
-void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
-  int right = left + width - 1, bottom = top + height - 1;
-  auto put = [&](int row, int column, uint8_t character) {
-    image_cell(row, column) = platform::Cell{character, attribute};
-  };
-  put(top, left, 218);
-  put(top, right, 191);
-  put(bottom, left, 192);
-  put(bottom, right, 217);
-  for (int column = left + 1; column < right; ++column) {
-    put(top, column, 196);
-    put(bottom, column, 196);
-  }
-  for (int row = top + 1; row < bottom; ++row) {
-    put(row, left, 179);
-    put(row, right, 179);
-  }
-  for (int row = top; row <= bottom; ++row) {
-    copy_image_run(row, left, 1);
-    copy_image_run(row, right, 1);
-  }
-  copy_image_run(top, left, width);
-  copy_image_run(bottom, left, width);
-}
 
 void panel_setup() {
   clock_memory = ClockMemory{};  // as at program start: nothing drawn yet

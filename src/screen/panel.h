@@ -7,9 +7,6 @@
 
 namespace screen {
 
-// Draws a single-line frame into the screen image and copies its cells to the screen.
-void box_drawing(int top, int left, int width, int height, uint8_t attribute);
-
 // Rows 1-3: the two boxes, the clock's colon and dot, the date line, the clock and
 // the first key-hint line. Run once at start in the start colours.
 void panel_setup();

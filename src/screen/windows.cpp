@@ -6,8 +6,6 @@
 #include <algorithm>
 
 #include "platform/console.h"
-#include "platform/keyboard.h"
-#include "screen/panel.h"
 #include "screen/screen_image.h"
 
 namespace screen {
@@ -17,7 +15,6 @@ Windows windows;
 namespace {
 
 constexpr uint8_t shadow_attribute = 7;     // light grey on black
-constexpr uint8_t menu_bar_attribute = 15;  // bright white on black
 
 bool fits_slot(int top, int left, int height, int width) {
   return height >= 1 && width >= 1 && height + 1 <= slot_rows && width + 1 <= slot_columns &&
@@ -40,66 +37,6 @@ void draw(WindowSlot& slot, int top, int left, int height, int width) {
 
 void restore(const WindowSlot& slot, int top, int left, int height, int width) {
   for (int i = 0; i <= height; ++i) platform::copy_cells(top + i, left, slot.saved[i], width + 1);
-}
-
-// The menu waits with the text cursor parked in the bottom-right corner.
-uint8_t menu_key() {
-  platform::goto_xy(79, 25);
-  key_wait();
-  return platform::read_key();
-}
-
-// Reads keys until Enter, Esc, or an extended Up or Down. Every code that follows
-// an extended prefix is discarded until it is Up or Down, so the Enter after an
-// F1 is swallowed as well.
-uint8_t menu_step_key() {
-  for (;;) {
-    uint8_t code = menu_key();
-    if (code == platform::key::enter || code == platform::key::escape) return code;
-    if (code != platform::key::extended) continue;
-    for (;;) {
-      code = menu_key();
-      if (code == platform::key::up || code == platform::key::down) return code;
-    }
-  }
-}
-
-void run_menu_loop(const WindowSlot& slot, int top, int left, int height, int width) {
-  const uint8_t frame_attribute = slot.content[0][0].attribute;
-  const int items = height - 2;
-  auto bar = [&](uint8_t attribute) {
-    box_recolouring(top + windows.menu_choice, left + 1, 1, width - 2, attribute);
-  };
-  windows.menu_choice = 1;
-  bar(menu_bar_attribute);
-  uint8_t code;
-  while ((code = menu_step_key()) != platform::key::enter && code != platform::key::escape) {
-    bar(frame_attribute);
-    if (code == platform::key::down)
-      windows.menu_choice = windows.menu_choice == items ? 1 : windows.menu_choice + 1;
-    else
-      windows.menu_choice = windows.menu_choice == 1 ? items : windows.menu_choice - 1;
-    bar(menu_bar_attribute);
-  }
-  bar(frame_attribute);
-  if (code == platform::key::escape) windows.menu_choice = items;  // Esc picks the last item
-  // The chosen item blinks: its content cells again, blink bit inverted.
-  for (int j = 1; j <= width - 2; ++j) {
-    platform::Cell cell = slot.content[windows.menu_choice][j];
-    cell.attribute ^= 0x80;
-    platform::write_cell(top + windows.menu_choice, left + j, cell);
-  }
-}
-
-// The menu parks the cursor at a screen position, so it runs with the whole
-// screen as the text window and gives the caller's window and cursor back.
-void run_menu_whole_screen(const WindowSlot& slot, int top, int left, int height, int width) {
-  platform::WindowRect saved = platform::current_window();
-  int column = platform::where_x(), row = platform::where_y();
-  platform::window(1, 1, platform::screen_columns, platform::screen_rows);
-  run_menu_loop(slot, top, left, height, width);
-  platform::window(saved.left, saved.top, saved.right, saved.bottom);
-  platform::goto_xy(column, row);
 }
 
 }  // namespace
@@ -165,10 +102,6 @@ void window_service(int top, int left, int height, int width, int slot, int mode
   switch (mode) {
     case draw_window:
       draw(chosen, top, left, height, width);
-      break;
-    case run_menu:
-      draw(chosen, top, left, height, width);
-      if (height >= 3 && width >= 3) run_menu_whole_screen(chosen, top, left, height, width);
       break;
     case restore_window:
       restore(chosen, top, left, height, width);

@@ -1,7 +1,6 @@
 // screen/windows.h: cell-level screen services: box recolouring, frames, and framed
 // windows with a drop shadow that save what they cover and put it back exactly.
-// A window can also run as a small vertical menu. Nothing here scrolls or moves
-// the text window.
+// Nothing here scrolls or moves the text window.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +22,6 @@ struct WindowSlot {
 struct Windows {
   WindowSlot slots[2];               // slots 1 and 2
   Text<50> text[window_text_lines];  // window text, lines 1..25 at [i-1]
-  int32_t menu_choice = 0;           // item chosen in the last menu, 1-based
 };
 
 extern Windows windows;
@@ -32,13 +30,14 @@ inline WindowSlot& window_slot(int slot) { return windows.slots[slot - 1]; }
 inline Text<50>& window_line(int line) { return windows.text[line - 1]; }
 
 // Window modes.
-constexpr int draw_window = 0, run_menu = 1, restore_window = 2;
+constexpr int draw_window = 0, restore_window = 2;
 
 // Every cell of the rectangle keeps its character and takes attribute; the cells
 // go into the screen image and are copied from there to the screen row by row.
 void box_recolouring(int row, int column, int height, int width, uint8_t attribute);
 
-// A single-line frame on the screen (width before height); the inside is untouched.
+// The single-line frame (width before height) on the screen; the inside is
+// untouched. The panel's boxes are this frame too.
 void frame_drawing(int row, int column, int width, int height, uint8_t attribute);
 
 // Window-text lines 1-16 become blank, and slot 1 rows 1-16, cells 1-50 become
@@ -48,8 +47,7 @@ void window_preparation();
 // The window colour: foreground paper, background ink, as the console makes it.
 uint8_t window_colour();
 
-// Mode 0 draws the window of slot 1 or 2, mode 1 draws it and runs it as a menu
-// (the result in windows.menu_choice), mode 2 puts back what it covered; the
+// Mode 0 draws the window of slot 1 or 2, mode 2 puts back what it covered; the
 // arguments of a restore must be those that drew it. A window larger than its
 // slot or whose shadow leaves the screen is refused (nothing happens), as is any
 // other slot or mode.

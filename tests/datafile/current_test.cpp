@@ -118,6 +118,12 @@ TEST_F(CurrentFileTest, FieldFetchLeavesTheRestOfTheValueArea) {
   EXPECT_EQ(current.value[2], 0x55);
 }
 
+// The 1-based place of recno's first entry in the mark list in use, or -1.
+int64_t mark_place(int64_t recno) {
+  const std::pair<int64_t, int64_t>* entry = datafile::marks_in_use().find(recno);
+  return entry == nullptr ? -1 : entry->second;
+}
+
 TEST_F(CurrentFileTest, MarkTestAcrossBlocksOfAThousand) {
   write_shop("");
   std::vector<int32_t> marks;
@@ -137,7 +143,7 @@ TEST_F(CurrentFileTest, MarkTestAcrossBlocksOfAThousand) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(datafile::mark_test(c.recno), c.marked) << c.recno;
-    EXPECT_EQ(current.mark_position, c.position) << c.recno;
+    EXPECT_EQ(mark_place(c.recno), c.position) << c.recno;
   }
   // An entry added after the list was opened is seen by the next test.
   platform::File other;
@@ -146,7 +152,7 @@ TEST_F(CurrentFileTest, MarkTestAcrossBlocksOfAThousand) {
   ASSERT_TRUE(platform::write_at(other, 2501 * 4, more.data(), 4));
   platform::close_file(other);
   EXPECT_TRUE(datafile::mark_test(7));
-  EXPECT_EQ(current.mark_position, 2502);
+  EXPECT_EQ(mark_place(7), 2502);
 }
 
 TEST_F(CurrentFileTest, MarkTestWithoutOrWithEmptyList) {
@@ -154,15 +160,15 @@ TEST_F(CurrentFileTest, MarkTestWithoutOrWithEmptyList) {
   ASSERT_TRUE(open_typed(dir.file("SHOP")));
   EXPECT_TRUE(current.mark_name.empty());
   EXPECT_FALSE(datafile::mark_test(5));
-  EXPECT_EQ(current.mark_position, -1);
+  EXPECT_EQ(mark_place(5), -1);
   dir.write_file("shop.mrk", "");
   ASSERT_TRUE(open_typed(dir.file("SHOP")));
   EXPECT_FALSE(datafile::mark_test(5));
   dir.write_file("shop.mrk", fixture::mark_bytes({5, 9}));
   EXPECT_TRUE(datafile::mark_test(9));
-  EXPECT_EQ(current.mark_position, 2);
+  EXPECT_EQ(mark_place(9), 2);
   EXPECT_FALSE(datafile::mark_test(7));
-  EXPECT_EQ(current.mark_position, -1);
+  EXPECT_EQ(mark_place(7), -1);
 }
 
 TEST_F(CurrentFileTest, LockedFileIsRefused) {

@@ -118,7 +118,6 @@ TEST_F(FieldEditors, WholeNumberFieldsLeftAndStored) {
     EXPECT_EQ(vc::bell_count(), c.bells) << label;
     EXPECT_EQ(cells(row, column, std::string(c.shown).size()), c.shown) << label;
     EXPECT_EQ(vc::keys_left(), 0) << label;
-    EXPECT_TRUE(screen::editor_switches.is_valid) << label;
   }
 }
 

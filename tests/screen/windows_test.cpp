@@ -1,5 +1,5 @@
 // tests/screen/windows_test.cpp: box recolouring, frames, window drawing with its
-// shadow, the exact restore, and the menu, on the virtual console.
+// shadow and the exact restore, on the virtual console.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,6 @@ namespace {
 
 namespace vc = platform::virtual_console;
 using platform::Cell;
-using screen_test::runs_to_return;
 
 using screen_test::at;
 using screen_test::first_difference;
@@ -139,6 +138,7 @@ TEST_F(Windows, OversizedWindowsAndOtherModesDoNothing) {
       {10, 15, 16, 50, 1, 0}, // shadow below row 25
       {3, 31, 16, 50, 1, 0},  // shadow right of column 80
       {3, 15, 16, 50, 3, 0},  // no slot 3
+      {3, 15, 16, 50, 1, 1},  // no mode 1: windows run no menu
       {3, 15, 16, 50, 1, 3},  // no mode 3
   };
   for (const Case& c : cases) {
@@ -147,76 +147,6 @@ TEST_F(Windows, OversizedWindowsAndOtherModesDoNothing) {
         << c.top << "," << c.left << "," << c.height << "," << c.width << " slot " << c.slot
         << " mode " << c.mode;
   }
-}
-
-// Menus on slot 2 at row 5, column 30, 12 wide; items hold their number.
-class Menu : public Windows {
- protected:
-  void prepare(int height) {
-    uint8_t colour = screen::window_colour();
-    screen::WindowSlot& slot = screen::window_slot(2);
-    for (int i = 0; i < height; ++i)
-      for (int j = 0; j < 12; ++j)
-        slot.content[i][j] = Cell{static_cast<uint8_t>(j == 2 ? '0' + i : ' '), colour};
-  }
-  bool run(int height, const char* keys) {
-    prepare(height);
-    return runs_to_return(keys,
-                          [&] { screen::window_service(5, 30, height, 12, 2, screen::run_menu); });
-  }
-};
-
-TEST_F(Menu, Choices) {
-  struct Case {
-    int height;
-    const char* keys;
-    int choice;
-  } cases[] = {
-      {3, "{Enter}", 1},
-      {3, "{Up}{Down}{Up}{Enter}", 1},  // one item: Up and Down stay on it
-      {3, "{Esc}", 1},
-      {7, "{Down}{Down}{Esc}", 5},      // Esc picks the last item
-      {7, "{Up}{Enter}", 5},            // Up on the first goes to the last
-      {7, "{Up}{Down}{Enter}", 1},      // Down on the last goes to the first
-      {7, "{Down}{Down}{Enter}", 3},
-      {7, "{F1}{Enter}{Esc}{Down}{Enter}", 2},  // after F1, Enter and Esc are swallowed
-      {7, "ab \x08{Down}{Enter}", 2},   // ordinary keys are ignored
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    ASSERT_TRUE(run(c.height, c.keys)) << c.height << " " << c.keys;
-    EXPECT_EQ(screen::windows.menu_choice, c.choice) << c.height << " " << c.keys;
-    EXPECT_EQ(vc::keys_left(), 0) << c.keys;
-  }
-}
-
-TEST_F(Menu, TheChosenItemBlinksAndTheBarIsGone) {
-  platform::window(1, 5, 80, 24);
-  platform::goto_xy(4, 3);
-  ASSERT_TRUE(run(7, "{Down}{Enter}"));
-  uint8_t colour = screen::window_colour();
-  for (int item = 1; item <= 5; ++item)
-    for (int c = 31; c <= 40; ++c) {
-      uint8_t expected = item == 2 ? colour ^ 0x80 : colour;
-      ASSERT_EQ(platform::read_cell(5 + item, c).attribute, expected) << item << " " << c;
-    }
-  EXPECT_EQ(platform::read_cell(7, 32).character, '2');
-  // The caller's text window and cursor are as they were.
-  EXPECT_EQ(platform::current_window().top, 5);
-  EXPECT_EQ(platform::where_x(), 4);
-  EXPECT_EQ(platform::where_y(), 3);
-  screen::window_service(5, 30, 7, 12, 2, screen::restore_window);
-  EXPECT_EQ(first_difference(snapshot(), before_, true), "");
-}
-
-TEST_F(Menu, BarMovesWithTheKeysAndTheCursorWaitsInTheCorner) {
-  EXPECT_FALSE(run(7, "{Down}{Down}"));
-  for (int item = 1; item <= 5; ++item)
-    EXPECT_EQ(platform::read_cell(5 + item, 31).attribute, item == 3 ? 15 : screen::window_colour())
-        << item;
-  EXPECT_EQ(platform::read_cell(8, 41).attribute, screen::window_colour());  // the frame
-  EXPECT_EQ(vc::cursor_row(), 25);
-  EXPECT_EQ(vc::cursor_column(), 79);
 }
 
 }  // namespace
