@@ -13,13 +13,13 @@ void history_reset() {
   history.fill = 1;
 }
 
-const Text<157>& history_slot(int i) {
-  static const Text<157> blank_line(std::string(157, ' '));
-  const Text<157>& slot = history.slots[i - 1];
+const CommandLine& history_slot(int i) {
+  static const CommandLine blank_line(std::string(line_length, ' '));
+  const CommandLine& slot = history.slots[i - 1];
   return slot.empty() ? blank_line : slot;
 }
 
-void history_store(const Text<157>& line) {
+void history_store(const CommandLine& line) {
   if (history.fill < history_slots) {
     history.slots[history.fill - 1] = line;
     ++history.fill;

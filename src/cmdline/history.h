@@ -2,14 +2,14 @@
 // Every line is stored, blank lines and repeats included; once full, the oldest
 // drops off and slots 19 and 20 both hold the newest line.
 #pragma once
-#include "platform/text.h"
+#include "cmdline/command_line.h"
 
 namespace cmdline {
 
 constexpr int history_slots = 20;
 
 struct CommandHistory {
-  Text<157> slots[history_slots];  // slot i at slots[i - 1]; never filled: blank line
+  CommandLine slots[history_slots];  // slot i at slots[i - 1]; never filled: blank line
   int fill = 1;                    // number of the next slot to fill, 1..20
 };
 
@@ -18,8 +18,8 @@ extern CommandHistory history;
 // Empties the history (all slots blank, fill 1).
 void history_reset();
 // Slot i (1..20).
-const Text<157>& history_slot(int i);
-void history_store(const Text<157>& line);
+const CommandLine& history_slot(int i);
+void history_store(const CommandLine& line);
 // The slot of the line entered last, or 0 before the first line.
 int history_newest();
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int first_row_length = 78;  // positions 1..78 lie on the start row
 
 struct EditorState {
-  Text<157> line;        // always 157 characters
+  CommandLine line;        // always 157 characters
   int start_row = 1;     // window row of the line's first row
   int position = 1;      // cursor position 1..157 (158 ends the input)
   int browse = 1;        // history slot shown by Up/Down, 1..20
@@ -44,7 +44,7 @@ void display(const EditorState& editor) {
 }
 
 // Deletes the character at position p; a blank enters at the end.
-void delete_at(Text<157>& line, int p) {
+void delete_at(CommandLine& line, int p) {
   line.remove(p, 1);
   line += ' ';
 }
@@ -83,7 +83,7 @@ void put_back_last_line(EditorState& editor) {
   display(editor);
 }
 
-void extended_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
+void extended_key(EditorState& editor, const CommandLine& initial, uint8_t code) {
   switch (code) {
     case platform::key::down:
       if (editor.position < first_row_length) {
@@ -134,7 +134,7 @@ void extended_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
   }
 }
 
-void handle_key(EditorState& editor, const Text<157>& initial, uint8_t code) {
+void handle_key(EditorState& editor, const CommandLine& initial, uint8_t code) {
   switch (code) {
     case platform::key::escape:
       editor.is_done = true;
@@ -177,7 +177,7 @@ int choose_start_row() {
   return last_row - 1;
 }
 
-bool second_row_blank(const Text<157>& line) {
+bool second_row_blank(const CommandLine& line) {
   for (int p = first_row_length + 1; p <= line_length; ++p)
     if (line[p] != ' ') return false;
   return true;
@@ -185,7 +185,7 @@ bool second_row_blank(const Text<157>& line) {
 
 }  // namespace
 
-void line_editor(const Text<157>& initial, Text<157>& line, const LineEditorServices& services) {
+void line_editor(const CommandLine& initial, CommandLine& line, const LineEditorServices& services) {
   clear_navigation();
   EditorState editor;
   editor.services = services;

@@ -11,11 +11,9 @@
 #pragma once
 #include <string_view>
 
-#include "platform/text.h"
+#include "cmdline/command_line.h"
 
 namespace cmdline {
-
-constexpr int line_length = 157;
 
 // What the editor takes from the layers above it, which the shell passes in: the
 // key wait (the screen's keeps the clock running) and the help that F1 opens on
@@ -28,7 +26,7 @@ struct LineEditorServices {
 
 // Edits line (set to initial first) and stores the result in the history. Leaves
 // the cursor at column 1 of the row after the text of the line.
-void line_editor(const Text<157>& initial, Text<157>& line,
+void line_editor(const CommandLine& initial, CommandLine& line,
                  const LineEditorServices& services = {});
 
 }  // namespace cmdline

@@ -242,7 +242,7 @@ void help_viewer(std::string_view line, int cursor_position) {
   window_preparation();
   platform::window(1, 1, platform::screen_columns, platform::screen_rows);
   show_help(word_at_cursor(line, cursor_position));
-  platform::window(1, 5, platform::screen_columns, 24);
+  use_command_window();
   platform::stream_quiet_end();
 }
 

@@ -45,7 +45,6 @@ struct KeptCursor {
 };
 
 void use_whole_screen() { platform::window(1, 1, platform::screen_columns, platform::screen_rows); }
-void use_command_window() { platform::window(1, 5, platform::screen_columns, 24); }
 
 void write_label(std::string_view text) {
   platform::text_colour(platform::colours.ink);
@@ -99,6 +98,10 @@ void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
 
 }  // namespace
 
+
+void use_command_window() {
+  platform::window(1, command_window_top, platform::screen_columns, command_window_bottom);
+}
 
 void panel_setup() {
   clock_memory = ClockMemory{};  // as at program start: nothing drawn yet

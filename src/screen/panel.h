@@ -33,6 +33,11 @@ WholeKey read_whole_key();
 // for continue...", and one key; true when it was Esc.
 bool page_prompt_escaped();
 
+// The command window: rows 5 to 24, the whole width; also what stream mode writes.
+constexpr int command_window_top = 5, command_window_bottom = 24;
+// Makes the command window the text window (the cursor at its top-left corner).
+void use_command_window();
+
 // Row 4 (current directory or the file in use) and the last-update text of row 25;
 // the window, its cursor and what it shows stay as they are.
 void file_line_refresh();

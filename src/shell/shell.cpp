@@ -54,8 +54,6 @@ void load_data_commands() {
   if (data_commands->version != records::command_table_version) platform::exit_program(1);
 }
 
-void use_command_window() { platform::window(1, 5, platform::screen_columns, 24); }
-
 // Ends kova. A filter tells by its status whether every command line succeeded.
 [[noreturn]] void finish() {
   if (!platform::is_stream()) {
@@ -75,7 +73,7 @@ void start_up() {
   platform::printer_open();
   load_data_commands();
   platform::console_start();
-  platform::stream_rows(5, 24);
+  platform::stream_rows(screen::command_window_top, screen::command_window_bottom);
   platform::set_end_of_input_handler(end_of_input);
   datafile::set_file_change_handler(screen::file_change_redraw);
   state = ShellState{};
@@ -88,12 +86,12 @@ void start_up() {
   if (!platform::is_stream()) opening_screen();
   screen::panel_setup();
   screen::title_line("\x04Vornetic\x04Quarnel ");
-  state.blank_line = std::string(command_line_length, ' ');
+  state.blank_line = std::string(cmdline::line_length, ' ');
   state.command_line = state.blank_line;
   screen::is_delimited = true;
   platform::is_printing = false;
   screen::status_refresh();
-  use_command_window();
+  screen::use_command_window();
 }
 
 // One pass: prompt, line editor, split, lookup, dispatch. False after QUIT.

@@ -5,15 +5,14 @@
 #pragma once
 #include <cstdint>
 
+#include "cmdline/command_line.h"
 #include "platform/text.h"
 
 namespace shell {
 
-constexpr int command_line_length = 157;
-
 struct ShellState {
-  Text<157> blank_line;           // exactly 157 blanks
-  Text<157> command_line;         // as left by the line editor, blank-padded
+  cmdline::CommandLine blank_line;           // exactly 157 blanks
+  cmdline::CommandLine command_line;         // as left by the line editor, blank-padded
   Text<10> command_word;          // upper-cased first word of the line
   int command_number = 0;         // 0..28, result of the command lookup
   bool has_failed_line = false;   // some command line failed: stream mode's exit status

@@ -20,8 +20,8 @@ namespace vc = platform::virtual_console;
 using platform::key::down;
 using platform::key::up;
 
-const Text<157>& blank_line() {
-  static const Text<157> blank(std::string(157, ' '));
+const cmdline::CommandLine& blank_line() {
+  static const cmdline::CommandLine blank(std::string(cmdline::line_length, ' '));
   return blank;
 }
 
@@ -46,7 +46,7 @@ class LineEditor : public ::testing::Test {
     return last;
   }
 
-  Text<157> line_;
+  cmdline::CommandLine line_;
 };
 
 TEST_F(LineEditor, TypedTextAndTheLineLength) {
@@ -195,7 +195,7 @@ TEST_F(LineEditor, F3PutsBackTheLastLine) {
     EXPECT_EQ(edit(c.keys + "\r"), c.result) << c.lines_before << " " << c.keys.size();
   }
   support::fresh_console();
-  edit(std::string(157, 'y'));  // a full line: the cursor stays on its last position
+  edit(std::string(cmdline::line_length, 'y'));  // a full line: the cursor stays on its last position
   EXPECT_EQ(edit(f3 + "z"), std::string(156, 'y') + "z");
 }
 
@@ -234,7 +234,7 @@ TEST(LineEditorHelp, F1ShowsTheHelpAndLeavesTheLineAsItWas) {
   vc::push_keys("list");
   vc::push_extended(platform::key::left);
   vc::push_extended(platform::key::f1);
-  Text<157> line;
+  cmdline::CommandLine line;
   EXPECT_THROW(cmdline::line_editor(blank_line(), line, {nullptr, screen::help_viewer}), vc::Exit);
   EXPECT_NE(vc::row_at_end_of_input(5).find("LIST [FOR {cond}]"), std::string::npos);
 

@@ -30,7 +30,7 @@ void fresh_console(bool stream) {
   screen::is_delimited = true;
   cmdline::is_error = false;
   cmdline::argument_text = "";
-  shell::state.blank_line = std::string(shell::command_line_length, ' ');
+  shell::state.blank_line = std::string(cmdline::line_length, ' ');
   shell::state.command_line = shell::state.blank_line;
   cmdline::history_reset();
   platform::text_colour(7);

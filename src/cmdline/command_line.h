@@ -1,0 +1,11 @@
+// cmdline/command_line.h: the command line's type: always 157 characters, 78 on
+// the row of the prompt and 79 on the row below, blank-padded.
+#pragma once
+#include "platform/text.h"
+
+namespace cmdline {
+
+constexpr int line_length = 157;
+using CommandLine = Text<line_length>;
+
+}  // namespace cmdline
