@@ -40,7 +40,7 @@ void close_quietly() {
 
 }  // namespace
 
-std::string complete_data_name(std::string_view typed, std::string_view extension) {
+std::string completed_name(std::string_view typed, std::string_view extension) {
   std::string name(typed);
   if (platform::split_name(name).extension.empty()) name += extension;
   if (name.empty() || name[0] != '/') {
@@ -48,7 +48,11 @@ std::string complete_data_name(std::string_view typed, std::string_view extensio
     if (directory.empty() || directory.back() != '/') directory += '/';
     name = directory + name;
   }
-  return (platform::resolve_existing(name));
+  return name;
+}
+
+std::string complete_data_name(std::string_view typed, std::string_view extension) {
+  return platform::resolve_existing(completed_name(typed, extension));
 }
 
 std::string companion_name(std::string_view data_name, std::string_view extension) {

@@ -10,6 +10,7 @@
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/in_use.h"
+#include "datafile/open_file.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -103,17 +104,6 @@ void end_of_directory() {
   }
 }
 
-// {===== RENAME
-
-// A name made whole: ".DAT" when it has no extension, the current directory in
-// front of a relative name.
-std::string completed_name(const std::string& typed) {
-  std::string name = typed;
-  if (platform::split_name(name).extension.empty()) name += ".DAT";
-  if (name[0] != '/') name = with_slash(platform::current_directory()) + name;
-  return name;
-}
-
 }  // namespace
 
 void dir_command() {
@@ -140,8 +130,8 @@ void rename_command() {
     cmdline::fail("Sintax error....");
     return;
   }
-  std::string old_name = platform::resolve_existing(completed_name(text.substr(0, blank)));
-  std::string new_name = platform::resolve_new(completed_name(text.substr(blank + 1)));
+  std::string old_name = platform::resolve_existing(datafile::completed_name(text.substr(0, blank)));
+  std::string new_name = platform::resolve_new(datafile::completed_name(text.substr(blank + 1)));
   if (datafile::is_in_use_here(old_name)) {
     cmdline::fail("\a\aCurent file " + old_name + " can't be renamed...");
     return;
