@@ -253,9 +253,7 @@ void prepare_import() {
   import.limit = is_next ? clauses.next_count : -1;
   import.added = 0;
   import.start_size = datafile::data_size();
-  std::memset(import.empty_record, 0, sizeof import.empty_record);
-  for (int position = 1; position <= current.table.field_count; ++position)
-    put_empty(datafile::field(position), import.empty_record);
+  put_empty_record(current.table, import.empty_record);
   std::memcpy(import.saved_record, current.record, sizeof import.saved_record);
 }
 

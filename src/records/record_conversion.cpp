@@ -60,6 +60,11 @@ void put_empty(const FieldDescriptor& field, uint8_t* record) {
     std::memset(at, 0, field.size);
 }
 
+void put_empty_record(const datafile::FieldTable& table, uint8_t* record) {
+  std::memset(record, 0, table.record_length);
+  for (int i = 0; i < table.field_count; ++i) put_empty(table.fields[i], record);
+}
+
 std::string number_text(const FieldDescriptor& field, const uint8_t* stored) {
   double value = datafile::decode_number(field.type, stored);
   if (field.type == 'R') return real_text(value);
@@ -83,10 +88,9 @@ void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTabl
                      const FieldOrigins& origins, Conversion& conversion) {
   conversion.from = &from;
   conversion.to = &to;
-  std::memset(conversion.empty_record, 0, sizeof conversion.empty_record);
+  put_empty_record(to, conversion.empty_record);
   for (int t = 0; t < to.field_count; ++t) {
     const FieldDescriptor& field = to.fields[t];
-    put_empty(field, conversion.empty_record);
     int source = origins.of[t];
     bool is_kept = source >= 0 && source < from.field_count;
     conversion.sources[t] = is_kept ? source : -1;

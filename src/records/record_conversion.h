@@ -39,6 +39,8 @@ enum class ConversionFault { none, out_of_range, not_a_number };
 
 // Puts a field's empty value into record: 0, a blank, an empty string.
 void put_empty(const datafile::FieldDescriptor& field, uint8_t* record);
+// An empty record of table: every field's empty value (numbers 0, texts empty).
+void put_empty_record(const datafile::FieldTable& table, uint8_t* record);
 
 // The text a number field's value is listed as: whole numbers in decimal, reals
 // in the fewest digits that read back to the stored value.

@@ -22,6 +22,7 @@
 #include "records/conventions.h"
 #include "records/numbers.h"
 #include "records/question.h"
+#include "records/record_conversion.h"
 #include "screen/field_editors.h"
 
 namespace records {
@@ -396,12 +397,6 @@ FormOutcome record_form(std::string_view title, uint8_t* record) {
   }
 }
 
-void empty_record(uint8_t* record) {
-  std::memset(record, 0, datafile::current.table.record_length);
-  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
-    const FieldDescriptor& f = datafile::field(i);
-    if (f.type == 'C' || f.type == 'S') datafile::encode_text(f.type, f.size, "", record + f.offset);
-  }
-}
+void empty_record(uint8_t* record) { put_empty_record(datafile::current.table, record); }
 
 }  // namespace records
