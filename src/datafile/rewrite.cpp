@@ -102,23 +102,42 @@ struct Intent {
   bool is_complete = false;  // the record ends with its closing line
 };
 
+// The directory the record lies in, as a prefix of the names stored by name alone.
+std::string record_directory_of(const std::string& record_name) {
+  std::string directory = platform::split_name(record_name).directory;
+  return directory.empty() ? "./" : directory;
+}
+
 std::string intent_name(std::string_view owner) {
   platform::NameParts parts = platform::split_name(owner);
   return parts.directory + "." + parts.name + parts.extension + ".kova-intent";
 }
 
-std::string intent_text(const Intent& intent) {
+// A file in the record's own directory is stored by its name alone, so a record
+// still fits its files when the directory is reached by another path (a disk
+// mounted elsewhere after a power cut, a directory moved or restored).
+std::string stored_name(const std::string& path, const std::string& record_directory) {
+  if (path.empty()) return path;
+  platform::NameParts parts = platform::split_name(path);
+  std::string directory = parts.directory.empty() ? "." : parts.directory;
+  return platform::same_file(directory, record_directory) ? parts.name + parts.extension : path;
+}
+
+std::string intent_text(const Intent& intent, const std::string& record_directory) {
+  auto line = [&](char tag, const std::string& path) {
+    return std::string(1, tag) + " " + stored_name(path, record_directory) + "\n";
+  };
   std::string text = "kova intent\n";
   for (const IntentFile& file : intent.files)
-    text += "F " + file.path + "\nT " + file.temporary + "\nS " + file.second + "\nB " + file.backup + "\n";
-  if (!intent.dropped.empty()) text += "D " + intent.dropped + "\nS " + intent.dropped_second + "\n";
+    text += line('F', file.path) + line('T', file.temporary) + line('S', file.second) + line('B', file.backup);
+  if (!intent.dropped.empty()) text += line('D', intent.dropped) + line('S', intent.dropped_second);
   if (!intent.appended.empty())
-    text += "A " + intent.appended + "\nZ " + std::to_string(intent.appended_size) + "\n";
+    text += line('A', intent.appended) + "Z " + std::to_string(intent.appended_size) + "\n";
   return text + "end\n";
 }
 
 // Reads the record back; a line it does not know makes it unusable (false).
-bool parse_intent(const std::string& text, Intent& intent) {
+bool parse_intent(const std::string& text, const std::string& record_directory, Intent& intent) {
   size_t at = 0;
   std::string* last_second = nullptr;
   bool is_first = true;
@@ -138,6 +157,7 @@ bool parse_intent(const std::string& text, Intent& intent) {
     }
     if (line.size() < 2 || line[1] != ' ') return false;
     std::string value = line.substr(2);
+    if (line[0] != 'Z' && !value.empty() && value.find('/') == std::string::npos) value = record_directory + value;
     switch (line[0]) {
       case 'F': intent.files.push_back({value, {}, {}, {}}); last_second = &intent.files.back().second; break;
       case 'T': if (intent.files.empty()) return false; intent.files.back().temporary = value; break;
@@ -159,7 +179,7 @@ bool parse_intent(const std::string& text, Intent& intent) {
 // The record put in place whole: written to a temporary file, flushed, locked and
 // renamed, so another kova never sees it half written or unlocked.
 bool put_intent(std::string_view owner, const Intent& intent, platform::File& handle) {
-  std::string name = intent_name(owner), temporary, text = intent_text(intent);
+  std::string name = intent_name(owner), temporary, text = intent_text(intent, record_directory_of(name));
   if (!platform::create_temporary_beside(name, handle, temporary)) return false;
   bool is_put = platform::lock_file(handle) &&
                 platform::write_at(handle, 0, text.data(), static_cast<int64_t>(text.size())) &&
@@ -459,7 +479,7 @@ bool read_intent(const std::string& name, platform::File& handle, Intent& intent
   std::string text(64 * 1024, '\0');
   int64_t got = platform::read_at(handle, 0, text.data(), static_cast<int64_t>(text.size()));
   text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return parse_intent(text, intent);
+  return parse_intent(text, record_directory_of(name), intent);
 }
 
 // {===== does the record belong to this data file?

@@ -396,4 +396,27 @@ TEST_F(CommitSetTest, ARecordThatDoesNotFitTheFileChangesNothing) {
   }
 }
 
+// A power cut between the renames, and the disk is mounted elsewhere next time
+// (or the directory moved): the record still names its files there.
+TEST_F(CommitSetTest, ARecordMovedWithItsDirectoryIsStillCompleted) {
+  write_old_set();
+  datafile::stop_commit_after_step(5);  // three second names, the record, the data file's rename
+  EXPECT_FALSE(commit_new_set());
+  datafile::stop_commit_after_step(0);
+  ASSERT_EQ(dir.read_file("T.DAT"), new_data);
+  ASSERT_EQ(dir.read_file("T.str"), old_structure);
+  std::filesystem::create_directory(dir.file("moved"));
+  for (const std::string& name : entries())
+    if (name != "moved") std::filesystem::rename(dir.file(name), dir.file("moved/" + name));
+  datafile::recover_file(dir.file("moved/T.DAT"));
+  EXPECT_EQ(lines().back(), " An interrupted change of " + dir.file("moved/T.DAT") + " was completed....");
+  EXPECT_EQ(dir.read_file("moved/T.DAT"), new_data);
+  EXPECT_EQ(dir.read_file("moved/T.str"), new_structure);
+  EXPECT_EQ(dir.read_file("moved/T.BAK"), old_data);
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("moved")))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"T.BAK", "T.DAT", "T.str"}));
+}
+
 }  // namespace
