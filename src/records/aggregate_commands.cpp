@@ -7,6 +7,7 @@
 #include "cmdline/clauses.h"
 #include "records/commands.h"
 #include "records/conventions.h"
+#include "records/field_sums.h"
 #include "records/list_layout.h"
 #include "records/numbers.h"
 #include "records/real_sum.h"
@@ -39,27 +40,11 @@ bool walk_qualifying(const RecordRange& range, condition::Condition& condition, 
   return end == WalkEnd::finished;
 }
 
-struct Total {
-  int field = 0;  // field-table position
-  int64_t whole = 0;
-  RealSum real;
-};
+using Total = FieldSum;
 
-// The numeric fields to total: the listed ones (a text field among them is
-// refused), or all numeric fields without a list.
+// The numeric fields to total: the listed ones, or all numeric fields.
 int totals_of_selection(Total totals[]) {
-  bool is_listed = !cmdline::clauses.field_text.empty();
-  int count = 0;
-  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
-    if (!selection.is_selected[i]) continue;
-    const datafile::FieldDescriptor& field = datafile::field(i);
-    if (!datafile::is_numeric_type(field.type)) {
-      if (!is_listed) continue;
-      fail(cat("Not a numeric field..( see ", field.name.view(), "..."));
-      return -1;
-    }
-    totals[count++].field = i;
-  }
+  int count = choose_fields_to_sum(totals, 0);
   if (count == 0) fail("No numeric field to sum....");
   return count;
 }
@@ -98,14 +83,7 @@ void sum_command() {
   int count = totals_of_selection(totals);
   if (count <= 0) return;
   bool is_walked = walk_qualifying(range, condition, [&](const uint8_t* record) {
-    for (int t = 0; t < count; ++t) {
-      const datafile::FieldDescriptor& field = datafile::field(totals[t].field);
-      const uint8_t* stored = record + field.offset;
-      if (field.type == 'R')
-        add_real(totals[t].real, stored);
-      else
-        totals[t].whole += static_cast<int64_t>(datafile::decode_number(field.type, stored));
-    }
+    for (int t = 0; t < count; ++t) add_field(totals[t], record);
   });
   if (!is_walked) return;
   for (int t = 0; t < count; ++t) write_row(total_row(totals[t]));

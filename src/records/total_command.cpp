@@ -15,6 +15,7 @@
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/destination.h"
+#include "records/field_sums.h"
 #include "records/real_sum.h"
 #include "records/record_walk.h"
 #include "records/sort_keys.h"
@@ -26,11 +27,7 @@ namespace {
 
 Destination destination;  // two 64 KiB rewrite buffers: kept off the stack
 
-struct Sum {
-  int field = 0;      // field-table position
-  int64_t whole = 0;  // B I W L
-  RealSum real;       // R
-};
+using Sum = FieldSum;
 
 // The run being totalled: its first record, its key and the sums so far.
 struct Run {
@@ -46,32 +43,14 @@ Run run;
 // The fields to sum: the listed ones, which must be numeric, or without a list
 // every numeric field but the key, whose total would not be the run's key.
 bool choose_sums(int key_field) {
-  bool is_listed = !cmdline::clauses.field_text.empty();
+  run.sum_count = choose_fields_to_sum(run.sums, key_field);
+  if (run.sum_count >= 0) return true;
   run.sum_count = 0;
-  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
-    if (!selection.is_selected[i]) continue;
-    const datafile::FieldDescriptor& field = datafile::field(i);
-    bool is_numeric = datafile::is_numeric_type(field.type);
-    if (!is_listed && (!is_numeric || i == key_field)) continue;
-    if (!is_numeric) {
-      fail(cat("Not a numeric field..( see ", field.name.view(), "..."));
-      return false;
-    }
-    run.sums[run.sum_count++].field = i;
-  }
-  return true;
+  return false;
 }
 
 void add_record(const uint8_t* record) {
-  for (int s = 0; s < run.sum_count; ++s) {
-    Sum& sum = run.sums[s];
-    const datafile::FieldDescriptor& field = datafile::field(sum.field);
-    const uint8_t* stored = record + field.offset;
-    if (field.type == 'R')
-      add_real(sum.real, stored);
-    else
-      sum.whole += static_cast<int64_t>(datafile::decode_number(field.type, stored));
-  }
+  for (int s = 0; s < run.sum_count; ++s) add_field(run.sums[s], record);
 }
 
 void open_run(const uint8_t* record, const uint8_t* key, int key_width) {

@@ -1,0 +1,36 @@
+// records/field_sums.cpp: choosing the numeric fields to sum and adding them.
+#include "records/field_sums.h"
+
+#include "cmdline/clauses.h"
+#include "datafile/current.h"
+#include "records/conventions.h"
+
+namespace records {
+
+int choose_fields_to_sum(FieldSum sums[], int skipped_field) {
+  bool is_listed = !cmdline::clauses.field_text.empty();
+  int count = 0;
+  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
+    if (!selection.is_selected[i]) continue;
+    const datafile::FieldDescriptor& field = datafile::field(i);
+    bool is_numeric = datafile::is_numeric_type(field.type);
+    if (!is_listed && (!is_numeric || i == skipped_field)) continue;
+    if (!is_numeric) {
+      fail(cat("Not a numeric field..( see ", field.name.view(), "..."));
+      return -1;
+    }
+    sums[count++] = FieldSum{i, 0, RealSum{}};
+  }
+  return count;
+}
+
+void add_field(FieldSum& sum, const uint8_t* record) {
+  const datafile::FieldDescriptor& field = datafile::field(sum.field);
+  const uint8_t* stored = record + field.offset;
+  if (field.type == 'R')
+    add_real(sum.real, stored);
+  else
+    sum.whole += static_cast<int64_t>(datafile::decode_number(field.type, stored));
+}
+
+}  // namespace records

@@ -1,0 +1,25 @@
+// records/field_sums.h: the numeric fields SUM and TOTAL add up, and their sums.
+#pragma once
+#include <cstdint>
+
+#include "records/real_sum.h"
+
+namespace records {
+
+// One field's running sum: whole numbers (B I W L) in 64 bits, reals exactly.
+struct FieldSum {
+  int field = 0;  // field-table position
+  int64_t whole = 0;
+  RealSum real;
+};
+
+// The fields to sum among the FIELD selection: with a list, the listed ones, a
+// text field among them refused ("Not a numeric field..( see NAME..."); without
+// one, every numeric field but skipped_field (0: none). The count, or -1 after a
+// refusal.
+int choose_fields_to_sum(FieldSum sums[], int skipped_field);
+
+// Adds the field's value in record.
+void add_field(FieldSum& sum, const uint8_t* record);
+
+}  // namespace records
