@@ -49,6 +49,20 @@ void clear_transient() {
 
 Cell& cell_at(int row, int column) { return console.grid[row - 1][column - 1]; }
 
+// A row of blanks in the current attribute: the direct stream path compares and
+// fills a row as bytes instead of cell by cell, once per listed row.
+static_assert(sizeof(Cell) == 3, "cells are compared as bytes");
+const Cell* blank_cells() {
+  static Cell blank[screen_columns];
+  if (blank[0].attribute != console.attribute)
+    std::fill(std::begin(blank), std::end(blank), Cell{' ', console.attribute});
+  return blank;
+}
+
+void fill_blank(int row, int left, int right) {
+  std::copy_n(blank_cells(), right - left + 1, &cell_at(row, left));
+}
+
 void reset_console() {
   transient = TransientLine{};
   for (auto& row : console.grid)
@@ -119,8 +133,7 @@ void scroll_window_up() {
       console.dirty[row - 1] = console.dirty[row];
     }
   }
-  for (int column = w.left; column <= w.right; ++column)
-    cell_at(w.bottom, column) = Cell{' ', console.attribute};
+  fill_blank(w.bottom, w.left, w.right);
   console.dirty[w.bottom - 1] = false;
   if (console.continued_row > w.top && console.continued_row <= w.bottom) --console.continued_row;
 }
@@ -188,10 +201,14 @@ bool is_direct_line(std::string_view bytes, bool& is_ascii) {
   for (int row = w.top; row <= w.bottom; ++row)
     if (console.dirty[row - 1]) return false;
   // Whole-row tests without an early exit, which the compiler can vectorise.
+  // Most often the row is the one the last row left: blanks in this attribute.
   const Cell* cells = &cell_at(console.cursor_row, w.left);
-  uint8_t other_than_blank = 0;
-  for (int k = 0; k <= w.right - w.left; ++k) other_than_blank |= cells[k].character ^ ' ';
-  if (other_than_blank) return false;
+  const int width = w.right - w.left + 1;
+  if (std::memcmp(cells, blank_cells(), sizeof(Cell) * width) != 0) {
+    uint8_t other_than_blank = 0;
+    for (int k = 0; k < width; ++k) other_than_blank |= cells[k].character ^ ' ';
+    if (other_than_blank) return false;
+  }
   uint8_t lowest = 255, highest = 0;
   for (char c : bytes) {
     lowest = std::min(lowest, static_cast<uint8_t>(c));
@@ -366,7 +383,7 @@ void write_row_line(std::string_view bytes) {
   console.cursor_row += rows;
   if (console.cursor_row > w.bottom) {
     console.cursor_row = w.bottom;
-    for (int column = w.left; column <= w.right; ++column) cell_at(w.bottom, column) = Cell{' ', console.attribute};
+    fill_blank(w.bottom, w.left, w.right);
   }
 }
 
