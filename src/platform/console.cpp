@@ -157,16 +157,12 @@ bool streams_cursor_row() {
          console.window.bottom <= console.stream_last;
 }
 
-bool is_control(uint8_t character) {
-  return character == 7 || character == 8 || character == 10 || character == 13;
-}
-
 // Writes a run of glyphs that fits on the cursor's row, then wraps if it filled it.
 size_t put_glyph_run(std::string_view bytes) {
   size_t room = static_cast<size_t>(console.window.right - console.cursor_column + 1);
   size_t run = 0;
   Cell* cells = &cell_at(console.cursor_row, console.cursor_column);
-  while (run < room && run < bytes.size() && !is_control(static_cast<uint8_t>(bytes[run]))) {
+  while (run < room && run < bytes.size() && !is_console_control(static_cast<uint8_t>(bytes[run]))) {
     cells[run] = Cell{static_cast<uint8_t>(bytes[run]), console.attribute, console.data_depth > 0};
     ++run;
   }
@@ -218,7 +214,7 @@ bool is_direct_line(std::string_view bytes, bool& is_ascii) {
   is_ascii = !has_low && highest < 127;
   if (has_low)
     for (char c : bytes)
-      if (is_control(static_cast<uint8_t>(c))) return false;
+      if (is_console_control(static_cast<uint8_t>(c))) return false;
   return true;
 }
 

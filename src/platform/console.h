@@ -45,6 +45,12 @@ void text_background(int colour);
 uint8_t text_attribute();
 void set_text_attribute(uint8_t attribute);
 
+// The bytes the console obeys instead of showing (bell, backspace, line feed,
+// carriage return): a stored one would ring or break the row, so texts show it as
+// shown_control, a middle dot.
+inline bool is_console_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+constexpr char shown_control = '\xFA';
+
 // The user's colours, which INK and PAPER set: every part writes its plain text in
 // ink on paper, so they live with the console rather than with any one part.
 struct Colours {

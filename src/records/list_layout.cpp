@@ -28,10 +28,8 @@ int value_width(const datafile::FieldDescriptor& field) {
   }
 }
 
-// The console acts on these bytes instead of showing them, so a stored one would
-// ring the bell or break the row: they are shown as a middle dot.
-bool is_console_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
-constexpr char shown_control = '\xFA';
+using platform::is_console_control;
+using platform::shown_control;
 
 void append_padded(std::string& row, std::string_view text, int width, bool is_right_aligned) {
   int pad = std::max(0, width - static_cast<int>(text.size()));

@@ -38,7 +38,7 @@ constexpr int text_row_width = 60;  // ":" at 18, characters 19..78, ":" at 79
 constexpr int real_width = screen::real_field_capacity;
 constexpr int real_note_column = value_column + real_width + 3;
 constexpr int stream_width = 255;   // a typed line never fills it
-constexpr char shown_control = '\xFA';
+using platform::shown_control;
 constexpr size_t max_title = 60;  // leaves room for "  (page p/n)" on the row
 
 struct FormCell {
@@ -135,7 +135,7 @@ Str cell_text(const FormCell& cell) {
   part.set_length(cell.width);
   for (int i = 1; i <= part.length(); ++i) {
     uint8_t c = static_cast<uint8_t>(part[i]);
-    if (c == 7 || c == 8 || c == 10 || c == 13) part[i] = shown_control;
+    if (platform::is_console_control(c)) part[i] = shown_control;
   }
   return part;
 }
