@@ -560,13 +560,13 @@ void undo_append(const Intent& intent) {
   platform::close_file(file);
 }
 
-// False while another kova is making a change of these files.
-bool recover_intent(std::string_view data_name) {
+// False while another kova is making a change of these files (is_held), or
+// when the record cannot be used.
+bool recover_intent(std::string_view data_name, bool& is_held) {
   std::string name = intent_name(data_name);
   if (!platform::file_exists(name)) return true;
   platform::File handle;
   Intent intent;
-  bool is_held = false;
   if (!read_intent(name, handle, intent, is_held) || !belongs_to(intent, data_name)) {
     platform::close_file(handle);
     // Left as it is, and the temporary files beside it too: they may be all that
@@ -615,23 +615,28 @@ std::string append_owner;
 
 }  // namespace
 
-void recover_file(std::string_view data_name) {
+bool recover_file(std::string_view data_name) {
   std::string data(data_name);
-  // A data file another kova has in use is that kova's to look after.
+  // A data file another kova has in use is that kova's to look after (opening it
+  // says so).
   platform::File probe;
   if (platform::open_file(data, platform::OpenMode::read, probe) && !platform::lock_file(probe)) {
     platform::close_file(probe);
-    return;
+    return true;
   }
-  if (!recover_intent(data_name)) {
+  bool is_held = false;
+  if (!recover_intent(data_name, is_held)) {
     platform::close_file(probe);
-    return;
+    // Another kova is completing the change right now: its files may be half
+    // renamed, and the new ones carry no lock yet.
+    return !is_held || fail(in_use_elsewhere_message(data));
   }
   remove_stale_temporaries(data, data);
   remove_stale_temporaries(intent_name(data), data);
   remove_stale_temporaries(companion_name(data_name, ".str"), data);
   remove_stale_temporaries(mark_list_name(data_name), data);
   platform::close_file(probe);
+  return true;
 }
 
 bool begin_append_intent(std::string_view data_name, int64_t old_size) {

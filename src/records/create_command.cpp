@@ -46,7 +46,7 @@ void create_command() {
   if (!datafile::require_usable_name(data_name) || !require_directory_of(data_name) ||
       is_locked_elsewhere(data_name))
     return;
-  if (datafile::role_in_use(data_name) != datafile::UseRole::data) datafile::recover_file(data_name);
+  if (datafile::role_in_use(data_name) != datafile::UseRole::data && !datafile::recover_file(data_name)) return;
   // What existed when the user was asked may be replaced; nothing that appears later.
   bool has_data = platform::file_exists(data_name);
   bool has_structure = platform::file_exists(structure_name);

@@ -67,7 +67,7 @@ bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, i
     fail(cat("Invalid file name..( see ", typed, "..."));
     return false;
   }
-  datafile::recover_file(destination.data_name);
+  if (!datafile::recover_file(destination.data_name)) return false;
   std::copy(structure_bytes, structure_bytes + structure_size, destination.structure_bytes);
   destination.structure_size = structure_size;
   destination.is_structure_kept = has_bytes(destination.structure_name, structure_bytes, structure_size);

@@ -43,7 +43,7 @@ void use_command() {
   std::string data_name = datafile::complete_data_name(typed);
   std::string structure_name = datafile::companion_name(data_name, ".str");
   if (!datafile::require_usable_name(data_name) || !require_directory_of(data_name)) return;
-  datafile::recover_file(data_name);
+  if (!datafile::recover_file(data_name)) return;
   bool has_data = platform::file_exists(data_name);
   bool has_structure = platform::file_exists(structure_name);
   if (!has_data && !ask_yes_no(cat("File ", data_name, " not found. Create it ? (Y/N)"))) return;

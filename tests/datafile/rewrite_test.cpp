@@ -280,11 +280,12 @@ TEST_F(CommitSetTest, ARecordAnotherKovaHoldsIsLeftAlone) {
   platform::File other;  // the committing kova, still at work
   ASSERT_TRUE(platform::open_file(dir.file(".T.DAT.kova-intent"), platform::OpenMode::read, other));
   ASSERT_TRUE(platform::lock_file(other));
-  datafile::recover_file(dir.file("T.DAT"));
+  EXPECT_FALSE(datafile::recover_file(dir.file("T.DAT")));  // not to be used meanwhile
+  EXPECT_EQ(lines().back(), " File " + dir.file("T.DAT") + " is in use by another program....");
   EXPECT_TRUE(is_old_set());
   EXPECT_TRUE(platform::file_exists(dir.file(".T.DAT.kova-intent")));
   platform::close_file(other);
-  datafile::recover_file(dir.file("T.DAT"));
+  EXPECT_TRUE(datafile::recover_file(dir.file("T.DAT")));
   EXPECT_TRUE(is_new_set());
   EXPECT_EQ(entries(), (std::set<std::string>{"T.BAK", "T.DAT", "T.str"}));
 }

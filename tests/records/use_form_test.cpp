@@ -228,6 +228,40 @@ TEST_F(UseForm, CreateLeavesAFileAnotherProgramUses) {
   EXPECT_EQ(dir.read_file("KEEP.DAT"), "xy");
 }
 
+// Another kova is completing an interrupted change of HALF's files (it holds the
+// change's record): the data file is already the new one, the structure not yet.
+// USE, a destination and CREATE keep off until it is done, and then find the set whole.
+TEST_F(UseForm, AChangeAnotherKovaIsCompletingIsWaitedFor) {
+  const std::string old_structure = std::string("\x01K\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01W\x02\0\0\0", 22);
+  const std::string new_structure = std::string("\x01N\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01" "B\x01\0\0\0", 22);
+  const std::string intent = "kova intent\nF HALF.DAT\nT .HALF.DAT.AB12CD\nS \nB \n"
+                             "F HALF.str\nT .HALF.str.CD34EF\nS \nB \nend\n";
+  for (const char* command : {"USE HALF\nCOUNT\n", "USE SRC\nCOPY TO HALF\nYY", "CREATE HALF\nYY"}) {
+    SCOPED_TRACE(command);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
+    ASSERT_TRUE(dir.write_file("HALF.DAT", "abc"));  // three records of the new structure
+    ASSERT_TRUE(dir.write_file("HALF.str", old_structure));
+    ASSERT_TRUE(dir.write_file(".HALF.str.CD34EF", new_structure));
+    ASSERT_TRUE(dir.write_file(".HALF.DAT.kova-intent", intent));
+    ASSERT_TRUE(dir.write_file("SRC.DAT", "xy"));
+    ASSERT_TRUE(dir.write_file("SRC.str", old_structure));
+    platform::File other;
+    ASSERT_TRUE(platform::open_file(dir.file(".HALF.DAT.kova-intent"), platform::OpenMode::read, other));
+    ASSERT_TRUE(platform::lock_file(other));
+    Lines lines = records_fixture::stream_lines(dir.path(), command);
+    platform::close_file(other);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), " File " + dir.file("HALF.DAT") + " is in use by another program....");
+    EXPECT_EQ(dir.read_file("HALF.DAT"), "abc");
+    EXPECT_EQ(dir.read_file("HALF.str"), old_structure);
+    EXPECT_EQ(dir.read_file(".HALF.str.CD34EF"), new_structure);
+  }
+  // The other kova gone, the next USE completes the change.
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE HALF\nCOUNT\n"),
+            (Lines{" An interrupted change of " + dir.file("HALF.DAT") + " was completed....", "3 records."}));
+  EXPECT_EQ(dir.read_file("HALF.str"), new_structure);
+}
+
 }  // namespace
 
 namespace {
