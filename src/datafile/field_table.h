@@ -36,4 +36,11 @@ struct FieldTable {
   }
 };
 
+// The bytes of a structure file holding table's descriptors as they are; returns
+// their count. bytes holds at least max_fields descriptors.
+inline int64_t encode_structure(const FieldTable& table, uint8_t* bytes) {
+  for (int i = 0; i < table.field_count; ++i) encode_descriptor(table.fields[i], bytes + i * descriptor_size);
+  return int64_t{table.field_count} * descriptor_size;
+}
+
 }  // namespace datafile

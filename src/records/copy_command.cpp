@@ -99,7 +99,7 @@ void copy_to(const Str& typed) {
   uint8_t source_offsets[datafile::max_fields];
   datafile::FieldTable table = selected_structure(source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
-  int64_t structure_size = encode_structure(table, structure);
+  int64_t structure_size = datafile::encode_structure(table, structure);
   if (!begin_destination(typed, structure, structure_size, destination)) return;
   bool is_copied = is_whole_record_copy(table, source_offsets) ? copy_whole_records(range)
                                                                 : copy_records(range, condition, table, source_offsets);

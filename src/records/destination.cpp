@@ -101,12 +101,6 @@ bool commit_destination(Destination& destination) {
   return datafile::commit_set(set);
 }
 
-int64_t encode_structure(const datafile::FieldTable& table, uint8_t* bytes) {
-  for (int i = 0; i < table.field_count; ++i)
-    datafile::encode_descriptor(table.fields[i], bytes + i * datafile::descriptor_size);
-  return int64_t{table.field_count} * datafile::descriptor_size;
-}
-
 bool structure_in_use_bytes(uint8_t* bytes, int64_t& size) {
   size = int64_t{datafile::current.table.field_count} * datafile::descriptor_size;
   if (platform::read_at(datafile::current.structure_file, 0, bytes, size) == size) return true;

@@ -51,9 +51,6 @@ void append_record(Destination& destination, const uint8_t* record, int length);
 // in place: then none has changed.
 bool commit_destination(Destination& destination);
 
-// The bytes of a structure file holding table's descriptors as they are; returns
-// their count. bytes holds at least 50 descriptors.
-int64_t encode_structure(const datafile::FieldTable& table, uint8_t* bytes);
 // The bytes of the structure file in use, exactly as stored, and their count.
 // False (message shown, error flag set) when it cannot be read.
 bool structure_in_use_bytes(uint8_t* bytes, int64_t& size);

@@ -112,7 +112,7 @@ bool convert_records(const datafile::FieldTable& old_table, const datafile::Fiel
 bool put_in_place(const std::string& data_backup, const std::string& structure_backup,
                   const datafile::FieldTable& table) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
-  datafile::rewrite_append(new_structure, bytes, encode_structure(table, bytes));
+  datafile::rewrite_append(new_structure, bytes, datafile::encode_structure(table, bytes));
   datafile::CommitSet set;
   set.owner = datafile::current.data_name;
   datafile::add_to_commit(set, new_data, data_backup);

@@ -17,9 +17,7 @@ datafile::Rewrite data_rewrite, structure_rewrite;  // 64 KiB buffers: kept off 
 
 bool write_new_files(NewFile data, NewFile structure, const datafile::FieldTable& table) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
-  for (int i = 0; i < table.field_count; ++i)
-    datafile::encode_descriptor(table.fields[i], bytes + i * datafile::descriptor_size);
-  int64_t structure_size = int64_t{table.field_count} * datafile::descriptor_size;
+  int64_t structure_size = datafile::encode_structure(table, bytes);
   datafile::CommitSet set;
   set.owner = std::string(data.name.empty() ? structure.name : data.name);
   if (!data.name.empty()) {

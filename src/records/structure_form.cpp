@@ -371,9 +371,7 @@ bool structure_form(std::string_view structure_name, datafile::FieldTable& table
   // A last guard: the encoded table must pass the same check an opened file does.
   place_offsets(form.work);
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
-  for (int i = 0; i < form.work.field_count; ++i)
-    datafile::encode_descriptor(form.work.fields[i], bytes + i * datafile::descriptor_size);
-  if (datafile::check_structure(bytes, form.work.field_count * datafile::descriptor_size) !=
+  if (datafile::check_structure(bytes, datafile::encode_structure(form.work, bytes)) !=
       datafile::StructureFault::none) {
     cmdline::message(cat("Invalid structure file ", structure_name, "...."));
     return false;
