@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/open_file.h"
 #include "platform/directory.h"
@@ -69,6 +70,10 @@ bool is_in_use_elsewhere(std::string_view path) {
 
 std::string in_use_elsewhere_message(std::string_view path) {
   return cat("File ", path, " is in use by another program....");
+}
+
+bool require_not_in_use_elsewhere(std::string_view path) {
+  return !is_in_use_elsewhere(path) || cmdline::fail(in_use_elsewhere_message(path));
 }
 
 }  // namespace datafile

@@ -25,5 +25,8 @@ bool is_in_use_elsewhere(std::string_view path);
 
 // "File NAME is in use by another program....", the refusal of every command.
 std::string in_use_elsewhere_message(std::string_view path);
+// True when no other program holds path; otherwise false with that refusal shown
+// and the error flag set.
+bool require_not_in_use_elsewhere(std::string_view path);
 
 }  // namespace datafile

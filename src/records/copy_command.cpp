@@ -154,10 +154,7 @@ bool copy_names(std::string_view arguments, std::string& source, std::string& ta
   // Another program's files: the target would change under it, and the source may
   // be in the middle of a write. Reading this kova's own file in use is safe.
   for (const std::string* name : {&target, &source}) {
-    if (datafile::is_in_use_elsewhere(*name)) {
-      fail(datafile::in_use_elsewhere_message(*name));
-      return false;
-    }
+    if (!datafile::require_not_in_use_elsewhere(*name)) return false;
   }
   if (platform::file_exists(target) && !platform::is_regular_file(target)) {
     fail(cat("Cannot create file ", target, "...."));

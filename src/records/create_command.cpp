@@ -19,13 +19,6 @@
 namespace records {
 namespace {
 
-// Another program holding the data file's lock keeps it from being replaced.
-bool is_locked_elsewhere(const std::string& data_name) {
-  bool is_locked = datafile::is_in_use_elsewhere(data_name);
-  if (is_locked) fail(datafile::in_use_elsewhere_message(data_name));
-  return is_locked;
-}
-
 // The panel and the window as they were before the form, the file in use kept.
 void restore_screen() {
   screen::status_refresh();
@@ -44,7 +37,7 @@ void create_command() {
   std::string data_name = datafile::complete_data_name(typed);
   std::string structure_name = datafile::companion_name(data_name, ".str");
   if (!datafile::require_usable_name(data_name) || !require_directory_of(data_name) ||
-      is_locked_elsewhere(data_name))
+      !datafile::require_not_in_use_elsewhere(data_name))  // another program's file stays
     return;
   if (datafile::role_in_use(data_name) != datafile::UseRole::data && !datafile::recover_file(data_name)) return;
   // What existed when the user was asked may be replaced; nothing that appears later.

@@ -22,10 +22,7 @@ bool is_writable_name(const std::string& name) {
     fail("Source and destination file are the same...");
     return false;
   }
-  if (datafile::is_in_use_elsewhere(name)) {
-    fail(datafile::in_use_elsewhere_message(name));
-    return false;
-  }
+  if (!datafile::require_not_in_use_elsewhere(name)) return false;
   if (platform::file_exists(name) && !platform::is_regular_file(name)) {
     fail(cat("Cannot create file ", name, "...."));
     return false;

@@ -91,10 +91,7 @@ void delete_file(std::string_view typed) {
     fail(cat("Cannot delete file ", name, "...."));
     return;
   }
-  if (datafile::is_in_use_elsewhere(name)) {
-    fail(datafile::in_use_elsewhere_message(name));
-    return;
-  }
+  if (!datafile::require_not_in_use_elsewhere(name)) return;
   if (!ask_yes_no(cat("Delete file ", name, " ? (Y/N)"))) return;
   if (!platform::remove_file(name)) {
     fail(cat("Cannot delete file ", name, "...."));

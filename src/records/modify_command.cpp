@@ -67,10 +67,7 @@ bool backups_agreed(const std::string& data_backup, const std::string& structure
       fail(cat("Cannot keep a backup as ", *backup, "...."));
       return false;
     }
-    if (datafile::is_in_use_elsewhere(*backup)) {
-      fail(datafile::in_use_elsewhere_message(*backup));
-      return false;
-    }
+    if (!datafile::require_not_in_use_elsewhere(*backup)) return false;
   }
   for (const std::string* backup : {&data_backup, &structure_backup})
     if (!may_overwrite(*backup)) return false;

@@ -144,12 +144,8 @@ void rename_command() {
     cmdline::fail("Can't find " + old_name + "...");
     return;
   }
-  for (const std::string* name : {&old_name, &new_name}) {
-    if (datafile::is_in_use_elsewhere(*name)) {
-      cmdline::fail(datafile::in_use_elsewhere_message(*name));
-      return;
-    }
-  }
+  for (const std::string* name : {&old_name, &new_name})
+    if (!datafile::require_not_in_use_elsewhere(*name)) return;
   // Taken also by an entry that differs only in case, the old file itself included:
   // names are found whatever their case, so a change of case only is no new name.
   if (platform::file_exists(platform::resolve_existing(new_name))) {
