@@ -535,59 +535,77 @@ bool belongs_to(const Intent& intent, std::string_view data_name) {
 // Every temporary was flushed before the record was put in place: the change is
 // completed. A record without its closing line was never put in place by a
 // rename: then nothing was renamed, and only its leftovers go.
-void complete(const Intent& intent) {
+// False when a file could not take its new name or the dropped file stayed:
+// then the set is not whole, and the record stays for a later try.
+bool complete(const Intent& intent) {
   if (!intent.is_complete) {
     for (const IntentFile& file : intent.files) platform::remove_file(file.temporary);
     remove_seconds(intent);
-    return;
+    return true;
   }
+  bool is_whole = true;
   for (const IntentFile& file : intent.files)
-    if (platform::file_exists(file.temporary)) platform::rename_file(file.temporary, file.path);
-  if (!intent.dropped.empty()) platform::remove_file(intent.dropped);
+    if (platform::file_exists(file.temporary) && !platform::rename_file(file.temporary, file.path)) is_whole = false;
+  if (!intent.dropped.empty() && platform::file_exists(intent.dropped) && !platform::remove_file(intent.dropped))
+    is_whole = false;
+  if (!is_whole) return false;
   for (const IntentFile& file : intent.files) {
     if (file.second.empty() || !platform::file_exists(file.second)) continue;
     if (file.backup.empty() || !platform::rename_file(file.second, file.backup))
       platform::remove_file(file.second);
   }
   if (!intent.dropped_second.empty()) platform::remove_file(intent.dropped_second);
+  return true;
 }
 
-void undo_append(const Intent& intent) {
+// False when the data file is there but could not be cut back.
+bool undo_append(const Intent& intent) {
   platform::File file;
-  if (!platform::open_file(intent.appended, platform::OpenMode::read_write, file)) return;
-  if (platform::file_size(file) > intent.appended_size) platform::truncate_file(file, intent.appended_size);
-  platform::flush_file(file);
+  if (!platform::open_file(intent.appended, platform::OpenMode::read_write, file))
+    return !platform::file_exists(intent.appended);
+  bool is_cut = platform::file_size(file) <= intent.appended_size ||
+                (platform::truncate_file(file, intent.appended_size) && platform::flush_file(file));
   platform::close_file(file);
+  return is_cut;
 }
 
-// False while another kova is making a change of these files (is_held), or
-// when the record cannot be used.
-bool recover_intent(std::string_view data_name, bool& is_held) {
+enum class Recovery {
+  done,      // nothing to do, or the change completed / the append undone
+  held,      // another kova is making or completing the change right now
+  unusable,  // a record that does not fit these files: left alone
+  failed,    // the files could not be put right (a read-only directory ...)
+};
+
+Recovery recover_intent(std::string_view data_name) {
   std::string name = intent_name(data_name);
-  if (!platform::file_exists(name)) return true;
+  if (!platform::file_exists(name)) return Recovery::done;
   platform::File handle;
   Intent intent;
+  bool is_held = false;
   if (!read_intent(name, handle, intent, is_held) || !belongs_to(intent, data_name)) {
     platform::close_file(handle);
+    if (is_held) return Recovery::held;
     // Left as it is, and the temporary files beside it too: they may be all that
     // is left of a change this record cannot tell.
-    if (!is_held) cmdline::message(cat("The record ", name, " does not fit ", data_name, ": nothing was changed...."));
-    return false;
+    cmdline::message(cat("The record ", name, " does not fit ", data_name, ": nothing was changed...."));
+    return Recovery::unusable;
   }
   bool is_append = !intent.appended.empty();
-  if (is_append)
-    undo_append(intent);
-  else
-    complete(intent);
+  if (!(is_append ? undo_append(intent) : complete(intent))) {
+    platform::close_file(handle);
+    fail(cat(is_append ? "An interrupted APPEND FROM into " : "An interrupted change of ", data_name,
+             is_append ? " cannot be undone here...." : " cannot be completed here...."));
+    return Recovery::failed;
+  }
   std::string first = intent.files.empty() ? intent.appended : intent.files[0].path;
   if (!first.empty()) platform::flush_directory_of(first);
   remove_intent(data_name, handle);
-  if (!intent.is_complete) return true;
+  if (!intent.is_complete) return Recovery::done;
   if (is_append)
     cmdline::message(cat("An interrupted APPEND FROM into ", data_name, " was undone...."));
   else
     cmdline::message(cat("An interrupted change of ", data_name, " was completed...."));
-  return true;
+  return Recovery::done;
 }
 
 // Temporary files beside name (and beside the file a link name points to) that
@@ -624,12 +642,14 @@ bool recover_file(std::string_view data_name) {
     platform::close_file(probe);
     return true;
   }
-  bool is_held = false;
-  if (!recover_intent(data_name, is_held)) {
+  Recovery recovery = recover_intent(data_name);
+  if (recovery != Recovery::done) {
     platform::close_file(probe);
     // Another kova is completing the change right now: its files may be half
-    // renamed, and the new ones carry no lock yet.
-    return !is_held || fail(in_use_elsewhere_message(data));
+    // renamed, and the new ones carry no lock yet. A change that could not be
+    // completed leaves a set that is not whole either.
+    if (recovery == Recovery::held) return fail(in_use_elsewhere_message(data));
+    return recovery == Recovery::unusable;
   }
   remove_stale_temporaries(data, data);
   remove_stale_temporaries(intent_name(data), data);

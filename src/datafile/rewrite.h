@@ -123,8 +123,9 @@ void abandon_rewrite(Rewrite& rewrite);
 // completed (an interrupted APPEND FROM is cut back to the old size), told in one
 // line, and temporary files left beside its files by a killed kova are removed.
 // Nothing is done while another kova holds the data file or the change; false
-// (message shown) while another kova is completing a change of these files, when
-// they must not be used.
+// (message shown) while another kova is completing a change of these files, or
+// when it cannot be completed here (a read-only directory): then they must not
+// be used.
 bool recover_file(std::string_view data_name);
 
 // APPEND FROM: an intent record holding the data file's size before the append,

@@ -420,4 +420,24 @@ TEST_F(CommitSetTest, ARecordMovedWithItsDirectoryIsStillCompleted) {
   EXPECT_EQ(left, (std::set<std::string>{"T.BAK", "T.DAT", "T.str"}));
 }
 
+// A recovery whose renames fail (a directory mounted read-only, no write
+// permission) neither claims the change nor lets the half-renamed set be used:
+// the record stays for the next try.
+TEST_F(CommitSetTest, ARecoveryThatCannotRenameKeepsTheRecordAndRefusesTheFile) {
+  write_old_set();
+  datafile::stop_commit_after_step(5);  // three second names, the record, the data file's rename
+  EXPECT_FALSE(commit_new_set());
+  datafile::stop_commit_after_step(0);
+  platform::fail_rename_after(1);
+  EXPECT_FALSE(datafile::recover_file(dir.file("T.DAT")));
+  platform::clear_file_faults();
+  EXPECT_EQ(lines().back(), " An interrupted change of " + dir.file("T.DAT") + " cannot be completed here....");
+  EXPECT_TRUE(platform::file_exists(dir.file(".T.DAT.kova-intent")));
+  EXPECT_EQ(dir.read_file("T.str"), old_structure);
+  EXPECT_TRUE(datafile::recover_file(dir.file("T.DAT")));
+  EXPECT_EQ(lines().back(), " An interrupted change of " + dir.file("T.DAT") + " was completed....");
+  EXPECT_TRUE(is_new_set());
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.BAK", "T.DAT", "T.str"}));
+}
+
 }  // namespace
