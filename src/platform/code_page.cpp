@@ -179,23 +179,6 @@ std::string refusal_text(char32_t character) {
   return "Character " + std::string(code) + " is not in code page " + std::to_string(data_code_page());
 }
 
-bool next_utf8(std::string_view text, size_t& at, char32_t& character) {
-  uint8_t lead = static_cast<uint8_t>(text[at]);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return false;
-  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    uint8_t next = static_cast<uint8_t>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return false;
-    value = (value << 6) | (next & 0x3F);
-  }
-  static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  character = value;
-  at += length;
-  return true;
-}
-
 TextFault utf8_to_data_text(std::string_view utf8, std::string& bytes, char32_t& refused) {
   bytes.clear();
   for (size_t at = 0; at < utf8.size();) {

@@ -56,8 +56,5 @@ void forget_refused_character();
 // for a glyph the page shows for a control code.
 std::string refusal_text(char32_t character);
 
-// Reads one UTF-8 character at `at`, moving past it; false on an invalid sequence
-// (at then stays).
-bool next_utf8(std::string_view text, size_t& at, char32_t& character);
 
 }  // namespace platform

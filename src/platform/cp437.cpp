@@ -51,23 +51,8 @@ struct GlyphTexts {
 
 constexpr GlyphTexts make_glyph_texts() {
   GlyphTexts built;
-  for (int byte = 0; byte < 256; ++byte) {
-    char32_t cp = table[byte];
-    char* out = built.bytes[byte];
-    if (cp < 0x80) {
-      out[0] = static_cast<char>(cp);
-      built.length[byte] = 1;
-    } else if (cp < 0x800) {
-      out[0] = static_cast<char>(0xC0 | (cp >> 6));
-      out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      built.length[byte] = 2;
-    } else {
-      out[0] = static_cast<char>(0xE0 | (cp >> 12));
-      out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      built.length[byte] = 3;
-    }
-  }
+  for (int byte = 0; byte < 256; ++byte)
+    built.length[byte] = static_cast<uint8_t>(encode_utf8(table[byte], built.bytes[byte]));
   return built;
 }
 
@@ -88,21 +73,25 @@ uint8_t unicode_to_cp437(char32_t code_point) {
 }
 
 void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+  char bytes[4];
+  out.append(bytes, encode_utf8(cp, bytes));
+}
+
+bool next_utf8(std::string_view text, size_t& at, char32_t& character) {
+  uint8_t lead = static_cast<uint8_t>(text[at]);
+  int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return false;
+  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    uint8_t next = static_cast<uint8_t>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return false;
+    value = (value << 6) | (next & 0x3F);
   }
+  static constexpr char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+  character = value;
+  at += length;
+  return true;
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {

@@ -28,35 +28,17 @@ namespace {
 
 std::string os_name(const std::string& cp437) { return cp437_to_utf8(cp437); }
 
-// The length of the UTF-8 sequence a lead byte starts (0: not a lead byte).
-int sequence_length(uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if ((lead >> 5) == 6) return 2;
-  if ((lead >> 4) == 14) return 3;
-  if ((lead >> 3) == 30) return 4;
-  return 0;
-}
-
 // Decodes UTF-8; a code point without a CP437 form, or a malformed byte, becomes "?".
 std::string kova_name(std::string_view utf8) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
-    uint8_t lead = static_cast<uint8_t>(utf8[i]);
-    int length = sequence_length(lead);
-    bool is_valid = length > 0 && i + length <= utf8.size();
-    char32_t code_point = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; is_valid && k < length; ++k) {
-      uint8_t next = static_cast<uint8_t>(utf8[i + k]);
-      is_valid = (next >> 6) == 2;
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    if (!is_valid) {
+    char32_t code_point = 0;
+    if (!next_utf8(utf8, i, code_point)) {
       out += '?';
       ++i;
       continue;
     }
-    i += length;
     uint8_t byte = code_point < 0x80 ? static_cast<uint8_t>(code_point) : unicode_to_cp437(code_point);
     out += byte || code_point == 0 ? static_cast<char>(byte) : '?';
   }
