@@ -37,6 +37,7 @@ struct Chunk {
   int64_t length = 0, rest_width = 0, capacity = 0;
   std::vector<uint8_t> records, rest;
   std::vector<Entry> entries;
+  bool is_in_order = true;  // each entry so far comes after the one before
 };
 
 // The output of a sorted chunk or of the merge, a block at a time: to the
@@ -73,17 +74,23 @@ bool put(Sink& sink, const uint8_t* record, int64_t length) {
   return true;
 }
 
-void sort_chunk(Chunk& chunk) {
+// Does entry a come before entry b in the chunk's order?
+bool is_before(const Chunk& chunk, const Entry& a, const Entry& b) {
+  if (a.prefix != b.prefix) return a.prefix < b.prefix;
   const size_t rest_width = static_cast<size_t>(chunk.rest_width);
-  const uint8_t* rest = chunk.rest.data();
-  std::sort(chunk.entries.begin(), chunk.entries.end(), [&](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (rest_width > 0) {
-      int by_rest = std::memcmp(rest + a.place * rest_width, rest + b.place * rest_width, rest_width);
-      if (by_rest != 0) return by_rest < 0;
-    }
-    return a.place < b.place;
-  });
+  if (rest_width > 0) {
+    const uint8_t* rest = chunk.rest.data();
+    int by_rest = std::memcmp(rest + a.place * rest_width, rest + b.place * rest_width, rest_width);
+    if (by_rest != 0) return by_rest < 0;
+  }
+  return a.place < b.place;
+}
+
+// A chunk whose records came in key order (a file sorted already) is left as it is.
+void sort_chunk(Chunk& chunk) {
+  if (chunk.is_in_order) return;
+  std::sort(chunk.entries.begin(), chunk.entries.end(),
+            [&](const Entry& a, const Entry& b) { return is_before(chunk, a, b); });
 }
 
 // The chunk's records in key order into the sink; the chunk is emptied. progress:
@@ -99,6 +106,7 @@ bool drain_chunk(Chunk& chunk, Sink& sink, Progress* progress) {
   chunk.entries.clear();
   chunk.records.clear();
   chunk.rest.clear();
+  chunk.is_in_order = true;
   return flush(sink);
 }
 
@@ -227,6 +235,8 @@ bool sort_records(const RecordRange& range, condition::Condition& condition, con
     chunk.entries.push_back({prefix_of(key, keys.width), static_cast<uint32_t>(chunk.entries.size())});
     chunk.records.insert(chunk.records.end(), view.record, view.record + length);
     chunk.rest.insert(chunk.rest.end(), key + prefix_bytes, key + prefix_bytes + chunk.rest_width);
+    const size_t n = chunk.entries.size();
+    if (chunk.is_in_order && n > 1) chunk.is_in_order = is_before(chunk, chunk.entries[n - 2], chunk.entries[n - 1]);
     return Step::next;
   });
   bool is_done = end == WalkEnd::finished;

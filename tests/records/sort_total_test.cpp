@@ -181,13 +181,16 @@ TEST_F(SortTotal, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
 // records, a thousand, or all of them (the runs of the small budgets merged from a
 // temporary file), and through the command, the output is the same: the records
 // by K, each K's records by their numbers; no temporary file is left, also when a
-// run cannot be written.
+// run cannot be written. A file already in key order comes out as it is, and
+// one in order but for its last record still has that record moved.
 class SortRuns : public fixture::DataTest {};
 
 TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
   constexpr int32_t count = 40000;
-  numbered_file::write(dir, count);
+  const std::string in_order = numbered_file::write(dir, count);
   std::string expected, descending, some;
+  std::string last_first = numbered_file::record_of(count, 0);  // K 1..99, then 0: in order but the last
+  for (int32_t n = count - 99; n < count; ++n) last_first += numbered_file::record_of(n, n % 100);
   for (int k = 0; k < 100; ++k)
     for (int32_t n = k == 0 ? 100 : k; n <= count; n += 100) expected += numbered_file::record_of(n, k);
   for (int k = 99; k >= 0; --k)
@@ -220,6 +223,10 @@ TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
     EXPECT_EQ(dir.read_file("SMALL.DAT"), expected) << budget;
     ASSERT_TRUE(sort_into("SMALL", "K/D", "", budget * (length + 16))) << budget;
     EXPECT_EQ(dir.read_file("SMALL.DAT"), descending) << budget;
+    ASSERT_TRUE(sort_into("SMALL", "N", "", budget * (length + 16))) << budget;
+    EXPECT_EQ(dir.read_file("SMALL.DAT"), in_order) << budget;
+    ASSERT_TRUE(sort_into("SMALL", "K", "(N>=39901)", budget * (length + 16))) << budget;
+    EXPECT_EQ(dir.read_file("SMALL.DAT"), last_first) << budget;
     ASSERT_TRUE(sort_into("SMALL", "K", "(K>=90)", budget * (length + 16))) << budget;
     EXPECT_EQ(dir.read_file("SMALL.DAT"), some) << budget;
   }
