@@ -96,6 +96,16 @@ void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
         image_cell(row, column) = platform::read_cell(row, column);
 }
 
+// Redraws the hour and minute when they changed, the second always.
+void clock_tick() {
+  platform::DateTime time = platform::now();
+  if (time.hour != clock_memory.hour) draw_clock_number(71, time.hour);
+  if (time.minute != clock_memory.minute) draw_clock_number(74, time.minute);
+  draw_clock_number(77, time.second);
+  clock_memory.hour = time.hour;
+  clock_memory.minute = time.minute;
+}
+
 }  // namespace
 
 
@@ -136,15 +146,6 @@ void title_line(std::string_view text) {
     write_label(text.substr(10));
   }
   platform::goto_xy(79, 25);
-}
-
-void clock_tick() {
-  platform::DateTime time = platform::now();
-  if (time.hour != clock_memory.hour) draw_clock_number(71, time.hour);
-  if (time.minute != clock_memory.minute) draw_clock_number(74, time.minute);
-  draw_clock_number(77, time.second);
-  clock_memory.hour = time.hour;
-  clock_memory.minute = time.minute;
 }
 
 void key_wait() {

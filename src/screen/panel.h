@@ -15,9 +15,6 @@ void panel_setup();
 // from column 13.
 void title_line(std::string_view text);
 
-// Redraws the hour and minute when they changed, the second always.
-void clock_tick();
-
 // Returns when a key is available (the key is not read); the clock keeps running.
 void key_wait();
 
