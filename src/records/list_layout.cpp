@@ -31,6 +31,13 @@ int value_width(const datafile::FieldDescriptor& field) {
 using platform::is_console_control;
 using platform::shown_control;
 
+// Every byte is stored back, a control or not: the loop has no branch and runs on
+// many bytes at once (once per listed text).
+void replace_controls(char* text, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    text[i] = is_console_control(static_cast<uint8_t>(text[i])) ? shown_control : text[i];
+}
+
 void append_padded(std::string& row, std::string_view text, int width, bool is_right_aligned) {
   int pad = std::max(0, width - static_cast<int>(text.size()));
   if (is_right_aligned) row.append(pad, ' ');
@@ -95,14 +102,12 @@ void append_value(std::string& row, const datafile::FieldDescriptor& field, cons
   } else {
     size_t start = row.size();
     append_padded(row, datafile::stored_text(field.type, field.size, bytes), column.width, false);
-    for (size_t i = start; i < row.size(); ++i)
-      if (is_console_control(static_cast<uint8_t>(row[i]))) row[i] = shown_control;
+    replace_controls(row.data() + start, row.size() - start);
   }
 }
 
 void make_showable(std::string& text) {
-  for (char& c : text)
-    if (is_console_control(static_cast<uint8_t>(c))) c = shown_control;
+  replace_controls(text.data(), text.size());
 }
 
 void write_row(std::string_view row, bool is_printed) {
