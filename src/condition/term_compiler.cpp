@@ -10,6 +10,7 @@
 
 #include "condition/numbers.h"
 #include "condition/scan.h"
+#include "condition/substring.h"
 #include "condition/term_program.h"
 
 namespace condition {
@@ -383,22 +384,14 @@ bool TermCompiler::resolve_field(const Str& text, Rules rules, bool is_left, Ope
 
 bool compile_substring_into(Emitter& emit, std::string_view raw, bool is_refreshed, int& value) {
   Str text = without_blanks(raw);
-  int n = text.length();
-  if (n < 2 || text[2] != '(' || text[n] != ')') return emit.failure("@ requires blanckets");
-  int commas[256];
-  int comma_count = 0;
-  bool quoted = false;
-  for (int j = 1; j <= n; ++j) {
-    if (text[j] == '\'') quoted = !quoted;
-    else if (text[j] == ',' && !quoted) commas[comma_count++] = j;
+  SubstringParts parts;
+  switch (split_substring(text.view(), parts)) {
+    case SubstringForm::no_brackets: return emit.failure("@ requires blanckets");
+    case SubstringForm::no_two_commas: return emit.failure("@ requires two commas");
+    case SubstringForm::ok: break;
   }
-  if (comma_count == 0 || comma_count % 2 == 1) return emit.failure("@ requires two commas");
-  int text_end = commas[comma_count - 2];
-  int start_end = commas[comma_count - 1];
-  int close = text.pos_from(")", start_end + 1);
-  Str argument = text.copy(3, text_end - 3);
-  Str bounds[2] = {Str(text.copy(text_end + 1, start_end - text_end - 1)),
-                   Str(text.copy(start_end + 1, close - start_end - 1))};
+  Str argument = parts.text;
+  Str bounds[2] = {Str(parts.start), Str(parts.length)};
   int numbers[2] = {0, 0};
   for (int k = 0; k < 2; ++k) {
     if (!read_integer16(bounds[k].view(), numbers[k]))

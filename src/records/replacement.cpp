@@ -9,6 +9,7 @@
 #include "cmdline/clauses.h"
 #include "condition/numbers.h"
 #include "condition/scan.h"
+#include "condition/substring.h"
 #include "datafile/current.h"
 #include "records/conventions.h"
 #include "records/numbers.h"
@@ -62,21 +63,15 @@ void take_field(ReplacementEntry& entry, int position) {
   entry.source_size = source.size;
 }
 
-// "@(name,start,length)" for a S or C target.
+// "@(name,start,length)" for a S or C target, split as terms split it.
 bool compile_substring(ReplacementEntry& entry, std::string_view source) {
-  if (source.size() < 2 || source[1] != '(' || source.back() != ')')
-    return refuse("@ requires blanckets");
-  size_t first_comma = std::string_view::npos, second_comma = std::string_view::npos;
-  int commas = 0;
-  for (size_t i = 2; i < source.size(); ++i) {
-    if (source[i] != ',') continue;
-    if (++commas == 1) first_comma = i;
-    if (commas == 2) second_comma = i;
+  condition::SubstringParts parts;
+  switch (condition::split_substring(source, parts)) {
+    case condition::SubstringForm::no_brackets: return refuse("@ requires blanckets");
+    case condition::SubstringForm::no_two_commas: return refuse("@ requires two commas");
+    case condition::SubstringForm::ok: break;
   }
-  if (commas != 2) return refuse("@ requires two commas");
-  std::string_view name = source.substr(2, first_comma - 2);
-  std::string_view start = source.substr(first_comma + 1, second_comma - first_comma - 1);
-  std::string_view length = source.substr(second_comma + 1, source.size() - 2 - second_comma);
+  std::string_view name = parts.text, start = parts.start, length = parts.length;
   int32_t start_value = 0, length_value = 0;
   if (!read_whole_number(start, start_value) || !read_whole_number(length, length_value))
     return refuse("Numeric data expected ");

@@ -90,7 +90,9 @@ TEST_F(Compiler, EntriesAndMessagesByTargetType) {
       {"NUMEWITH@(PRET,1,1)", {}, " PRET is not a string", 1},
       {"NUMEWITH@(ABC,1,1)", {}, " ABC is not a string", 1},
       {"NUMEWITH@(NUME,2)", {}, " @ requires two commas", 1},
-      {"NUMEWITH@('a,b',1,1)", {}, " @ requires two commas", 1},
+      // A comma inside quotes belongs to the text, as in terms and conditions.
+      {"NUMEWITH@('a,b',1,1)", {"@C|a,b|0/11|0/0| S|1,1"}, ""},
+      {"NUMEWITH@('a',1,1,1)", {}, " @ requires two commas", 1},
       {"NUMEWITH@NUME,2,3)", {}, " @ requires blanckets", 1},
       {"NUMEWITH@(NUME,X,3)", {}, " Numeric data expected", 1},
       // The splitter cuts at every comma outside "@(...)", quotes or not.
