@@ -31,17 +31,22 @@ constexpr KeyMapping key_table[] = {
     {KEY_BACKSPACE, 0, 8}, {KEY_ENTER, 0, 13},
 };
 
+// An extended key is 0 and its second code; a plain key its own code.
+void push_key(uint8_t dos_code, uint8_t plain_code, std::deque<uint8_t>& codes) {
+  if (dos_code != 0) {
+    codes.push_back(0);
+    codes.push_back(dos_code);
+  } else {
+    codes.push_back(plain_code);
+  }
+}
+
 }  // namespace
 
 void terminal_key_to_dos(int curses_key, std::deque<uint8_t>& codes) {
   for (const KeyMapping& mapping : key_table) {
     if (mapping.curses_key != curses_key) continue;
-    if (mapping.dos_code != 0) {
-      codes.push_back(0);
-      codes.push_back(mapping.dos_code);
-    } else {
-      codes.push_back(mapping.plain_code);
-    }
+    push_key(mapping.dos_code, mapping.plain_code, codes);
     return;
   }
 }
@@ -169,12 +174,7 @@ void TerminalDecoder::decode(std::deque<uint8_t>& codes) const {
   std::string_view sequence(sequence_, static_cast<size_t>(length_));
   for (const SequenceMapping& mapping : sequence_table) {
     if (mapping.sequence != sequence) continue;
-    if (mapping.dos_code != 0) {
-      codes.push_back(0);
-      codes.push_back(mapping.dos_code);
-    } else {
-      codes.push_back(mapping.plain_code);
-    }
+    push_key(mapping.dos_code, mapping.plain_code, codes);
     return;
   }
 }
