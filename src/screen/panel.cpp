@@ -17,9 +17,11 @@ namespace screen {
 namespace {
 
 // Clock memory: the hour and minute last drawn.
+// What the clock last drew; -1 is nothing, so a wait's first tick draws the whole
+// time (remembering 0 there left the hour or minute blank or stale at 0).
 struct ClockMemory {
-  int hour = 0;
-  int minute = 0;
+  int hour = -1;
+  int minute = -1;
 };
 ClockMemory clock_memory;
 

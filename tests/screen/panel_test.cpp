@@ -62,12 +62,16 @@ TEST_F(Panel, ClockTicksWhileWaitingForAKey) {
   EXPECT_EQ(platform::read_key(), 'k');
 }
 
-TEST_F(Panel, HourAndMinuteZeroAreNotRedrawnAtTheStartOfAWait) {
+// An hour or minute of 0 is drawn like any other at the start of a wait: the clock
+// never keeps a stale or blank place (10:00 once showed as "10:  ").
+TEST_F(Panel, HourAndMinuteZeroAreDrawnAtTheStartOfAWait) {
   start_at({1991, 5, 3, 1, 9, 7, 5});
   vc::set_clock({1991, 5, 3, 1, 0, 0, 30});
   vc::push_keys("k");
   screen::key_wait();
-  EXPECT_EQ(clock_cells(), " 9: 7.30");
+  EXPECT_EQ(clock_cells(), " 0: 0.30");
+  start_at({1991, 5, 3, 1, 10, 0, 41});
+  EXPECT_EQ(clock_cells(), "10: 0.41");
 }
 
 TEST_F(Panel, StatusRefreshWithNoFileInUse) {
