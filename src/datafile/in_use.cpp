@@ -15,23 +15,6 @@
 namespace datafile {
 namespace {
 
-std::string directory_of(std::string_view path) {
-  std::string directory = platform::split_name(path).directory;
-  return directory.empty() ? std::string(".") : directory;
-}
-
-std::string last_component(std::string_view path) {
-  platform::NameParts parts = platform::split_name(path);
-  return parts.name + parts.extension;
-}
-
-// Two names of which the second does not exist: the same entry once it is made
-// (the same directory; the name as the companions' lookup matches it).
-bool is_same_entry(std::string_view existing_or_not, std::string_view path) {
-  return platform::same_file(directory_of(existing_or_not), directory_of(path)) &&
-         equal_ignoring_case(last_component(existing_or_not), last_component(path));
-}
-
 bool is_companion_extension(std::string_view extension) {
   return equal_ignoring_case(extension, ".str") || equal_ignoring_case(extension, ".mrk");
 }
@@ -46,7 +29,8 @@ UseRole role_in_use(std::string_view path) {
   if (current.mark_file.is_open() && platform::same_file(current.mark_file, name)) return UseRole::marks;
   std::string marks = mark_list_name(current.data_name);
   if (platform::file_exists(name)) return platform::same_file(marks, name) ? UseRole::marks : UseRole::none;
-  if (!platform::file_exists(marks) && is_same_entry(marks, name)) return UseRole::marks;
+  // A mark list not made yet: the entry DELETE will make under that name.
+  if (!platform::file_exists(marks) && platform::same_place(marks, name)) return UseRole::marks;
   return UseRole::none;
 }
 

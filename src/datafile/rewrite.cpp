@@ -484,22 +484,12 @@ bool read_intent(const std::string& name, platform::File& handle, Intent& intent
 
 // {===== does the record belong to this data file?
 
-// Are a and b the same name in the same directory (the directory by identity, so
-// "./X" and "/dir/X" agree)? Neither needs to exist.
-bool same_place(const std::string& a, const std::string& b) {
-  platform::NameParts first = platform::split_name(a), second = platform::split_name(b);
-  if (!equal_ignoring_case(first.name + first.extension, second.name + second.extension)) return false;
-  std::string dir_a = first.directory.empty() ? "." : first.directory;
-  std::string dir_b = second.directory.empty() ? "." : second.directory;
-  return platform::same_file(dir_a, dir_b);
-}
-
 // The files a change of data_name may touch: its data file, structure and mark
 // list, each also as the file a link of that name points to.
 bool is_file_of(const std::string& path, std::string_view data_name) {
   std::string data(data_name);
   for (const std::string& name : {data, companion_name(data_name, ".str"), mark_list_name(data_name)})
-    if (same_place(path, name) || same_place(path, platform::link_target(name))) return true;
+    if (platform::same_place(path, name) || platform::same_place(path, platform::link_target(name))) return true;
   return false;
 }
 
@@ -508,12 +498,12 @@ bool is_temporary_name_of(const std::string& temporary, const std::string& path)
   platform::NameParts parts = platform::split_name(temporary);
   std::string name = parts.name + parts.extension;
   return name.find('~') == std::string::npos && platform::is_temporary_of(path, name) &&
-         same_place(temporary, platform::split_name(path).directory + name);
+         platform::same_place(temporary, platform::split_name(path).directory + name);
 }
 
 bool is_backup_of(const std::string& backup, std::string_view data_name) {
-  return backup.empty() || same_place(backup, companion_name(data_name, ".BAK")) ||
-         same_place(backup, companion_name(data_name, ".sbk"));
+  return backup.empty() || platform::same_place(backup, companion_name(data_name, ".BAK")) ||
+         platform::same_place(backup, companion_name(data_name, ".sbk"));
 }
 
 // A record names files a recovery renames, removes or cuts: only one that names
@@ -522,7 +512,7 @@ bool is_backup_of(const std::string& backup, std::string_view data_name) {
 bool belongs_to(const Intent& intent, std::string_view data_name) {
   if (!intent.appended.empty())
     return intent.files.empty() && intent.dropped.empty() && is_file_of(intent.appended, data_name) &&
-           same_place(platform::link_target(intent.appended), platform::link_target(std::string(data_name)));
+           platform::same_place(platform::link_target(intent.appended), platform::link_target(std::string(data_name)));
   if (intent.files.empty()) return false;
   for (const IntentFile& file : intent.files)
     if (!is_file_of(file.path, data_name) || !is_temporary_name_of(file.temporary, file.path) ||

@@ -442,6 +442,14 @@ bool same_file(const std::string& a, const std::string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+bool same_place(const std::string& a, const std::string& b) {
+  NameParts first = split_name(a), second = split_name(b);
+  if (!equal_ignoring_case(first.name + first.extension, second.name + second.extension)) return false;
+  std::string dir_a = first.directory.empty() ? "." : first.directory;
+  std::string dir_b = second.directory.empty() ? "." : second.directory;
+  return same_file(dir_a, dir_b);
+}
+
 bool same_file(const File& file, const std::string& path) {
   struct stat open_info, path_info;
   if (!file.is_open() || fstat(file.descriptor, &open_info) != 0 || stat(os_name(path).c_str(), &path_info) != 0)

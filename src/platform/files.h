@@ -111,6 +111,9 @@ bool is_directory(const std::string& path);
 bool is_regular_file(const std::string& path);
 // Do both paths name the same existing file (same device and inode)?
 bool same_file(const std::string& a, const std::string& b);
+// Are a and b the same name (ignoring case) in the same directory (the directory by
+// identity, so "./X" and "/dir/X" agree)? Neither file needs to exist.
+bool same_place(const std::string& a, const std::string& b);
 // Is path the file that the open file is (same device and inode)?
 bool same_file(const File& file, const std::string& path);
 // Does another open file hold the advisory lock of the regular file at path (another
