@@ -13,13 +13,6 @@
 #include "platform/files.h"
 
 namespace datafile {
-namespace {
-
-bool is_companion_extension(std::string_view extension) {
-  return equal_ignoring_case(extension, ".str") || equal_ignoring_case(extension, ".mrk");
-}
-
-}  // namespace
 
 UseRole role_in_use(std::string_view path) {
   if (!is_file_in_use() || path.empty()) return UseRole::none;

@@ -60,9 +60,13 @@ std::string companion_name(std::string_view data_name, std::string_view extensio
   return (platform::resolve_existing(parts.directory + parts.name + std::string(extension)));
 }
 
+bool is_companion_extension(std::string_view extension) {
+  return equal_ignoring_case(extension, ".str") || equal_ignoring_case(extension, ".mrk");
+}
+
 bool require_usable_name(std::string_view data_name) {
   platform::NameParts parts = platform::split_name(data_name);
-  if (equal_ignoring_case(parts.extension, ".str") || equal_ignoring_case(parts.extension, ".mrk")) {
+  if (is_companion_extension(parts.extension)) {
     fail(cat("Invalid file name..( see ", parts.name + parts.extension, "..."));
     return false;
   }

@@ -23,6 +23,8 @@ std::string complete_data_name(std::string_view typed, std::string_view extensio
 // The data file's directory + name + extension, with the existing spelling when an
 // entry matches ignoring case (".str" for the structure, ".mrk" for the mark list).
 std::string companion_name(std::string_view data_name, std::string_view extension);
+// Is extension (any case) a companion's: ".str" or ".mrk"?
+bool is_companion_extension(std::string_view extension);
 
 // Can data_name be a data file, with every name made beside it (structure, mark
 // list, backups, temporary files, the commit record)? A name the system would
