@@ -48,7 +48,6 @@ bool is_numeric_type(char type) {
 
 bool is_text_type(char type) { return type == 'C' || type == 'S'; }
 
-
 void put_u16(uint8_t* bytes, uint16_t value) {
   bytes[0] = static_cast<uint8_t>(value & 0xFF);
   bytes[1] = static_cast<uint8_t>(value >> 8);

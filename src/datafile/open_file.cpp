@@ -37,7 +37,6 @@ void close_quietly() {
   current.is_read_only = false;
 }
 
-
 }  // namespace
 
 std::string completed_name(std::string_view typed, std::string_view extension) {
@@ -57,7 +56,7 @@ std::string complete_data_name(std::string_view typed, std::string_view extensio
 
 std::string companion_name(std::string_view data_name, std::string_view extension) {
   platform::NameParts parts = platform::split_name(data_name);
-  return (platform::resolve_existing(parts.directory + parts.name + std::string(extension)));
+  return platform::resolve_existing(parts.directory + parts.name + std::string(extension));
 }
 
 bool is_companion_extension(std::string_view extension) {
