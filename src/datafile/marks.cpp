@@ -11,9 +11,6 @@
 
 namespace datafile {
 
-namespace {
-constexpr int mark_block_entries = 1000;
-}  // namespace
 
 int64_t decode_mark_entry(const uint8_t* bytes) {
   return static_cast<uint32_t>(get_i32(bytes));
@@ -30,17 +27,30 @@ const std::pair<int64_t, int64_t>* MarkSet::find(int64_t recno) const {
   return &*found;
 }
 
+namespace {
+
+// Calls each(recno) for the entries of the mark list open as file in file order, a
+// block at a time; false when it cannot be read (the entries before that seen).
+template <typename Each>
+bool for_each_entry(platform::File& file, Each each) {
+  uint8_t bytes[16 * 1024];
+  for (int64_t at = 0;;) {
+    int64_t got = platform::read_at(file, at, bytes, sizeof bytes);
+    if (got < 0) return false;
+    int64_t whole = got / mark_entry_size * mark_entry_size;
+    for (int64_t i = 0; i < whole; i += mark_entry_size) each(decode_mark_entry(bytes + i));
+    if (got < static_cast<int64_t>(sizeof bytes)) return true;
+    at += whole;
+  }
+}
+
+}  // namespace
+
 void read_mark_set(platform::File& file, MarkSet& marks) {
   marks.entries.clear();
   if (!file.is_open()) return;
-  uint8_t block[mark_block_entries * mark_entry_size];
   int64_t place = 0;
-  for (int64_t position = 0;; position += sizeof block) {
-    int64_t got = platform::read_at(file, position, block, sizeof block);
-    int entries = got > 0 ? static_cast<int>(got / mark_entry_size) : 0;
-    for (int j = 0; j < entries; ++j) marks.entries.emplace_back(decode_mark_entry(block + j * mark_entry_size), ++place);
-    if (entries < mark_block_entries) break;
-  }
+  for_each_entry(file, [&](int64_t recno) { marks.entries.emplace_back(recno, ++place); });
   // Sorted by number, then place: the first of equal numbers is the first entry.
   std::sort(marks.entries.begin(), marks.entries.end());
   auto same_number = [](const auto& a, const auto& b) { return a.first == b.first; };
@@ -132,15 +142,8 @@ Rewrite mark_rewrite;  // a 64 KiB buffer: kept off the stack
 
 bool for_each_entry_in_use(void (*each)(void* context, int64_t recno), void* context) {
   if (current.mark_name.empty() || !current.mark_file.is_open()) return true;
-  uint8_t bytes[16 * 1024];
-  for (int64_t at = 0;;) {
-    int64_t got = platform::read_at(current.mark_file, at, bytes, sizeof bytes);
-    if (got < 0) return cmdline::fail(cat("Cannot read file ", current.mark_name, "...."));
-    int64_t whole = got / mark_entry_size * mark_entry_size;
-    for (int64_t i = 0; i < whole; i += mark_entry_size) each(context, decode_mark_entry(bytes + i));
-    if (got < static_cast<int64_t>(sizeof bytes)) return true;
-    at += whole;
-  }
+  return for_each_entry(current.mark_file, [&](int64_t recno) { each(context, recno); }) ||
+         cmdline::fail(cat("Cannot read file ", current.mark_name, "...."));
 }
 
 bool mark_entries_in_use(std::vector<int64_t>& entries) {
