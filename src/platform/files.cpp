@@ -336,11 +336,12 @@ bool create_temporary_beside(const std::string& path, File& file, std::string& t
                     (++sequence * 0x9E3779B97F4A7C15ull);
     std::string name = prefix;
     for (int i = 0; i < 6; ++i, seed /= 36) name += letters[seed % 36];
+    std::string os_path = os_name(name);
     install_cleanup();
     hold_signals();
-    int descriptor = ::open(os_name(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int descriptor = ::open(os_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     int error = errno;
-    if (descriptor >= 0) mark_live(os_name(name));
+    if (descriptor >= 0) mark_live(os_path);
     release_signals();
     if (descriptor < 0 && error == EEXIST) continue;
     if (descriptor < 0) return false;
