@@ -375,20 +375,25 @@ void remove_live_temporaries() {
 // Holds nest: a commit holds them, and the temporary file it makes holds them again.
 int signal_holds = 0;
 
-void hold_signals() {
-  if (signal_holds++ > 0) return;
+namespace {
+
+void mask_cleanup_signals(int how) {
   sigset_t set;
   sigemptyset(&set);
   for (int s : cleanup_signals) sigaddset(&set, s);
-  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigprocmask(how, &set, nullptr);
+}
+
+}  // namespace
+
+void hold_signals() {
+  if (signal_holds++ > 0) return;
+  mask_cleanup_signals(SIG_BLOCK);
 }
 
 void release_signals() {
   if (signal_holds == 0 || --signal_holds > 0) return;
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : cleanup_signals) sigaddset(&set, s);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  mask_cleanup_signals(SIG_UNBLOCK);
 }
 
 std::string link_target(const std::string& path) {
