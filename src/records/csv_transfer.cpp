@@ -101,10 +101,8 @@ Import import;  // large buffers: kept out of the stack
 std::string line_text(int64_t line) { return " in line " + std::to_string(line) + "...."; }
 
 bool is_same_name(std::string_view column, std::string_view field) {
-  size_t first = column.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  column = column.substr(first, column.find_last_not_of(' ') - first + 1);
-  if (column.size() != field.size()) return false;
+  column = trimmed(column);
+  if (column.empty() || column.size() != field.size()) return false;
   for (size_t i = 0; i < column.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(column[i])) != static_cast<unsigned char>(field[i]))
       return false;
