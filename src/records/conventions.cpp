@@ -81,12 +81,17 @@ bool field_list_selection() {
   return true;
 }
 
+bool is_next_scope() {
+  const auto& scope = cmdline::clauses.scope_text;
+  return !scope.empty() && !(scope == "ALL");
+}
+
 bool scope_range(RecordRange& range) {
   const cmdline::Clauses& clauses = cmdline::clauses;
   int64_t records = datafile::record_count();
   range.first = 0;
   range.count = records;
-  if (clauses.scope_text.empty() || clauses.scope_text == "ALL") return true;
+  if (!is_next_scope()) return true;
   if (clauses.next_count < 1) {
     fail(cat("NEXT requires a number above 0..( see ", clauses.scope_text, "..."));
     return false;

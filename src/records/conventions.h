@@ -57,6 +57,9 @@ struct RecordRange {
   int64_t count = 0;
 };
 
+// Is the scope of cmdline::clauses NEXT n (neither ALL nor none)?
+bool is_next_scope();
+
 // The scope of cmdline::clauses: ALL or none = every record from the first; NEXT n
 // = n records from the current one, up to the end of the file. NEXT with a count
 // below 1 is refused.

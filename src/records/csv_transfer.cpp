@@ -246,9 +246,7 @@ bool open_import(const Str& typed) {
 }
 
 void prepare_import() {
-  const cmdline::Clauses& clauses = cmdline::clauses;
-  bool is_next = !clauses.scope_text.empty() && !(clauses.scope_text == "ALL");
-  import.limit = is_next ? clauses.next_count : -1;
+  import.limit = is_next_scope() ? cmdline::clauses.next_count : -1;
   import.added = 0;
   import.start_size = datafile::data_size();
   put_empty_record(current.table, import.empty_record);

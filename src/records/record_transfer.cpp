@@ -308,8 +308,7 @@ RecordRange source_range() {
   const cmdline::Clauses& clauses = cmdline::clauses;
   int64_t size = platform::file_size(transfer.source_file);
   RecordRange range{0, size > 0 && transfer.source.record_length > 0 ? size / transfer.source.record_length : 0};
-  bool is_next = !clauses.scope_text.empty() && !(clauses.scope_text == "ALL");
-  if (is_next) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
+  if (is_next_scope()) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
   return range;
 }
 
