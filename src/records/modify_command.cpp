@@ -38,14 +38,6 @@ bool is_structure_word(std::string_view word) {
   return word.size() >= 4 && word.size() <= full.size() && full.substr(0, word.size()) == word;
 }
 
-datafile::FieldTable structure_in_use() {
-  datafile::FieldTable table;
-  table.field_count = datafile::current.table.field_count;
-  table.record_length = datafile::current.table.record_length;
-  for (int i = 0; i < table.field_count; ++i) table.fields[i] = datafile::current.table.fields[i];
-  return table;
-}
-
 // The same fields, each made from the one in its place (a field deleted and added
 // again under its name is a new, empty one).
 bool is_same_structure(const datafile::FieldTable& a, const datafile::FieldTable& b,
@@ -152,7 +144,7 @@ void modify_command() {
   std::string data_backup = datafile::companion_name(current.data_name, ".BAK");
   std::string structure_backup = datafile::companion_name(current.data_name, ".sbk");
   if (!backups_agreed(data_backup, structure_backup)) return;
-  datafile::FieldTable old_table = structure_in_use();
+  datafile::FieldTable old_table = current.table;
   datafile::FieldTable table = old_table;
   FieldOrigins origins;
   bool is_saved = structure_form(current.structure_name, table, &origins);
