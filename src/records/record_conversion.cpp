@@ -72,9 +72,7 @@ std::string number_text(const FieldDescriptor& field, const uint8_t* stored) {
 }
 
 ConversionFault text_to_number(const FieldDescriptor& to, std::string_view text, uint8_t* out) {
-  size_t first = text.find_first_not_of(' ');
-  text = first == std::string_view::npos ? std::string_view()
-                                         : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  text = trimmed(text);
   double value = 0;
   condition::RealReading reading =
       text.empty() ? condition::RealReading::number : condition::read_real_number(text, value);
