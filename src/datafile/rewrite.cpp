@@ -598,24 +598,28 @@ Recovery recover_intent(std::string_view data_name) {
   return Recovery::done;
 }
 
-// Temporary files beside name (and beside the file a link name points to) that
-// no live kova holds; a second name of the data file itself shares the lock this
-// kova holds on it.
-void remove_stale_temporaries(const std::string& name, const std::string& data) {
-  for (const std::string& path : {name, platform::link_target(name)}) {
-    std::string directory = platform::split_name(path).directory;
-    std::vector<platform::DirectoryEntry> entries;
-    if (!platform::list_directory(directory, entries)) continue;
-    for (const platform::DirectoryEntry& entry : entries) {
-      if (entry.is_directory || !platform::is_temporary_of(path, entry.name)) continue;
-      std::string stale = directory + entry.name;
-      platform::File probe;
-      bool is_free = platform::same_file(stale, data) ||
-                     (platform::open_file(stale, platform::OpenMode::read, probe) && platform::lock_file(probe));
-      platform::close_file(probe);
-      if (is_free) platform::remove_file(stale);
-    }
+// Temporary files beside path that no live kova holds; a second name of the data
+// file itself shares the lock this kova holds on it.
+void remove_stale_temporaries_beside(const std::string& path, const std::string& data) {
+  std::string directory = platform::split_name(path).directory;
+  std::vector<platform::DirectoryEntry> entries;
+  if (!platform::list_directory(directory, entries)) return;
+  for (const platform::DirectoryEntry& entry : entries) {
+    if (entry.is_directory || !platform::is_temporary_of(path, entry.name)) continue;
+    std::string stale = directory + entry.name;
+    platform::File probe;
+    bool is_free = platform::same_file(stale, data) ||
+                   (platform::open_file(stale, platform::OpenMode::read, probe) && platform::lock_file(probe));
+    platform::close_file(probe);
+    if (is_free) platform::remove_file(stale);
   }
+}
+
+// The same beside name and, when name is a link, beside the file it points to.
+void remove_stale_temporaries(const std::string& name, const std::string& data) {
+  remove_stale_temporaries_beside(name, data);
+  std::string target = platform::link_target(name);
+  if (target != name) remove_stale_temporaries_beside(target, data);
 }
 
 platform::File append_handle;
