@@ -139,10 +139,9 @@ WalkEnd walk_blocks_in_use(const RecordRange& range, condition::Condition* condi
 
 template <typename Visit>
 WalkEnd walk_in_use(const RecordRange& range, condition::Condition* condition, Visit visit) {
-  int64_t before = datafile::data_position();
-  WalkResult result = walk_records(file_in_use(), range, condition, visit);
-  place_after_walk(result, before);
-  return result.end;
+  return walk_blocks_in_use(
+      range, condition, [&](const condition::RecordView& view, uint8_t*) { return visit(view); },
+      [](int64_t, int64_t) { return true; });
 }
 
 // The marked records, read once per command: the "*" column of a listing asks for
