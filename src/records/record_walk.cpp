@@ -25,18 +25,12 @@ int64_t read_block(const WalkedFile& file, int64_t first, int64_t wanted) {
 void report_short_read(const WalkedFile& file) { fail(cat("Cannot read file ", file.name, "....")); }
 
 void place_after_walk(const WalkResult& result, int64_t before) {
-  switch (result.end) {
-    case WalkEnd::failed: datafile::set_data_position(before); return;
-    case WalkEnd::stopped:
-      datafile::set_data_position(result.next * datafile::current.table.record_length);
-      return;
-    case WalkEnd::finished:
-      if (result.next >= datafile::record_count())
-        datafile::set_data_position(datafile::data_size());
-      else
-        datafile::set_data_position(result.next * datafile::current.table.record_length);
-      return;
-  }
+  if (result.end == WalkEnd::failed)
+    datafile::set_data_position(before);
+  else if (result.end == WalkEnd::finished && result.next >= datafile::record_count())
+    datafile::set_data_position(datafile::data_size());
+  else
+    datafile::set_data_position(result.next * datafile::current.table.record_length);
 }
 
 // Read afresh once per command, then answered from memory for every record.
