@@ -73,7 +73,7 @@ bool plan_constant(const ReplacementEntry& entry, EntryPlan& entry_plan) {
   if (entry.target_type == 'R') {
     // The compiler checked the form; a value the 6-byte real cannot hold is all
     // that can still fail here.
-    if (condition::read_real_number(entry.text.view(), value) != condition::RealReading::number)
+    if (!condition::read_real(entry.text.view(), value))
       return out_of_range(entry_plan);
   } else {
     int32_t whole = 0;
