@@ -11,18 +11,11 @@
 # `make compare N=...` builds the release kova and the tool into build-bench and
 # runs this. KOVA and TOOL name other programs; WORK another scratch directory.
 # Speed only: nothing in `make test` runs this.
-set -u
-export LC_ALL=C
+. "$(dirname "$0")/common.sh"
 
 N=${1:-1000000}
-RUNS=${RUNS:-3}
-root=$(cd "$(dirname "$0")/.." && pwd)
-KOVA=${KOVA:-$root/build-bench/kova}
-TOOL=${TOOL:-$root/build-bench/compare_tool}
-for program in "$KOVA" "$TOOL" sqlite3 mawk; do
-  command -v "$program" > /dev/null || { echo "compare.sh: $program is missing (make compare builds kova and the tool)" >&2; exit 2; }
-done
-work=$(mktemp -d "${WORK:-${TMPDIR:-/tmp}}/kova-compare-XXXXXX") || exit 2
+require " (make compare builds kova and the tool)" "$KOVA" "$TOOL" sqlite3 mawk
+work=$(scratch_dir compare) || exit 2
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 2
 
@@ -48,7 +41,6 @@ squeezed_rows() { mawk '{$1 = $1; print}' | md5sum | cut -c1-32; }
 squeezed_records() { mawk '{print $1, $2, $3, $4 + 0, $5}' | md5sum | cut -c1-32; }
 
 seconds() { echo "$EPOCHREALTIME"; }
-median() { sort -g | mawk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 table_rows=()
 # kova finds an existing name ignoring case, so the peers' files are named apart.

@@ -8,18 +8,11 @@
 #
 # `make progress-bench N=...` builds the release kova and the tool and runs this.
 # Speed only: nothing in `make test` runs this.
-set -u
-export LC_ALL=C
+. "$(dirname "$0")/common.sh"
 
 N=${1:-8000000}
-RUNS=${RUNS:-3}
-root=$(cd "$(dirname "$0")/.." && pwd)
-KOVA=${KOVA:-$root/build-bench/kova}
-TOOL=${TOOL:-$root/build-bench/compare_tool}
-for program in "$KOVA" "$TOOL" tmux mawk; do
-  command -v "$program" > /dev/null || { echo "progress.sh: $program is missing" >&2; exit 2; }
-done
-work=$(mktemp -d "${WORK:-${TMPDIR:-/tmp}}/kova-progress-XXXXXX") || exit 2
+require "" "$KOVA" "$TOOL" tmux mawk
+work=$(scratch_dir progress) || exit 2
 session=kova-progress-$$
 trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 2
@@ -29,7 +22,6 @@ rm -f big.csv
 command="COUNT FOR (QTY*2+QTY*3+QTY*4+QTY*5+QTY*6+QTY*7+QTY*8+QTY*9+PRICE*2<0)"
 
 now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
-median() { sort -g | mawk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 
 stream_run() {
   local start end
