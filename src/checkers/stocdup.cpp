@@ -8,7 +8,6 @@
 
 #include "checkers/checker_console.h"
 #include "checkers/checker_run.h"
-#include "platform/program_options.h"
 
 namespace {
 
