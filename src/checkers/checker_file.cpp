@@ -13,20 +13,10 @@
 #include <vector>
 
 #include "checkers/checker_console.h"
+#include "platform/text.h"
 
 namespace checkers {
 namespace {
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Entries of the current directory whose name matches `name` ignoring case.
 std::vector<std::string> entries_matching(std::string_view name) {
@@ -35,7 +25,7 @@ std::vector<std::string> entries_matching(std::string_view name) {
   std::filesystem::directory_iterator entry(".", error), end;
   for (; !error && entry != end; entry.increment(error)) {
     std::string entry_name = entry->path().filename().string();
-    if (same_ignoring_case(entry_name, name)) found.push_back(entry_name);
+    if (equal_ignoring_case(entry_name, name)) found.push_back(entry_name);
   }
   return found;
 }
