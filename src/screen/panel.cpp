@@ -25,6 +25,10 @@ struct ClockMemory {
 };
 ClockMemory clock_memory;
 
+// The column where the position text last started: a long record number starts
+// it left of column 68, and a shorter text after it must not leave that part.
+int position_drawn_from = 68;
+
 const char* const day_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
 
@@ -175,6 +179,7 @@ void file_line_refresh() {
   use_whole_screen();
   platform::goto_xy(1, 4);
   platform::clear_to_eol();
+  position_drawn_from = 68;
   if (!datafile::is_file_in_use()) {
     // The whole row is free with no file in use; the notice must not wrap off it.
     const std::string_view label = "Current dir : ", notice = " No file in use ";
@@ -207,11 +212,14 @@ void file_change_redraw(bool keeps_window) {
 void position_refresh() {
   // Written straight into the cells: a long record number must not wrap into
   // the command window. It starts at column 68, further left when it needs more
-  // room than the row has.
+  // room than the row has; the cells a longer text used before are cleared.
   std::string value = datafile::at_end_of_file() ? std::string("EOF") : std::to_string(datafile::current_recno());
   const std::string label = "FilePos:";
   int length = static_cast<int>(label.size() + value.size());
   int start = std::min(68, platform::screen_columns + 1 - length);
+  for (int column = position_drawn_from; column < start; ++column)
+    platform::write_cell(4, column, platform::Cell{' ', platform::text_attribute()});
+  position_drawn_from = start;
   uint8_t label_attribute = platform::text_attribute();
   uint8_t value_attribute =
       static_cast<uint8_t>((label_attribute & 0x70) | (platform::highlight_colour() & 0x0F));

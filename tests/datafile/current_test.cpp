@@ -292,6 +292,11 @@ TEST_F(CurrentFileTest, LongRecordNumbersStayOnTheFileLine) {
     EXPECT_EQ(row.substr(80 - expected.size()), expected) << row;
     EXPECT_EQ(platform::virtual_console::row_text(5), "");
   }
+  // A shorter text after a long number leaves none of the long one behind.
+  datafile::set_data_position(1234567);
+  screen::position_refresh();
+  std::string row = platform::virtual_console::row_bytes(4);
+  EXPECT_EQ(row.find_first_not_of(' ', row.find("of 1 B") + 6), row.find("FilePos:EOF")) << row;
 }
 
 }  // namespace
