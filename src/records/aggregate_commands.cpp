@@ -41,6 +41,9 @@ bool walk_qualifying(const RecordRange& range, condition::Condition& condition, 
 }
 
 using Total = FieldSum;
+// The real fields' sums as SUM adds them, one tally per total (2 KiB each: kept
+// off the stack).
+RealTally real_tallies[datafile::max_fields];
 
 // The numeric fields to total: the listed ones, or all numeric fields.
 int totals_of_selection(Total totals[]) {
@@ -82,10 +85,18 @@ void sum_command() {
   Total totals[datafile::max_fields];
   int count = totals_of_selection(totals);
   if (count <= 0) return;
+  for (int t = 0; t < count; ++t) real_tallies[t] = RealTally{};
   bool is_walked = walk_qualifying(range, condition, [&](const uint8_t* record) {
-    for (int t = 0; t < count; ++t) add_field(totals[t], record);
+    for (int t = 0; t < count; ++t) {
+      if (totals[t].type == 'R')
+        add_real(real_tallies[t], record + totals[t].offset);
+      else
+        add_field(totals[t], record);
+    }
   });
   if (!is_walked) return;
+  for (int t = 0; t < count; ++t)
+    if (totals[t].type == 'R') totals[t].real = tally_sum(real_tallies[t]);
   for (int t = 0; t < count; ++t) write_row(total_row(totals[t]));
 }
 

@@ -1,4 +1,4 @@
-// records/field_sums.cpp: choosing the numeric fields to sum and adding them.
+// records/field_sums.cpp: choosing the numeric fields to sum.
 #include "records/field_sums.h"
 
 #include "cmdline/clauses.h"
@@ -19,18 +19,9 @@ int choose_fields_to_sum(FieldSum sums[], int skipped_field) {
       fail(cat("Not a numeric field..( see ", field.name.view(), "..."));
       return -1;
     }
-    sums[count++] = FieldSum{i, 0, RealSum{}};
+    sums[count++] = FieldSum{i, field.type, field.offset, 0, RealSum{}};
   }
   return count;
-}
-
-void add_field(FieldSum& sum, const uint8_t* record) {
-  const datafile::FieldDescriptor& field = datafile::field(sum.field);
-  const uint8_t* stored = record + field.offset;
-  if (field.type == 'R')
-    add_real(sum.real, stored);
-  else
-    sum.whole += static_cast<int64_t>(datafile::decode_number(field.type, stored));
 }
 
 }  // namespace records

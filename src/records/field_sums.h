@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "datafile/descriptor.h"
 #include "records/real_sum.h"
 
 namespace records {
@@ -9,6 +10,8 @@ namespace records {
 // One field's running sum: whole numbers (B I W L) in 64 bits, reals exactly.
 struct FieldSum {
   int field = 0;  // field-table position
+  char type = 0;  // the field's type and offset in the record, for the adds
+  int offset = 0;
   int64_t whole = 0;
   RealSum real;
 };
@@ -20,6 +23,12 @@ struct FieldSum {
 int choose_fields_to_sum(FieldSum sums[], int skipped_field);
 
 // Adds the field's value in record.
-void add_field(FieldSum& sum, const uint8_t* record);
+inline void add_field(FieldSum& sum, const uint8_t* record) {
+  const uint8_t* stored = record + sum.offset;
+  if (sum.type == 'R')
+    add_real(sum.real, stored);
+  else
+    sum.whole += static_cast<int64_t>(datafile::decode_number(sum.type, stored));
+}
 
 }  // namespace records

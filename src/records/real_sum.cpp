@@ -1,7 +1,10 @@
-// records/real_sum.cpp: 384-bit magnitudes, added into and rounded once.
+// records/real_sum.cpp: 384-bit magnitudes, added into and rounded once, and the
+// per-exponent tally that feeds them.
 #include "records/real_sum.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace records {
 namespace {
@@ -65,6 +68,9 @@ double rounded(const uint64_t* magnitude) {
   return std::ldexp(static_cast<double>(kept), low + unit_exponent);
 }
 
+// value = mantissa * 2^(exponent byte - 129 - 39), in units of 2^-167
+int shift_of(int exponent_byte) { return exponent_byte - 1; }
+
 }  // namespace
 
 void add_real(RealSum& sum, const uint8_t* stored) {
@@ -73,8 +79,23 @@ void add_real(RealSum& sum, const uint8_t* stored) {
   for (int i = 5; i >= 1; --i) bits = bits << 8 | stored[i];
   bool is_negative = (bits >> 39) != 0;
   uint64_t mantissa = (bits & ((uint64_t{1} << 39) - 1)) | uint64_t{1} << 39;
-  // value = mantissa * 2^(exponent byte - 129 - 39), in units of 2^-167
-  add_shifted(is_negative ? sum.negative : sum.positive, mantissa, stored[0] - 1);
+  add_shifted(is_negative ? sum.negative : sum.positive, mantissa, shift_of(stored[0]));
+}
+
+void fold_tally(RealTally& tally) {
+  for (int exponent = 1; exponent < 256; ++exponent) {
+    int64_t total = tally.by_exponent[exponent];
+    if (total == 0) continue;
+    uint64_t magnitude = total < 0 ? 0 - static_cast<uint64_t>(total) : static_cast<uint64_t>(total);
+    add_shifted(total < 0 ? tally.folded.negative : tally.folded.positive, magnitude, shift_of(exponent));
+  }
+  std::fill(std::begin(tally.by_exponent), std::end(tally.by_exponent), 0);
+  tally.until_fold = tally_room;
+}
+
+const RealSum& tally_sum(RealTally& tally) {
+  fold_tally(tally);
+  return tally.folded;
 }
 
 double real_sum_value(const RealSum& sum) {

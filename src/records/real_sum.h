@@ -4,6 +4,7 @@
 // without a rounding; the sum is rounded once, at the end, to the 6-byte real.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 namespace records {
 
@@ -20,5 +21,32 @@ void add_real(RealSum& sum, const uint8_t* stored);
 // it exactly; one too large for the format is returned as it is, for the caller's
 // range check to refuse.
 double real_sum_value(const RealSum& sum);
+
+// The same exact sum for a long run of values, at one addition per value: per
+// exponent byte, the signed total of the 40-bit mantissas. 64 bits hold 2^23 of
+// them, so the totals are folded into the 384-bit sum before that many are added,
+// and when the sum is asked for.
+constexpr int64_t tally_room = int64_t{1} << 23;
+
+struct RealTally {
+  int64_t by_exponent[256] = {};  // byte 0 is the value 0: its total is never used
+  int64_t until_fold = tally_room;
+  RealSum folded;
+};
+
+void fold_tally(RealTally& tally);
+
+inline void add_real(RealTally& tally, const uint8_t* stored) {
+  if (--tally.until_fold == 0) fold_tally(tally);
+  uint32_t low = 0;  // little-endian: mantissa bits 0..38, sign bit 39
+  std::memcpy(&low, stored + 1, 4);
+  const uint64_t bits = low | uint64_t{stored[5]} << 32;
+  const int64_t mantissa = static_cast<int64_t>((bits & ((uint64_t{1} << 39) - 1)) | uint64_t{1} << 39);
+  const int64_t sign = -static_cast<int64_t>(bits >> 39);  // 0 or -1
+  tally.by_exponent[stored[0]] += (mantissa ^ sign) - sign;
+}
+
+// The tally's sum, everything added so far folded in.
+const RealSum& tally_sum(RealTally& tally);
 
 }  // namespace records
