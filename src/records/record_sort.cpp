@@ -1,5 +1,10 @@
 // records/record_sort.cpp: records sorted in memory chunk by chunk, runs merged.
-// An entry holds the key's first 8 bytes as one big-endian number and the
+// While the qualifying records come in key order nothing is sorted or held: the
+// ones that lie back to back from the start of the range are a run where they
+// are, in the file in use, and after the first skipped record the rest go to the
+// run file as they come. If the order holds to the end, the output is those runs
+// one after another, copied by the kernel; at the first record out of order, the
+// runs so far stay runs and the rest is gathered into chunks. An entry holds the key's first 8 bytes as one big-endian number and the
 // record's place in its chunk; equal prefixes compare the rest of the key bytes,
 // equal keys the places, which keeps equal keys in file order without a stable
 // sort's extra memory. The merge takes equal keys from the earlier run first, and
@@ -110,9 +115,10 @@ bool drain_chunk(Chunk& chunk, Sink& sink, Progress* progress) {
   return flush(sink);
 }
 
-// The runs written so far: where each starts in the run file and its records.
+// A run: where it starts in its file and its records.
 struct Run {
   int64_t at = 0, records = 0;
+  platform::File* file = nullptr;  // nullptr: the run file
 };
 
 struct RunFile {
@@ -139,7 +145,7 @@ bool fail_on(const char* what, const Destination& destination) {
 // The chunk, sorted, as one more run. False (message shown) when it cannot be written.
 bool write_run(Chunk& chunk, RunFile& runs, Destination& destination) {
   if (!runs.file.is_open() && !open_run_file(runs, destination)) return fail_on("Cannot write file ", destination);
-  Run run{runs.sink.at, static_cast<int64_t>(chunk.entries.size())};
+  Run run{runs.sink.at, static_cast<int64_t>(chunk.entries.size()), nullptr};
   if (!drain_chunk(chunk, runs.sink, nullptr)) return fail_on("Cannot write file ", destination);
   runs.runs.push_back(run);
   return true;
@@ -147,15 +153,16 @@ bool write_run(Chunk& chunk, RunFile& runs, Destination& destination) {
 
 // One run in the merge: a block of its records and the key of the first.
 struct Reader {
-  int64_t next_at = 0, left = 0;  // in the run file: what is not read yet
+  platform::File* file = nullptr;
+  int64_t next_at = 0, left = 0;  // in its file: what is not read yet
   std::vector<uint8_t> block;
   int64_t count = 0, taken = 0;   // records in the block, and taken from it
   std::vector<uint8_t> key;
 };
 
-bool refill(Reader& reader, platform::File& file, int64_t length) {
+bool refill(Reader& reader, int64_t length) {
   int64_t wanted = std::min<int64_t>(reader.left, static_cast<int64_t>(reader.block.size()) / length);
-  int64_t got = platform::read_at(file, reader.next_at, reader.block.data(), wanted * length);
+  int64_t got = platform::read_at(*reader.file, reader.next_at, reader.block.data(), wanted * length);
   if (got != wanted * length) return false;
   reader.next_at += got;
   reader.left -= wanted;
@@ -164,8 +171,15 @@ bool refill(Reader& reader, platform::File& file, int64_t length) {
   return true;
 }
 
-// The runs merged into the destination. False (message shown) when the run file
-// cannot be read.
+// A run that could not be read: the run file, or the file in use (a run in place).
+bool fail_to_read(const Reader& reader, RunFile& runs, const Destination& destination) {
+  if (reader.file == &runs.file) return fail_on("Cannot read file ", destination);
+  report_short_read(file_in_use());
+  return false;
+}
+
+// The runs merged into the destination. False (message shown) when a run cannot
+// be read.
 bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budget, Destination& destination,
                 Progress& progress) {
   const size_t k = runs.runs.size();
@@ -177,11 +191,12 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
   };
   for (size_t r = 0; r < k; ++r) {
     Reader& reader = readers[r];
+    reader.file = runs.runs[r].file != nullptr ? runs.runs[r].file : &runs.file;
     reader.next_at = runs.runs[r].at;
     reader.left = runs.runs[r].records;
     reader.block.resize(std::min(per_run, reader.left) * length);
     reader.key.resize(keys.width);
-    if (!refill(reader, runs.file, length)) return fail_on("Cannot read file ", destination);
+    if (!refill(reader, length)) return fail_to_read(reader, runs, destination);
     key_of(reader);
     heap.push_back(r);
   }
@@ -205,7 +220,7 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
         heap.pop_back();
         continue;
       }
-      if (!refill(reader, runs.file, length)) return fail_on("Cannot read file ", destination);
+      if (!refill(reader, length)) return fail_to_read(reader, runs, destination);
     }
     key_of(reader);
     std::push_heap(heap.begin(), heap.end(), later);
@@ -213,45 +228,189 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
   return flush(sink);
 }
 
+// Where the walk stands. While the records that qualify come in key order, the
+// one run they make so far is `pending`: in place, records of the file in use
+// lying back to back from the range's start; streamed, records put into the run
+// file after the first skipped one. From the first record out of order on,
+// records are gathered into chunks.
+enum class Phase { in_place, streamed, gathering };
+
+struct Sorter {
+  const KeyList* keys = nullptr;
+  Destination* destination = nullptr;
+  int64_t length = 0, budget = 0;
+  Phase phase = Phase::in_place;
+  Run pending;
+  Chunk chunk;
+  RunFile runs;
+  uint8_t keys_seen[2][max_key_width];  // the key of the last record, and of this one
+  int turn = 0;
+  bool has_previous = false;
+};
+
+// The pending run joins the runs. False (message shown) when the run file cannot
+// be written.
+bool close_pending(Sorter& sorter) {
+  if (sorter.phase == Phase::streamed && !flush(sorter.runs.sink)) return fail_on("Cannot write file ", *sorter.destination);
+  if (sorter.pending.records > 0) sorter.runs.runs.push_back(sorter.pending);
+  sorter.pending = Run{};
+  return true;
+}
+
+bool gather(Sorter& sorter, const uint8_t* record, const uint8_t* key) {
+  Chunk& chunk = sorter.chunk;
+  if (static_cast<int64_t>(chunk.entries.size()) == chunk.capacity && !write_run(chunk, sorter.runs, *sorter.destination))
+    return false;
+  chunk.entries.push_back({prefix_of(key, sorter.keys->width), static_cast<uint32_t>(chunk.entries.size())});
+  chunk.records.insert(chunk.records.end(), record, record + sorter.length);
+  chunk.rest.insert(chunk.rest.end(), key + prefix_bytes, key + prefix_bytes + chunk.rest_width);
+  const size_t n = chunk.entries.size();
+  if (chunk.is_in_order && n > 1) chunk.is_in_order = is_before(chunk, chunk.entries[n - 2], chunk.entries[n - 1]);
+  return true;
+}
+
+// The runs so far read back into the chunk, which holds them: the chunks are then
+// what they would have been had every record been gathered from the start, and a
+// scope that fits the budget is still sorted in memory alone.
+bool gather_runs(Sorter& sorter) {
+  RunFile& runs = sorter.runs;
+  std::vector<uint8_t> block(static_cast<size_t>(walk_block_bytes / sorter.length * sorter.length));
+  uint8_t key[max_key_width];
+  for (const Run& run : runs.runs) {
+    platform::File& from = run.file != nullptr ? *run.file : runs.file;
+    for (int64_t done = 0; done < run.records;) {
+      const int64_t wanted = std::min<int64_t>(run.records - done, static_cast<int64_t>(block.size()) / sorter.length);
+      if (platform::read_at(from, run.at + done * sorter.length, block.data(), wanted * sorter.length) !=
+          wanted * sorter.length) {
+        if (run.file == nullptr) return fail_on("Cannot read file ", *sorter.destination);
+        report_short_read(file_in_use());
+        return false;
+      }
+      for (int64_t i = 0; i < wanted; ++i) {
+        encode_key(*sorter.keys, block.data() + i * sorter.length, key);
+        if (!gather(sorter, block.data() + i * sorter.length, key)) return false;
+      }
+      done += wanted;
+    }
+  }
+  runs.runs.clear();
+  runs.sink.at = 0;  // the run file's bytes are read: the runs start again at its start
+  return true;
+}
+
+// The records from here on go into chunks as large as the budget holds; the runs
+// so far too when they fit into the first.
+bool start_gathering(Sorter& sorter, int64_t range_count) {
+  if (!close_pending(sorter)) return false;
+  sorter.phase = Phase::gathering;
+  Chunk& chunk = sorter.chunk;
+  chunk.length = sorter.length;
+  chunk.rest_width = std::max(0, sorter.keys->width - prefix_bytes);
+  const int64_t per_record = sorter.length + chunk.rest_width + static_cast<int64_t>(sizeof(Entry));
+  chunk.capacity = std::max<int64_t>(2, std::min(sorter.budget / per_record, range_count));
+  chunk.records.reserve(chunk.capacity * sorter.length);
+  chunk.rest.reserve(chunk.capacity * chunk.rest_width);
+  chunk.entries.reserve(chunk.capacity);
+  int64_t held = 0;
+  for (const Run& run : sorter.runs.runs) held += run.records;
+  return held > chunk.capacity || gather_runs(sorter);
+}
+
+// The first record skipped: the pending run stays where it lies, and the records
+// that follow it in order go to the run file.
+bool start_streaming(Sorter& sorter) {
+  if (!close_pending(sorter)) return false;
+  RunFile& runs = sorter.runs;
+  if (!runs.file.is_open() && !open_run_file(runs, *sorter.destination))
+    return fail_on("Cannot write file ", *sorter.destination);
+  sorter.phase = Phase::streamed;
+  sorter.pending = Run{runs.sink.at, 0, nullptr};
+  return true;
+}
+
+// One qualifying record, index its 0-based number in the file; range_count: the
+// records of the range.
+bool take(Sorter& sorter, const uint8_t* record, int64_t index, int64_t range_count) {
+  const int width = sorter.keys->width;
+  uint8_t* key = sorter.keys_seen[sorter.turn];
+  encode_key(*sorter.keys, record, key);
+  if (sorter.phase != Phase::gathering) {
+    // Equal keys in file order are in order: the sort is stable.
+    if (sorter.has_previous && std::memcmp(sorter.keys_seen[sorter.turn ^ 1], key, width) > 0 &&
+        !start_gathering(sorter, range_count))
+      return false;
+    sorter.has_previous = true;
+    sorter.turn ^= 1;
+  }
+  if (sorter.phase == Phase::in_place) {
+    if (sorter.pending.records == 0) sorter.pending = Run{index * sorter.length, 0, &datafile::current.data_file};
+    if (sorter.pending.at + sorter.pending.records * sorter.length == index * sorter.length) {
+      ++sorter.pending.records;
+      return true;
+    }
+    if (!start_streaming(sorter)) return false;
+  }
+  if (sorter.phase == Phase::streamed) {
+    if (!put(sorter.runs.sink, record, sorter.length)) return fail_on("Cannot write file ", *sorter.destination);
+    ++sorter.pending.records;
+    return true;
+  }
+  return gather(sorter, record, key);
+}
+
+// The runs, in key order one after another, copied into the destination.
+bool copy_runs(Sorter& sorter, Progress& progress) {
+  const int64_t piece = (int64_t{64} << 20) / sorter.length;  // records per copy, progress between
+  int64_t out_at = 0;
+  for (const Run& run : sorter.runs.runs) {
+    platform::File& from = run.file != nullptr ? *run.file : sorter.runs.file;
+    for (int64_t done = 0; done < run.records;) {
+      platform::progress(progress.done, progress.total);
+      const int64_t bytes = std::min(piece, run.records - done) * sorter.length;
+      int64_t copied = platform::copy_range(from, run.at + done * sorter.length, sorter.destination->data.file, out_at, bytes);
+      if (copied < 0) return fail_on("Cannot write file ", *sorter.destination);
+      if (copied < bytes) {
+        report_short_read(file_in_use());  // the run file is never short: it was written whole
+        return false;
+      }
+      out_at += bytes;
+      done += bytes / sorter.length;
+      progress.done += bytes / sorter.length;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool sort_records(const RecordRange& range, condition::Condition& condition, const KeyList& keys,
                   Destination& destination, int64_t budget_bytes) {
-  const int64_t length = datafile::current.table.record_length;
-  Chunk chunk;
-  chunk.length = length;
-  chunk.rest_width = std::max(0, keys.width - prefix_bytes);
-  const int64_t per_record = length + chunk.rest_width + static_cast<int64_t>(sizeof(Entry));
-  chunk.capacity = std::max<int64_t>(2, std::min(budget_bytes / per_record, range.count));
-  chunk.records.reserve(chunk.capacity * length);
-  chunk.rest.reserve(chunk.capacity * chunk.rest_width);
-  chunk.entries.reserve(chunk.capacity);
-  RunFile runs;
-  uint8_t key[max_key_width];
+  Sorter sorter;
+  sorter.keys = &keys;
+  sorter.destination = &destination;
+  sorter.length = datafile::current.table.record_length;
+  sorter.budget = budget_bytes;
   WalkEnd end = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
-    if (static_cast<int64_t>(chunk.entries.size()) == chunk.capacity && !write_run(chunk, runs, destination))
-      return Step::fail;
-    encode_key(keys, view.record, key);
-    chunk.entries.push_back({prefix_of(key, keys.width), static_cast<uint32_t>(chunk.entries.size())});
-    chunk.records.insert(chunk.records.end(), view.record, view.record + length);
-    chunk.rest.insert(chunk.rest.end(), key + prefix_bytes, key + prefix_bytes + chunk.rest_width);
-    const size_t n = chunk.entries.size();
-    if (chunk.is_in_order && n > 1) chunk.is_in_order = is_before(chunk, chunk.entries[n - 2], chunk.entries[n - 1]);
-    return Step::next;
+    return take(sorter, view.record, view.recno - 1, range.count) ? Step::next : Step::fail;
   });
-  bool is_done = end == WalkEnd::finished;
+  const bool is_in_order = sorter.phase != Phase::gathering;
+  bool is_done = end == WalkEnd::finished && close_pending(sorter);
+  Chunk& chunk = sorter.chunk;
+  RunFile& runs = sorter.runs;
   Progress progress;
   for (const Run& run : runs.runs) progress.total += run.records;
   progress.total += static_cast<int64_t>(chunk.entries.size());
-  if (is_done && runs.runs.empty()) {
+  if (is_done && is_in_order) {
+    is_done = copy_runs(sorter, progress);
+  } else if (is_done && runs.runs.empty()) {
     Sink sink;
     sink.destination = &destination;
-    sink.block.resize(std::min(output_bytes, std::max<int64_t>(length, progress.total * length)));
+    sink.block.resize(std::min(output_bytes, std::max<int64_t>(sorter.length, progress.total * sorter.length)));
     is_done = drain_chunk(chunk, sink, &progress);
   } else if (is_done) {
     is_done = chunk.entries.empty() || write_run(chunk, runs, destination);
     chunk = Chunk{};  // the merge has the budget to itself
-    is_done = is_done && merge_runs(runs, keys, length, budget_bytes, destination, progress);
+    is_done = is_done && merge_runs(runs, keys, sorter.length, budget_bytes, destination, progress);
   }
   platform::close_file(runs.file);
   if (is_done) destination.records += progress.total;

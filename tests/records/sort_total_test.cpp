@@ -77,15 +77,32 @@ TEST_F(SortTotal, SortOrdersByEveryKindOfKeyAndKeepsEqualKeysInFileOrder) {
       {"SORT TO S ON K FOR (N>0)", {3, 4, 6, 8, 1}},
       {"GO 2\nSORT NEXT 3 TO S ON K", {3, 2, 4}},
       {"SORT TO S ON K FOR (N>1000)", {}},
+      // Records that come in key order already: whole, from inside the file, with
+      // some skipped, all equal, one, in order until the last one, or until a
+      // record after a skipped one.
+      {"SORT TO S ON ID", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"GO 6\nSORT NEXT 3 TO S ON ID", {6, 7, 8}},
+      {"SORT TO S ON ID FOR (N>0)", {1, 3, 4, 6, 8}},
+      {"SORT TO S ON N FOR (N=2)", {1, 4, 6}},
+      {"SORT TO S ON K FOR (ID=5)", {5}},
+      {"GO 3\nSORT NEXT 1 TO S ON K", {3}},
+      {"GO 2\nSORT NEXT 4 TO S ON L", {2, 5, 3, 4}},
+      {"SORT TO S ON N FOR (N>0)", {1, 4, 6, 3, 8}},
+      {"SORT TO S ON ID/D", {8, 7, 6, 5, 4, 3, 2, 1}},
+      // Marks are not part of a record: they select, and are not copied.
+      {"GO 2\nDELETE NEXT 3\nSORT TO S ON ID", {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"GO 2\nDELETE NEXT 3\nSORT TO S ON ID FOR (*)", {2, 3, 4}},
+      {"DELETE FOR (N=2)\nSORT TO S ON R FOR (*)", {1, 6, 4}},
   };
   for (const Case& c : cases) {
     Lines lines = run(c.command + "\n");
-    EXPECT_EQ(lines, Lines{" " + std::to_string(c.ids.size()) + " records sorted...."}) << c.command;
+    ASSERT_FALSE(lines.empty()) << c.command;
+    if (c.command.find("DELETE") == std::string::npos) EXPECT_EQ(lines.size(), 1u) << c.command;
+    EXPECT_EQ(lines.back(), " " + std::to_string(c.ids.size()) + " records sorted....") << c.command;
     EXPECT_EQ(ids_of("S"), c.ids) << c.command;
     // A copy of the structure, byte for byte.
     EXPECT_EQ(dir.read_file("S.str"), dir.read_file("T.str")) << c.command;
-    platform::remove_file(dir.file("S.DAT"));
-    platform::remove_file(dir.file("S.str"));
+    for (const char* name : {"S.DAT", "S.str", "T.mrk"}) platform::remove_file(dir.file(name));
   }
   EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.str"}));
 }
@@ -182,7 +199,8 @@ TEST_F(SortTotal, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
 // temporary file), and through the command, the output is the same: the records
 // by K, each K's records by their numbers; no temporary file is left, also when a
 // run cannot be written. A file already in key order comes out as it is, and
-// one in order but for its last record still has that record moved.
+// one in order but for its last record still has that record moved; records in
+// order with some skipped by FOR, and in order only for a while, likewise.
 class SortRuns : public fixture::DataTest {};
 
 TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
@@ -197,6 +215,13 @@ TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
     for (int32_t n = k == 0 ? 100 : k; n <= count; n += 100) descending += numbered_file::record_of(n, k);
   for (int k = 90; k < 100; ++k)
     for (int32_t n = k; n <= count; n += 100) some += numbered_file::record_of(n, k);
+  // K from 50 in file order (in key order of N, with records skipped), and every K
+  // but 50 by K (in order up to 49, then after the skip up to 99, then not).
+  std::string upper, but_50;
+  for (int32_t n = 1; n <= count; ++n)
+    if (n % 100 >= 50) upper += numbered_file::record_of(n, n % 100);
+  for (int k = 0; k < 100; ++k)
+    for (int32_t n = k == 0 ? 100 : k; n <= count && k != 50; n += 100) but_50 += numbered_file::record_of(n, k);
   const std::set<std::string> before = records_fixture::entries(dir);
 
   ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
@@ -229,22 +254,30 @@ TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
     EXPECT_EQ(dir.read_file("SMALL.DAT"), last_first) << budget;
     ASSERT_TRUE(sort_into("SMALL", "K", "(K>=90)", budget * (length + 16))) << budget;
     EXPECT_EQ(dir.read_file("SMALL.DAT"), some) << budget;
+    ASSERT_TRUE(sort_into("SMALL", "N", "(K>=50)", budget * (length + 16))) << budget;
+    EXPECT_EQ(dir.read_file("SMALL.DAT"), upper) << budget;
+    ASSERT_TRUE(sort_into("SMALL", "K", "(K<>50)", budget * (length + 16))) << budget;
+    EXPECT_EQ(dir.read_file("SMALL.DAT"), but_50) << budget;
   }
   std::set<std::string> after = records_fixture::entries(dir);
   after.erase("SMALL.DAT");
   after.erase("SMALL.str");
   EXPECT_EQ(after, before);
 
-  platform::fail_write_after(1);  // the first run
-  EXPECT_FALSE(sort_into("SMALL", "K/D", "", 1000 * (length + 16)));
-  platform::clear_file_faults();
-  EXPECT_TRUE(cmdline::is_error);
-  cmdline::is_error = false;
-  EXPECT_EQ(dir.read_file("SMALL.DAT"), some);
-  after = records_fixture::entries(dir);
-  after.erase("SMALL.DAT");
-  after.erase("SMALL.str");
-  EXPECT_EQ(after, before);
+  // The first write fails: of the first run, of the records that came in order
+  // after a skipped one, of the copy of records in order.
+  for (auto [keys_text, condition_text] : {std::pair{"K/D", ""}, {"N", "(K>=50)"}, {"N", ""}}) {
+    platform::fail_write_after(1);
+    EXPECT_FALSE(sort_into("SMALL", keys_text, condition_text, 1000 * (length + 16))) << keys_text << condition_text;
+    platform::clear_file_faults();
+    EXPECT_TRUE(cmdline::is_error) << keys_text << condition_text;
+    cmdline::is_error = false;
+    EXPECT_EQ(dir.read_file("SMALL.DAT"), but_50) << keys_text << condition_text;
+    after = records_fixture::entries(dir);
+    after.erase("SMALL.DAT");
+    after.erase("SMALL.str");
+    EXPECT_EQ(after, before) << keys_text << condition_text;
+  }
 
   datafile::file_closing();
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NUMBERED\nSORT TO S ON K\nSORT TO D ON K/D\n"),
