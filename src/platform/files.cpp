@@ -210,10 +210,14 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count, i
 
 namespace {
 
+// A copy goes in pieces of this size, the disk writing one while the next is
+// copied, so the flush that ends a command finds little left to write.
+constexpr int64_t writeback_piece = 4 << 20;
+
 // copy_range where the kernel cannot copy between these two files.
 int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
   static uint8_t buffer[1 << 20];
-  int64_t done = 0;
+  int64_t done = 0, started = 0;
   while (done < count) {
     int64_t got = read_at(from, from_at + done, buffer, std::min<int64_t>(count - done, sizeof buffer));
     if (got < 0) return -1;
@@ -225,6 +229,10 @@ int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at
       else if (put <= 0) return -1;
     }
     done += got;
+    if (done - started >= writeback_piece) {
+      start_writeback(to, to_at + started, done - started);
+      started = done;
+    }
   }
   return done;
 }
@@ -237,7 +245,8 @@ int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t
   int64_t done = 0;
   while (done < count) {
     off_t in = from_at + done, out = to_at + done;
-    ssize_t moved = copy_file_range(from.descriptor, &in, to.descriptor, &out, count - done, 0);
+    ssize_t moved = copy_file_range(from.descriptor, &in, to.descriptor, &out,
+                                    std::min(count - done, writeback_piece), 0);
     if (moved < 0 && errno == EINTR) continue;
     if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
       int64_t rest = copy_through_memory(from, from_at + done, to, to_at + done, count - done);
@@ -245,9 +254,16 @@ int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t
     }
     if (moved < 0) return -1;
     if (moved == 0) break;
+    start_writeback(to, to_at + done, moved);
     done += moved;
   }
   return done;
+}
+
+void start_writeback(File& file, int64_t position, int64_t count) {
+  // Only a head start: what is written here is not yet on the disk until
+  // flush_file, so a failure (or a file system without it) changes nothing.
+  if (file.is_open() && count > 0) sync_file_range(file.descriptor, position, count, SYNC_FILE_RANGE_WRITE);
 }
 
 int64_t read_next(File& file, void* buffer, int64_t count) {

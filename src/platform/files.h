@@ -44,7 +44,12 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count, i
 // (no pass through this program's memory); both positions are left alone. Returns
 // the bytes copied, fewer when from ends first, -1 on an error (some bytes may
 // have been written). One call counts as one write for the injected faults.
+// The disk starts writing each piece as soon as it is copied.
 int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count);
+// Asks the disk to start writing count bytes at position of file without waiting,
+// so that a later flush_file waits for less. Changes nothing a reader or a crash
+// can see; only flush_file makes the bytes durable.
+void start_writeback(File& file, int64_t position, int64_t count);
 // Reads or writes at the file's position and advances it by what was moved.
 int64_t read_next(File& file, void* buffer, int64_t count);
 bool write_next(File& file, const void* buffer, int64_t count);

@@ -218,12 +218,28 @@ bool prepare_transfer_condition(condition::Condition& condition) {
 
 // {===== the copy loop
 
+// As a filter, a line written at column 2 of a row whose column 1 is blank shows
+// the same as the blank and the line from column 1, and that can go straight to
+// the stream: a long APPEND FROM writes a progress line per hundred records.
+bool is_streamed_line(int length) {
+  platform::WindowRect w = platform::current_window();
+  return platform::is_stream() && platform::where_x() == 1 && length < w.right - w.left &&
+         platform::read_cell(w.top + platform::where_y() - 1, w.left).character == ' ';
+}
+
 }  // namespace
 
 void show_count(int64_t count, std::string_view what) {
+  std::string line = std::to_string(count) + std::string(what);
+  if (is_streamed_line(static_cast<int>(line.size()))) {
+    platform::text_colour(platform::highlight_colour());
+    platform::write_row_line(" " + line);
+    platform::text_colour(platform::colours.ink);
+    return;
+  }
   platform::goto_xy(2, platform::where_y());
   platform::text_colour(platform::highlight_colour());
-  platform::write(std::to_string(count) + std::string(what));
+  platform::write(line);
   platform::text_colour(platform::colours.ink);
   platform::new_line();
 }

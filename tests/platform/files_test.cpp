@@ -153,10 +153,12 @@ TEST_F(FilesTest, PositionedReadsAndWrites) {
 
 // A range copied at given positions, to a file in the same directory and to one
 // in memory (/dev/shm, where the kernel may refuse a copy across file systems).
+// The range spans several of the pieces a copy is made in (a few MiB each).
 TEST_F(FilesTest, CopyRangeCopiesBytesBetweenPositions) {
   std::string source_bytes;
-  for (int k = 0; k < 300000; ++k) source_bytes += static_cast<char>('a' + k % 26);
+  for (int k = 0; k < 9500000; ++k) source_bytes += static_cast<char>('a' + k % 251);
   dir.write_file("from", source_bytes);
+  const int64_t count = 9400000;
   std::vector<std::string> targets = {dir.file("to")};
   if (std::filesystem::is_directory("/dev/shm")) targets.push_back("/dev/shm/kova-copy-range-" + std::to_string(getpid()));
   for (const std::string& target : targets) {
@@ -164,8 +166,8 @@ TEST_F(FilesTest, CopyRangeCopiesBytesBetweenPositions) {
     ASSERT_TRUE(platform::open_file(dir.file("from"), OpenMode::read, from));
     ASSERT_TRUE(platform::open_file(target, OpenMode::create, to));
     ASSERT_TRUE(platform::write_at(to, 0, "head", 4));
-    EXPECT_EQ(platform::copy_range(from, 7, to, 4, 250000), 250000);
-    EXPECT_EQ(platform::copy_range(from, 299990, to, 250004, 100), 10);  // the source ends
+    EXPECT_EQ(platform::copy_range(from, 7, to, 4, count), count);
+    EXPECT_EQ(platform::copy_range(from, 9499990, to, count + 4, 100), 10);  // the source ends
     platform::fail_write_after(1);
     EXPECT_EQ(platform::copy_range(from, 0, to, 0, 10), -1);
     platform::clear_file_faults();
@@ -173,7 +175,7 @@ TEST_F(FilesTest, CopyRangeCopiesBytesBetweenPositions) {
     platform::close_file(to);
     std::ifstream in(target, std::ios::binary);
     std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(copied, "head" + source_bytes.substr(7, 250000) + source_bytes.substr(299990)) << target;
+    EXPECT_TRUE(copied == "head" + source_bytes.substr(7, count) + source_bytes.substr(9499990)) << target;
   }
   if (targets.size() > 1) std::filesystem::remove(targets[1]);
 }
