@@ -243,10 +243,18 @@ struct Sorter {
   Run pending;
   Chunk chunk;
   RunFile runs;
-  uint8_t keys_seen[2][max_key_width];  // the key of the last record, and of this one
-  int turn = 0;
-  bool has_previous = false;
+  // The last record taken while in order: in the walk's block, or its copy once
+  // the block is done.
+  const uint8_t* previous = nullptr;
+  uint8_t previous_copy[datafile::max_record_length];
 };
+
+// The walk's block is read over after this: the last record taken is kept.
+void keep_previous(Sorter& sorter) {
+  if (sorter.previous == nullptr || sorter.previous == sorter.previous_copy) return;
+  std::memcpy(sorter.previous_copy, sorter.previous, sorter.length);
+  sorter.previous = sorter.previous_copy;
+}
 
 // The pending run joins the runs. False (message shown) when the run file cannot
 // be written.
@@ -331,16 +339,11 @@ bool start_streaming(Sorter& sorter) {
 // One qualifying record, index its 0-based number in the file; range_count: the
 // records of the range.
 bool take(Sorter& sorter, const uint8_t* record, int64_t index, int64_t range_count) {
-  const int width = sorter.keys->width;
-  uint8_t* key = sorter.keys_seen[sorter.turn];
-  encode_key(*sorter.keys, record, key);
   if (sorter.phase != Phase::gathering) {
     // Equal keys in file order are in order: the sort is stable.
-    if (sorter.has_previous && std::memcmp(sorter.keys_seen[sorter.turn ^ 1], key, width) > 0 &&
-        !start_gathering(sorter, range_count))
-      return false;
-    sorter.has_previous = true;
-    sorter.turn ^= 1;
+    const bool is_in_order = sorter.previous == nullptr || compare_keys(*sorter.keys, sorter.previous, record) <= 0;
+    if (!is_in_order && !start_gathering(sorter, range_count)) return false;
+    sorter.previous = record;
   }
   if (sorter.phase == Phase::in_place) {
     if (sorter.pending.records == 0) sorter.pending = Run{index * sorter.length, 0, &datafile::current.data_file};
@@ -355,6 +358,8 @@ bool take(Sorter& sorter, const uint8_t* record, int64_t index, int64_t range_co
     ++sorter.pending.records;
     return true;
   }
+  uint8_t key[max_key_width];
+  encode_key(*sorter.keys, record, key);
   return gather(sorter, record, key);
 }
 
@@ -390,9 +395,15 @@ bool sort_records(const RecordRange& range, condition::Condition& condition, con
   sorter.destination = &destination;
   sorter.length = datafile::current.table.record_length;
   sorter.budget = budget_bytes;
-  WalkEnd end = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
-    return take(sorter, view.record, view.recno - 1, range.count) ? Step::next : Step::fail;
-  });
+  WalkEnd end = walk_blocks_in_use(
+      range, &condition,
+      [&](const condition::RecordView& view, uint8_t*) {
+        return take(sorter, view.record, view.recno - 1, range.count) ? Step::next : Step::fail;
+      },
+      [&](int64_t, int64_t) {
+        keep_previous(sorter);
+        return true;
+      });
   const bool is_in_order = sorter.phase != Phase::gathering;
   bool is_done = end == WalkEnd::finished && close_pending(sorter);
   Chunk& chunk = sorter.chunk;

@@ -7,6 +7,7 @@
 // ascending one with every bit inverted.
 #include "records/sort_keys.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "records/conventions.h"
@@ -55,6 +56,34 @@ void encode_segment(const datafile::FieldDescriptor& field, const uint8_t* store
       return;
     }
     default: out[0] = stored[0]; return;  // B C
+  }
+}
+
+// A stored text's length as encode_segment takes it.
+int text_length(const datafile::FieldDescriptor& field, const uint8_t* stored) {
+  return stored[0] < field.size ? stored[0] : field.size - 1;
+}
+
+template <typename T>
+int three_way(T a, T b) {
+  return (a > b) - (a < b);
+}
+
+// Two segments compared as their encoded bytes compare. Texts: of equal first
+// characters the shorter comes first, as its zero padding or, when the longer one
+// goes on with zeros, its length byte puts it; reals by value, both zeros equal.
+int compare_segment(const datafile::FieldDescriptor& field, const uint8_t* a, const uint8_t* b) {
+  switch (field.type) {
+    case 'W': return three_way(datafile::get_u16(a), datafile::get_u16(b));
+    case 'I': return three_way(static_cast<int16_t>(datafile::get_u16(a)), static_cast<int16_t>(datafile::get_u16(b)));
+    case 'L': return three_way(datafile::get_i32(a), datafile::get_i32(b));
+    case 'R': return three_way(datafile::real48_decode(a), datafile::real48_decode(b));
+    case 'S': {
+      int length_a = text_length(field, a), length_b = text_length(field, b);
+      int by_text = std::memcmp(a + 1, b + 1, std::min(length_a, length_b));
+      return by_text != 0 ? by_text : length_a - length_b;
+    }
+    default: return three_way(a[0], b[0]);  // B C
   }
 }
 
@@ -114,6 +143,16 @@ void encode_key(const KeyList& keys, const uint8_t* record, uint8_t* key) {
       for (int i = 0; i < sort_key.width; ++i) key[i] = static_cast<uint8_t>(~key[i]);
     key += sort_key.width;
   }
+}
+
+int compare_keys(const KeyList& keys, const uint8_t* a, const uint8_t* b) {
+  for (int k = 0; k < keys.count; ++k) {
+    const SortKey& sort_key = keys.keys[k];
+    const datafile::FieldDescriptor& field = datafile::field(sort_key.field);
+    int by_field = compare_segment(field, a + field.offset, b + field.offset);
+    if (by_field != 0) return (by_field < 0) != sort_key.is_descending ? -1 : 1;
+  }
+  return 0;
 }
 
 }  // namespace records

@@ -36,4 +36,8 @@ bool parse_keys(std::string_view text, bool allows_descending, KeyList& keys);
 // The encoded key of a record (record bytes as stored) into key (keys.width bytes).
 void encode_key(const KeyList& keys, const uint8_t* record, uint8_t* key);
 
+// The keys of two records compared where they lie, without encoding: negative,
+// zero or positive as the memcmp of their encoded keys is.
+int compare_keys(const KeyList& keys, const uint8_t* a, const uint8_t* b);
+
 }  // namespace records
