@@ -39,10 +39,19 @@ platform::File* handle_in_use(RewriteRole role) {
   return nullptr;
 }
 
+// Every few MiB written, the disk starts writing them while more are made, so
+// the flush at the commit waits for little.
+constexpr int64_t writeback_bytes = 4 << 20;
+
 bool write_buffer(Rewrite& rewrite) {
   if (rewrite.buffered == 0 || rewrite.is_failed) return !rewrite.is_failed;
   if (!platform::write_next(rewrite.file, rewrite.buffer, rewrite.buffered)) rewrite.is_failed = true;
   rewrite.buffered = 0;
+  int64_t end = rewrite.file.position;
+  if (!rewrite.is_failed && end - rewrite.writeback_started >= writeback_bytes) {
+    platform::start_writeback(rewrite.file, rewrite.writeback_started, end - rewrite.writeback_started);
+    rewrite.writeback_started = end;
+  }
   return !rewrite.is_failed;
 }
 
@@ -461,6 +470,7 @@ void abandon_rewrite(Rewrite& rewrite) {
   rewrite.temporary.clear();
   platform::close_file(rewrite.target_lock);
   rewrite.buffered = 0;
+  rewrite.writeback_started = 0;
 }
 
 // {===== recovery

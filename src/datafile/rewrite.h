@@ -71,6 +71,7 @@ struct Rewrite {
   bool is_new_target = false; // no entry had the target's name at begin
   bool is_failed = false;     // a write failed; the commit will refuse
   int64_t buffered = 0;       // bytes of buffer not yet written
+  int64_t writeback_started = 0;  // the disk was asked to start writing the bytes before this
   uint8_t buffer[rewrite_buffer_size];
 };
 

@@ -210,14 +210,30 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count, i
 
 namespace {
 
-// A copy goes in pieces of this size, the disk writing one while the next is
-// copied, so the flush that ends a command finds little left to write.
+// A long copy goes in pieces of this size, the disk writing one while the next
+// is copied, so the flush that ends a command finds little left to write.
 constexpr int64_t writeback_piece = 4 << 20;
 
+// The pages of a long copy that the disk is asked to start writing: whole pages
+// only, since a page the next piece goes on writing would be written twice. A
+// short copy starts none (is_on false): it would cost more than it saves.
+struct WritebackStart {
+  bool is_on = false;
+  int64_t started = 0;  // the position up to which writing has been started
+  void copied_up_to(File& to, int64_t end) {
+    constexpr int64_t page = 4096;
+    int64_t whole_pages_end = end / page * page;
+    if (!is_on || whole_pages_end <= started) return;
+    start_writeback(to, started, whole_pages_end - started);
+    started = whole_pages_end;
+  }
+};
+
 // copy_range where the kernel cannot copy between these two files.
-int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
+int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
+                            WritebackStart& writeback) {
   static uint8_t buffer[1 << 20];
-  int64_t done = 0, started = 0;
+  int64_t done = 0;
   while (done < count) {
     int64_t got = read_at(from, from_at + done, buffer, std::min<int64_t>(count - done, sizeof buffer));
     if (got < 0) return -1;
@@ -229,19 +245,13 @@ int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at
       else if (put <= 0) return -1;
     }
     done += got;
-    if (done - started >= writeback_piece) {
-      start_writeback(to, to_at + started, done - started);
-      started = done;
-    }
+    if (done % writeback_piece < got) writeback.copied_up_to(to, to_at + done);
   }
   return done;
 }
 
-}  // namespace
-
-int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
-  if (!from.is_open() || !to.is_open() || from_at < 0 || to_at < 0 || count < 0) return -1;
-  if (write_fault_fires()) return -1;
+int64_t copy_in_pieces(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
+                       WritebackStart& writeback) {
   int64_t done = 0;
   while (done < count) {
     off_t in = from_at + done, out = to_at + done;
@@ -249,14 +259,45 @@ int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t
                                     std::min(count - done, writeback_piece), 0);
     if (moved < 0 && errno == EINTR) continue;
     if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-      int64_t rest = copy_through_memory(from, from_at + done, to, to_at + done, count - done);
+      int64_t rest = copy_through_memory(from, from_at + done, to, to_at + done, count - done, writeback);
       return rest < 0 ? -1 : done + rest;
     }
     if (moved < 0) return -1;
     if (moved == 0) break;
-    start_writeback(to, to_at + done, moved);
     done += moved;
+    writeback.copied_up_to(to, to_at + done);
   }
+  return done;
+}
+
+// The room for count bytes at position, taken before a long copy: blocks laid out
+// at once cost less than one at a time, and a full disk is found before anything
+// is copied. The size stays; room past the end is given back by any cut of the
+// file (truncate_file), which every caller of a failed copy makes. A file system
+// without it (or an interrupted call) copies without a reservation.
+bool reserve_room(File& file, int64_t position, int64_t count) {
+  if (fallocate(file.descriptor, FALLOC_FL_KEEP_SIZE, position, count) == 0) return true;
+  return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
+}
+
+// The reservation past what was copied, when the source ended first.
+void give_back_room(File& file) {
+  int64_t size = file_size(file);
+  if (size >= 0) truncate_file(file, size);
+}
+
+}  // namespace
+
+int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
+  if (!from.is_open() || !to.is_open() || from_at < 0 || to_at < 0 || count < 0) return -1;
+  if (write_fault_fires()) return -1;
+  WritebackStart writeback{count >= writeback_piece, to_at};
+  if (writeback.is_on && !reserve_room(to, to_at, count)) {
+    give_back_room(to);
+    return -1;
+  }
+  int64_t done = copy_in_pieces(from, from_at, to, to_at, count, writeback);
+  if (writeback.is_on && done >= 0 && done < count) give_back_room(to);
   return done;
 }
 

@@ -43,7 +43,9 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count, i
 // Copies count bytes of from at from_at to to at to_at, in the kernel where it can
 // (no pass through this program's memory); both positions are left alone. Returns
 // the bytes copied, fewer when from ends first, -1 on an error (some bytes may
-// have been written). One call counts as one write for the injected faults.
+// have been written; cutting the file back, as after any failed write, also gives
+// back the room the copy reserved past the end). Where the file system reserves
+// room, a full disk fails before any byte is copied. One call counts as one write for the injected faults.
 // The disk starts writing each piece as soon as it is copied.
 int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count);
 // Asks the disk to start writing count bytes at position of file without waiting,

@@ -1,8 +1,12 @@
 // records/destination_test.cpp: the whole-file changes on a real full disk (a
-// small tmpfs filled up to a given room): SORT onto an existing name, MODIFY and
-// PACK either put the complete new set of files in place or leave the old set
-// byte for byte (never an old file removed, never a copy that needs the very space
-// that ran out), and no temporary file stays, whatever room was left.
+// small tmpfs filled up to a given room): SORT and COPY TO onto an existing name,
+// MODIFY, PACK and APPEND FROM either put the complete new set of files in place
+// or leave the old set byte for byte (never an old file removed, never a copy that
+// needs the very space that ran out), and no temporary file, and no room taken
+// past a file's end, stays, whatever room was left.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -44,6 +48,8 @@ class FullDisk : public ::testing::Test {
     write("S.str", datafile::structure_file_bytes(other));
     write("S.DAT", std::string(40, 's'));
     write("S.mrk", marks.substr(0, 8));
+    write("U.str", datafile::structure_file_bytes(fields));
+    write("U.DAT", numbered_file::records(20000));
   }
   std::map<std::string, std::string> watched(const Change& change) {
     std::map<std::string, std::string> bytes;
@@ -54,6 +60,16 @@ class FullDisk : public ::testing::Test {
   void leave_room(int64_t room) {
     int64_t taken = disk.fill();
     std::filesystem::resize_file(disk.file("FILLER"), static_cast<uintmax_t>(taken > room ? taken - room : 0));
+  }
+  // Files holding more pages than their bytes need (room reserved and not given back).
+  std::vector<std::string> overgrown_files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+      struct stat info;
+      if (stat(entry.path().c_str(), &info) != 0) continue;
+      if (info.st_blocks * 512 > (info.st_size + 4095) / 4096 * 4096) names.push_back(entry.path().filename().string());
+    }
+    return names;
   }
   std::vector<std::string> hidden_entries() {
     std::vector<std::string> names;
@@ -70,6 +86,8 @@ TEST_F(FullDisk, EveryChangeIsWholeOrNoneWhateverRoomIsLeft) {
       {"SORT TO an existing name", "USE T\nSORT TO S ON K\nYY", {"S.DAT", "S.str", "S.mrk"}},
       {"MODIFY", "USE T\nMODI STRU\n\n\n\nL\n", {"T.DAT", "T.str"}},
       {"PACK", "USE T\nPACK\n", {"T.DAT", "T.mrk"}},
+      {"COPY TO an existing name", "USE T\nCOPY TO S\nYY", {"S.DAT", "S.str", "S.mrk"}},
+      {"APPEND FROM", "USE T\nAPPEND FROM U\n", {"T.DAT"}},
   };
   for (const Change& change : changes) {
     write_files();
@@ -87,11 +105,13 @@ TEST_F(FullDisk, EveryChangeIsWholeOrNoneWhateverRoomIsLeft) {
       SCOPED_TRACE(std::string(change.what) + " with " + std::to_string(room) + " bytes free");
       EXPECT_TRUE(now == old_set || now == new_set);
       EXPECT_EQ(hidden_entries(), std::vector<std::string>{});
+      EXPECT_EQ(overgrown_files(), std::vector<std::string>{});
       if (now == new_set) ++done;
       if (now == old_set) {
         ++refused;
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back().substr(0, 7), " Cannot") << lines.back();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+          return line.substr(0, 7) == " Cannot";
+        })) << (lines.empty() ? std::string("(no output)") : lines.back());
       }
     }
     EXPECT_GT(done, 0) << change.what;
