@@ -25,6 +25,7 @@ namespace {
 
 constexpr int prefix_bytes = 8;
 constexpr int64_t output_bytes = int64_t{1} << 20;
+constexpr size_t prefetch_distance = 16;
 
 struct Entry {
   uint64_t prefix;  // the key's first bytes, big-endian, zero-padded
@@ -42,7 +43,8 @@ struct Chunk {
   int64_t length = 0, rest_width = 0, capacity = 0;
   std::vector<uint8_t> records, rest;
   std::vector<Entry> entries;
-  bool is_in_order = true;  // each entry so far comes after the one before
+  std::vector<Entry> scratch;  // the radix sort's second array, as large as entries
+  bool is_in_order = true;     // each entry so far comes after the one before
 };
 
 // The output of a sorted chunk or of the merge, a block at a time: to the
@@ -92,20 +94,57 @@ bool is_before(const Chunk& chunk, const Entry& a, const Entry& b) {
 }
 
 // A chunk whose records came in key order (a file sorted already) is left as it is.
+// The entries by prefix, a byte at a time from the last (a least significant
+// digit radix sort): each pass is stable, so equal prefixes keep their places'
+// order. A byte that all prefixes share is passed over.
+void sort_by_prefix(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
+  const size_t count = entries.size();
+  uint32_t counts[prefix_bytes][256] = {};
+  for (const Entry& entry : entries)
+    for (int b = 0; b < prefix_bytes; ++b) ++counts[b][(entry.prefix >> (8 * b)) & 0xFF];
+  scratch.resize(count);
+  for (int b = 0; b < prefix_bytes; ++b) {
+    const int shift = 8 * b;
+    if (counts[b][(entries[0].prefix >> shift) & 0xFF] == count) continue;
+    uint32_t next[256];
+    uint32_t at = 0;
+    for (int v = 0; v < 256; ++v) {
+      next[v] = at;
+      at += counts[b][v];
+    }
+    for (const Entry& entry : entries) scratch[next[(entry.prefix >> shift) & 0xFF]++] = entry;
+    entries.swap(scratch);
+  }
+}
+
+// Sorted by prefix, then each run of equal prefixes by the rest of the key and
+// the place.
 void sort_chunk(Chunk& chunk) {
   if (chunk.is_in_order) return;
-  std::sort(chunk.entries.begin(), chunk.entries.end(),
-            [&](const Entry& a, const Entry& b) { return is_before(chunk, a, b); });
+  std::vector<Entry>& entries = chunk.entries;
+  sort_by_prefix(entries, chunk.scratch);
+  if (chunk.rest_width == 0) return;  // the prefix is the whole key, and the places are in order
+  for (size_t from = 0, to = 0; from < entries.size(); from = to) {
+    for (to = from + 1; to < entries.size() && entries[to].prefix == entries[from].prefix;) ++to;
+    if (to - from > 1)
+      std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from), entries.begin() + static_cast<std::ptrdiff_t>(to),
+                [&](const Entry& a, const Entry& b) { return is_before(chunk, a, b); });
+  }
 }
 
 // The chunk's records in key order into the sink; the chunk is emptied. progress:
 // shown as the records go out (nullptr: the walk shows its own meanwhile).
 bool drain_chunk(Chunk& chunk, Sink& sink, Progress* progress) {
   sort_chunk(chunk);
-  for (size_t i = 0; i < chunk.entries.size(); ++i) {
+  const uint8_t* records = chunk.records.data();
+  const size_t count = chunk.entries.size();
+  for (size_t i = 0; i < count; ++i) {
     if (progress != nullptr && i % 65536 == 0)
       platform::progress(progress->done + static_cast<int64_t>(i), progress->total);
-    if (!put(sink, chunk.records.data() + chunk.entries[i].place * chunk.length, chunk.length)) return false;
+    // Sorted, the records are taken from all over the chunk: each would wait for
+    // memory unless asked for a few records ahead.
+    if (i + prefetch_distance < count) __builtin_prefetch(records + chunk.entries[i + prefetch_distance].place * chunk.length);
+    if (!put(sink, records + chunk.entries[i].place * chunk.length, chunk.length)) return false;
   }
   if (progress != nullptr) progress->done += static_cast<int64_t>(chunk.entries.size());
   chunk.entries.clear();
@@ -314,11 +353,12 @@ bool start_gathering(Sorter& sorter, int64_t range_count) {
   Chunk& chunk = sorter.chunk;
   chunk.length = sorter.length;
   chunk.rest_width = std::max(0, sorter.keys->width - prefix_bytes);
-  const int64_t per_record = sorter.length + chunk.rest_width + static_cast<int64_t>(sizeof(Entry));
+  const int64_t per_record = sorter.length + chunk.rest_width + 2 * static_cast<int64_t>(sizeof(Entry));
   chunk.capacity = std::max<int64_t>(2, std::min(sorter.budget / per_record, range_count));
   chunk.records.reserve(chunk.capacity * sorter.length);
   chunk.rest.reserve(chunk.capacity * chunk.rest_width);
   chunk.entries.reserve(chunk.capacity);
+  chunk.scratch.reserve(chunk.capacity);
   int64_t held = 0;
   for (const Run& run : sorter.runs.runs) held += run.records;
   return held > chunk.capacity || gather_runs(sorter);

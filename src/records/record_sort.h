@@ -5,8 +5,9 @@
 // destination, and the runs are merged into the destination at the end.
 //
 // Memory: the budget, whatever the size of the file; within it, a record costs its
-// own bytes, 16 more, and the key bytes beyond the first 8 (a key of 8 bytes or
-// less costs nothing more). The run file is removed from its directory as soon as
+// own bytes, 32 more (its entry, twice for the sort), and the key bytes beyond the
+// first 8 (a key of 8 bytes or less costs nothing more). Records that come in key
+// order cost nothing. The run file is removed from its directory as soon as
 // it is made: its space goes back when the command ends, however it ends.
 #pragma once
 #include <cstdint>
