@@ -97,7 +97,9 @@ TEST_F(SortTotal, SortOrdersByEveryKindOfKeyAndKeepsEqualKeysInFileOrder) {
   for (const Case& c : cases) {
     Lines lines = run(c.command + "\n");
     ASSERT_FALSE(lines.empty()) << c.command;
-    if (c.command.find("DELETE") == std::string::npos) EXPECT_EQ(lines.size(), 1u) << c.command;
+    if (c.command.find("DELETE") == std::string::npos) {
+      EXPECT_EQ(lines.size(), 1u) << c.command;
+    }
     EXPECT_EQ(lines.back(), " " + std::to_string(c.ids.size()) + " records sorted....") << c.command;
     EXPECT_EQ(ids_of("S"), c.ids) << c.command;
     // A copy of the structure, byte for byte.
