@@ -90,10 +90,9 @@ void append_value(std::string& row, const datafile::FieldDescriptor& field, cons
                   const ListColumn& column) {
   const uint8_t* bytes = record + field.offset;
   if (field.type == 'R') {
-    static std::string text;  // kept: a listing's reals allocate nothing
-    text.clear();
-    append_real_text_within(text, datafile::decode_number('R', bytes), column.width);
-    append_padded(row, text, column.width, true);
+    char text[real_text_room];
+    size_t length = write_real_text_within(text, datafile::decode_number('R', bytes), column.width);
+    append_padded(row, std::string_view(text, length), column.width, true);
   } else if (datafile::is_numeric_type(field.type)) {
     char digits[24];
     auto written = std::to_chars(digits, digits + sizeof digits,

@@ -3,6 +3,8 @@
 // into a ",".
 #include "records/numbers.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -105,31 +107,39 @@ double value_of(const Digits& d) {
   return back;
 }
 
-// Appends the digits in fixed point, or as d.dddE-n when that is longer than
-// room characters.
-void append_shown(std::string& out, const Digits& d, size_t room = fixed_point_room) {
-  const size_t start = out.size();
-  std::string_view digits(d.digits, d.count);
-  if (d.is_negative) out += '-';
-  if (d.exponent < 0) {
-    out += "0.";
-    out.append(static_cast<size_t>(-d.exponent - 1), '0');
-    out += digits;
-  } else if (d.exponent + 1 >= d.count) {
-    out += digits;
-    out.append(static_cast<size_t>(d.exponent + 1 - d.count), '0');
-  } else {
-    out += digits.substr(0, d.exponent + 1);
-    out += '.';
-    out += digits.substr(d.exponent + 1);
+// Writes the digits in fixed point, or as d.dddE-n when that is longer than room
+// characters; at most real_text_room characters.
+size_t write_shown(const Digits& d, char* out, size_t room = fixed_point_room) {
+  char* start = out;
+  room = std::min(room, real_text_room);
+  if (d.is_negative) *out++ = '-';
+  const size_t fixed = d.is_negative + (d.exponent < 0              ? static_cast<size_t>(1 - d.exponent + d.count)
+                                        : d.exponent + 1 >= d.count ? static_cast<size_t>(d.exponent + 1)
+                                                                    : static_cast<size_t>(d.count + 1));
+  if (fixed <= room) {
+    if (d.exponent < 0) {
+      *out++ = '0';
+      *out++ = '.';
+      out = std::fill_n(out, -d.exponent - 1, '0');
+      out = std::copy_n(d.digits, d.count, out);
+    } else if (d.exponent + 1 >= d.count) {
+      out = std::copy_n(d.digits, d.count, out);
+      out = std::fill_n(out, d.exponent + 1 - d.count, '0');
+    } else {
+      out = std::copy_n(d.digits, d.exponent + 1, out);
+      *out++ = '.';
+      out = std::copy_n(d.digits + d.exponent + 1, d.count - d.exponent - 1, out);
+    }
+    return out - start;
   }
-  if (out.size() - start <= room) return;
-  out.resize(start);
-  if (d.is_negative) out += '-';
-  out += digits[0];
-  if (d.count > 1) out.append(".").append(digits.substr(1));
-  char exponent[8];
-  out.append("E").append(exponent, std::to_chars(exponent, exponent + sizeof exponent, d.exponent).ptr);
+  *out++ = d.digits[0];
+  if (d.count > 1) {
+    *out++ = '.';
+    out = std::copy_n(d.digits + 1, d.count - 1, out);
+  }
+  *out++ = 'E';
+  out = std::to_chars(out, start + real_text_room, d.exponent).ptr;
+  return out - start;
 }
 
 bool same_real48(double a, const uint8_t* stored) {
@@ -179,6 +189,189 @@ bool encodes_to(double value, const StoredInterval& interval) {
   return true;
 }
 
+// The fast search. A double that is exactly a 6-byte real is a 40-bit whole
+// number times a power of 2, so its 17 correctly rounded digits come from one
+// 128-bit product and shift (a division for the largest values) instead of
+// to_chars, and how far a candidate lies from them, in units of the 17th digit,
+// tells at once whether it is well inside or well outside the range of values
+// that read back. Only a candidate near an end of that range (or a half, which
+// to_chars rounds) is converted and checked as the general search checks it, so
+// both searches give the same digits.
+__extension__ using Wide = unsigned __int128;
+
+constexpr uint64_t powers_of_ten[] = {1,
+                                      10,
+                                      100,
+                                      1000,
+                                      10000,
+                                      100000,
+                                      1000000,
+                                      10000000,
+                                      100000000,
+                                      1000000000,
+                                      10000000000,
+                                      100000000000,
+                                      1000000000000,
+                                      10000000000000,
+                                      100000000000000,
+                                      1000000000000000,
+                                      10000000000000000,
+                                      100000000000000000,
+                                      1000000000000000000,
+                                      10000000000000000000u};
+
+Wide wide_power_of_ten(int k) {
+  return k <= 19 ? Wide{powers_of_ten[k]} : Wide{powers_of_ten[19]} * powers_of_ten[k - 19];
+}
+
+// value = fraction x 2^exponent, the fraction's leading 1 included (40 bits).
+struct RealParts {
+  uint64_t fraction = 0;
+  int exponent = 0;
+  bool is_power_of_2 = false;
+  bool is_negative = false;
+};
+
+// False unless value is a 6-byte real of the exponents the interval works out
+// (a double with the low 13 fraction bits clear, as decoding makes it).
+bool real_parts(double value, RealParts& parts) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF) - (1023 - 129);
+  if ((fraction & 0x1FFF) != 0 || biased < 2 || biased > 254) return false;
+  parts.fraction = uint64_t{1} << 39 | fraction >> 13;
+  parts.exponent = biased - 129 - 39;
+  parts.is_power_of_2 = fraction == 0;
+  parts.is_negative = bits >> 63;
+  return true;
+}
+
+// The whole part of value x 10^scale, and how the rest compares with a half
+// (-1 below, 0 equal, 1 above); false when that does not fit the arithmetic.
+bool scaled_whole(const RealParts& parts, int scale, uint64_t& whole, int& rest) {
+  Wide kept = 0;
+  if (scale >= 0) {
+    if (scale > 26) return false;  // 40 + 87 bits
+    const Wide product = Wide{parts.fraction} * wide_power_of_ten(scale);
+    if (parts.exponent >= 0) {
+      kept = product << parts.exponent;
+      rest = -1;
+    } else {
+      const int shift = -parts.exponent;
+      if (shift >= 128) return false;
+      kept = product >> shift;
+      const Wide remainder = product - (kept << shift), half = Wide{1} << (shift - 1);
+      rest = remainder < half ? -1 : remainder == half ? 0 : 1;
+    }
+  } else {
+    if (scale < -38 || parts.exponent < 0) return false;
+    const Wide number = Wide{parts.fraction} << parts.exponent, divisor = wide_power_of_ten(-scale);
+    kept = number / divisor;
+    const Wide twice_remainder = 2 * (number - kept * divisor);
+    rest = twice_remainder < divisor ? -1 : twice_remainder == divisor ? 0 : 1;
+  }
+  if (kept >= powers_of_ten[19]) return false;
+  whole = static_cast<uint64_t>(kept);
+  return true;
+}
+
+// The 17 correctly rounded digits as one number in [10^16, 10^17): value is
+// about digits x 10^(exponent - 16). False at an exact half.
+struct Digits17 {
+  uint64_t digits = 0;
+  int exponent = 0;
+};
+
+bool digits17_of(const RealParts& parts, Digits17& all) {
+  // floor(binary x log10 2) for value in [2^binary, 2^(binary + 1)): the decimal
+  // exponent or one below it.
+  const int binary = parts.exponent + 39;
+  int exponent = (binary * 78913) >> 18;
+  uint64_t whole = 0;
+  int rest = 0;
+  if (!scaled_whole(parts, 16 - exponent, whole, rest)) return false;
+  if (whole >= powers_of_ten[17] && !scaled_whole(parts, 16 - ++exponent, whole, rest)) return false;
+  if (rest == 0) return false;
+  if (rest > 0 && ++whole == powers_of_ten[17]) {
+    whole = powers_of_ten[16];
+    ++exponent;
+  }
+  all = Digits17{whole, exponent};
+  return true;
+}
+
+// The p leading digits kept (rounded up already) as the general search holds them.
+Digits digits_kept(uint64_t kept, int precision, int exponent, bool is_negative) {
+  Digits d;
+  d.is_negative = is_negative;
+  d.exponent = exponent;
+  if (kept == powers_of_ten[precision]) {  // 9.99 became 10.0
+    kept /= 10;
+    ++d.exponent;
+  }
+  while (precision > 1 && kept % 10 == 0) {
+    kept /= 10;
+    --precision;
+  }
+  d.count = precision;
+  for (int k = precision - 1; k >= 0; --k, kept /= 10) d.digits[k] = static_cast<char>('0' + kept % 10);
+  return d;
+}
+
+// The common case at once: from the precision on where every candidate lies well
+// inside, the digits rounded there, trailing zeros cut, are the answer when each
+// shorter candidate must lie at least a unit of their last digit away, well
+// outside. False where that does not hold: the caller searches.
+bool fewest_digits_at_once(const Digits17& all, double above, double below, double slack, bool is_negative,
+                           Digits& d) {
+  int sure = 1;
+  while (sure < 17 && static_cast<double>(powers_of_ten[17 - sure] / 2) + slack >= std::min(above, below)) ++sure;
+  const uint64_t cut = powers_of_ten[17 - sure];
+  const uint64_t kept = all.digits / cut, rest = all.digits - kept * cut;
+  if (2 * rest == cut) return false;
+  const uint64_t rounded = kept + (2 * rest > cut);
+  int zeros = 17 - sure;  // of rounded x cut
+  for (uint64_t r = rounded; zeros < 17 && r % 10 == 0; r /= 10) ++zeros;
+  if (17 - zeros >= sure || static_cast<double>(powers_of_ten[zeros] - cut / 2) <= above + slack) return false;
+  d = digits_kept(rounded, sure, all.exponent, is_negative);
+  return true;
+}
+
+bool fewest_digits_fast(double value, Digits& d) {
+  RealParts parts;
+  Digits17 all;
+  if (!real_parts(value, parts) || !digits17_of(parts, all)) return false;
+  // The range that reads back, from the value to either end, in units of the 17th
+  // digit; slack covers the 17 digits' rounding and a double's half step, with room.
+  // A unit of the 17th digit is value / digits, a step of the real value / fraction.
+  const double step = static_cast<double>(all.digits) / static_cast<double>(parts.fraction);
+  const double above = step / 2, below = parts.is_power_of_2 ? step / 4 : step / 2;
+  constexpr double slack = 64;
+  if (fewest_digits_at_once(all, above, below, slack, parts.is_negative, d)) return true;
+  uint8_t stored[6];
+  StoredInterval interval{stored};
+  bool is_interval_known = false;
+  for (int precision = 1; precision <= 17; ++precision) {
+    const uint64_t cut = powers_of_ten[17 - precision];
+    const uint64_t kept = all.digits / cut, rest = all.digits - kept * cut;
+    const bool is_up = 2 * rest > cut;
+    const double distance = static_cast<double>(is_up ? cut - rest : rest);
+    const double room = is_up ? above : below;
+    if (distance > room + slack) continue;  // reads back to another real
+    const bool is_half = 2 * rest == cut;
+    d = is_half ? scientific_digits(value, precision)
+                : digits_kept(kept + is_up, precision, all.exponent, parts.is_negative);
+    if (!is_half && distance + slack < room) return true;
+    if (!is_interval_known) {
+      datafile::real48_encode(value, stored);
+      interval = interval_of(stored);
+      is_interval_known = true;
+    }
+    if (encodes_to(value_of(d), interval)) return true;
+  }
+  return false;  // not reached: the 17 digits lie within half a unit
+}
+
 // The parts of a whole number: blanks, an optional sign, then decimal digits or "$"
 // and hexadecimal digits, the magnitude at most decimal_limit or hex_limit.
 struct WholeNumber {
@@ -224,21 +417,16 @@ bool read_whole_number(std::string_view text, int32_t& value) {
   return true;
 }
 
-void append_real_text(std::string& out, double value) {
-  if (value == 0) {
-    out += '0';
-    return;
-  }
-  if (!std::isfinite(value)) {
-    out += std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf";
-    return;
-  }
-  uint8_t stored[6];
+namespace {
+
+// The fewest digits that read back to value's stored bytes.
+Digits fewest_digits(double value) {
   Digits d;
+  if (fewest_digits_fast(value, d)) return d;
+  uint8_t stored[6];
   if (datafile::real48_encode(value, stored)) {
-    // The fewest digits that read back to the stored bytes: each precision's
-    // digits are cut from the 17 correctly rounded ones. 40 significant bits
-    // never need more than 13 decimal digits; 17 is the bound.
+    // Each precision's digits are cut from the 17 correctly rounded ones. 40
+    // significant bits never need more than 13 decimal digits; 17 is the bound.
     Digits all = scientific_digits(value, 17);
     StoredInterval interval = interval_of(stored);
     int precision = 1;
@@ -255,7 +443,32 @@ void append_real_text(std::string& out, double value) {
     size_t decimals = shortest.find('.') == std::string_view::npos ? 0 : e - shortest.find('.') - 1;
     d = scientific_digits(value, static_cast<int>(decimals) + 1);
   }
-  append_shown(out, d);
+  return d;
+}
+
+// Zero, NaN and the infinities, which have no digits to search; 0 when value has.
+size_t write_special(double value, char* out) {
+  std::string_view text = value == 0 ? "0" : std::isnan(value) ? "NaN" : value < 0 ? "-Inf" : "Inf";
+  if (value != 0 && std::isfinite(value)) return 0;
+  std::copy(text.begin(), text.end(), out);
+  return text.size();
+}
+
+}  // namespace
+
+size_t write_real_text_within(char* out, double value, size_t width) {
+  if (size_t special = write_special(value, out)) return special;
+  size_t length = write_shown(fewest_digits(value), out);
+  for (int precision = 16; length > width && precision >= 1; --precision)
+    length = write_shown(scientific_digits(value, precision), out, width);
+  return length;
+}
+
+void append_real_text(std::string& out, double value) {
+  char text[real_text_room];
+  size_t length = write_special(value, text);
+  if (length == 0) length = write_shown(fewest_digits(value), text);
+  out.append(text, length);
 }
 
 std::string real_text(double value) {
@@ -264,22 +477,11 @@ std::string real_text(double value) {
   return text;
 }
 
-void append_real_text_within(std::string& out, double value, size_t width) {
-  const size_t start = out.size();
-  append_real_text(out, value);
-  if (!std::isfinite(value)) return;
-  for (int precision = 16; out.size() - start > width && precision >= 1; --precision) {
-    out.resize(start);
-    append_shown(out, scientific_digits(value, precision), width);
-  }
-}
-
 std::string total_text(double value) {
   if (value == 0) return "0";
   if (!std::isfinite(value)) return real_text(value);
-  std::string text;
-  append_shown(text, scientific_digits(value, 12));
-  return text;
+  char text[real_text_room];
+  return std::string(text, write_shown(scientific_digits(value, 12), text));
 }
 
 }  // namespace records

@@ -23,10 +23,12 @@ bool read_record_number(std::string_view text, int64_t& value);
 std::string real_text(double value);
 void append_real_text(std::string& out, double value);
 
-// Appends real_text when it fits in width characters; otherwise the same value in
-// as many significant digits as fit (fixed point, or "d.dddE-n"), so that a listed
-// value never leaves its column.
-void append_real_text_within(std::string& out, double value, size_t width);
+// Writes real_text into out (room for real_text_room characters) when it fits in
+// width characters; otherwise the same value in as many significant digits as fit
+// (fixed point, or "d.dddE-n"), so that a listed value never leaves its column.
+// Returns the length written.
+constexpr size_t real_text_room = 32;
+size_t write_real_text_within(char* out, double value, size_t width);
 
 // A computed real (a total) in at most 12 significant digits, the precision of
 // the 6-byte real, so that the rounding noise of the arithmetic does not show;

@@ -81,4 +81,59 @@ TEST(RealText, FixedPointUpToFourteenCharacters) {
   for (const Case& c : cases) EXPECT_EQ(records::real_text(c.value), c.text) << c.value;
 }
 
+// Edge values of every path (the smallest and largest exponents, halves, values
+// below 10^-10 and above 10^17, doubles that are no 6-byte real, a column too
+// narrow for the fewest digits), with the texts listings have always shown.
+TEST(RealText, EdgeValuesKeepTheirTexts) {
+  struct Case {
+    uint8_t stored[6];
+    const char* text;
+    const char* within_14;
+  } cases[] = {
+      {{0x00, 0x12, 0x34, 0x56, 0x78, 0x9A}, "0", "0"},
+      {{0x88, 0x66, 0x66, 0x66, 0xE6, 0x2C}, "172.9", "172.9"},
+      {{0x88, 0x66, 0x66, 0x66, 0xE6, 0xAC}, "-172.9", "-172.9"},
+      {{0x82, 0x00, 0x00, 0x00, 0x00, 0x20}, "2.5", "2.5"},
+      {{0x7E, 0x00, 0x00, 0x00, 0x00, 0x00}, "0.125", "0.125"},
+      {{0x77, 0x8D, 0x97, 0x6E, 0x12, 0x83}, "-0.001", "-0.001"},
+      {{0xA0, 0x01, 0x00, 0x5E, 0xD0, 0x32}, "3000000000.004", "3000000000.004"},
+      {{0xA0, 0x80, 0xFF, 0xFF, 0xFF, 0x7F}, "4294967295.5", "4294967295.5"},
+      {{0xA0, 0x04, 0x75, 0xAB, 0xBD, 0xE5}, "-3.854412661016E9", "-3854412661.02"},
+      {{0x5F, 0xBE, 0xCE, 0xFE, 0xE6, 0x5B}, "0.0000000001", "0.0000000001"},
+      {{0x5C, 0x5A, 0xB1, 0xFE, 0x2F, 0x59}, "1.23456789E-11", "1.23456789E-11"},
+      {{0x01, 0xFF, 0x27, 0x1E, 0xAB, 0x02}, "3E-39", "3E-39"},
+      {{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, "2.938735877056E-39", "2.93873588E-39"},
+      {{0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "-5.877471754106E-39", "-5.8774718E-39"},
+      {{0x02, 0x01, 0x00, 0x00, 0x00, 0x00}, "5.87747175412E-39", "5.87747175E-39"},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "1.701411834603E38", "1.701411835E38"},
+      {{0xFF, 0x00, 0x00, 0x00, 0x00, 0x80}, "-8.50705917302E37", "-8.50705917E37"},
+      {{0xE4, 0x04, 0xCD, 0xC9, 0xF2, 0x49}, "1E30", "1E30"},
+      {{0xAF, 0x80, 0xF4, 0x20, 0xE6, 0xB5}, "-1E14", "-1E14"},
+      {{0x7F, 0xAB, 0xAA, 0xAA, 0xAA, 0x2A}, "3.333333333335E-1", "0.333333333333"},
+      {{0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "0.999999999999", "0.999999999999"},
+      {{0x81, 0x01, 0x00, 0x00, 0x00, 0x00}, "1.000000000002", "1.000000000002"},
+      {{0x7C, 0x3C, 0x0C, 0x41, 0xC8, 0x82}, "-3.19292584352E-2", "-0.03192925844"},
+      {{0x94, 0x56, 0x1F, 0x8A, 0xD3, 0x48}, "822584.63265", "822584.63265"},
+  };
+  for (const Case& c : cases) {
+    double value = datafile::real48_decode(c.stored);
+    EXPECT_EQ(records::real_text(value), c.text) << value;
+    char text[records::real_text_room];
+    EXPECT_EQ(std::string(text, records::write_real_text_within(text, value, 14)), c.within_14) << value;
+  }
+  struct Double {
+    double value;
+    const char* text;
+    const char* within_14;
+  } doubles[] = {{1e300, "1E300", "1E300"},
+                 {-1.2345678901234567e300, "-1.2345678901234567E300", "-1.2345679E300"},
+                 {1e-320, "1E-320", "1E-320"},
+                 {0.1 + 0.2, "0.3", "0.3"}};
+  for (const Double& c : doubles) {
+    EXPECT_EQ(records::real_text(c.value), c.text) << c.value;
+    char text[records::real_text_room];
+    EXPECT_EQ(std::string(text, records::write_real_text_within(text, c.value, 14)), c.within_14) << c.value;
+  }
+}
+
 }  // namespace
