@@ -11,8 +11,11 @@
 namespace condition {
 
 OperandRegisters operands;
-StepPool scratch_pool;
-Value scratch_values[max_values];
+
+Scratch& scratch() {
+  static Scratch made;
+  return made;
+}
 
 void plan_operand(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan) {
   plan = SidePlan{};
@@ -82,12 +85,13 @@ bool run_program_side(SidePlan& plan, const StepPool& pool, const TermContext& c
 
 void operand_resolution(std::string_view text, int side) {
   Str operand = text;  // the plan must not read a text that running it changes
-  scratch_pool.clear();
+  Scratch& one_off = scratch();
+  one_off.pool.clear();
   static SidePlan plan;
-  plan_operand(operand.view(), datafile::current.table, scratch_pool, plan);
+  plan_operand(operand.view(), datafile::current.table, one_off.pool, plan);
   SideValue value;
-  TermContext context{&datafile::current.table, datafile::current.record, scratch_values};
-  if (!run_side(plan, scratch_pool, context, value)) return;
+  TermContext context{&datafile::current.table, datafile::current.record, one_off.values};
+  if (!run_side(plan, one_off.pool, context, value)) return;
   OperandRegister& target = operand_register(side);
   target.type = value.type;
   if (plan.is_text) target.text = value.text;

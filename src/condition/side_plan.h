@@ -74,8 +74,12 @@ inline bool run_side(SidePlan& plan, const StepPool& pool, const TermContext& co
   return true;
 }
 
-// The pool and values of one-off compilations (the public term entries).
-extern StepPool scratch_pool;
-extern Value scratch_values[max_values];
+// The pool and values of one-off compilations (the public term entries), made on
+// first use: a start that runs no term never touches their pages.
+struct Scratch {
+  StepPool pool;
+  Value values[max_values];
+};
+Scratch& scratch();
 
 }  // namespace condition

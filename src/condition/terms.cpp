@@ -20,7 +20,7 @@ const datafile::FieldTable* fields_in_use() {
 }
 
 TermContext record_buffer() {
-  return TermContext{&datafile::current.table, datafile::current.record, scratch_values};
+  return TermContext{&datafile::current.table, datafile::current.record, scratch().values};
 }
 
 // Leaves a term's value in the field value area, as a term evaluation does.
@@ -37,24 +37,26 @@ void store_in_value_area(const Value& value, char type) {
 }  // namespace
 
 void term_evaluation(std::string_view term, bool is_refreshed, char& type, Str& result_text) {
-  scratch_pool.clear();
+  StepPool& pool = scratch().pool;
+  pool.clear();
   TermProgram program;
-  compile_term(term, fields_in_use(), is_refreshed, scratch_pool, program);  // reads term before it may change
-  if (!run_program(scratch_pool, program, record_buffer())) return;
-  const Value& value = scratch_values[program.result];
+  compile_term(term, fields_in_use(), is_refreshed, pool, program);  // reads term before it may change
+  if (!run_program(pool, program, record_buffer())) return;
+  const Value& value = scratch().values[program.result];
   type = program.result_type;
   store_in_value_area(value, type);
   result_text = type == 'R' ? result_text_of(value.number) : value.text;
 }
 
 void substring_operator(std::string_view text, int side, Str& result_text) {
-  scratch_pool.clear();
+  StepPool& pool = scratch().pool;
+  pool.clear();
   TermProgram program;
-  compile_substring(text, fields_in_use(), false, scratch_pool, program);
-  if (!run_program(scratch_pool, program, record_buffer())) return;
+  compile_substring(text, fields_in_use(), false, pool, program);
+  if (!run_program(pool, program, record_buffer())) return;
   OperandRegister& target = operand_register(side);
   target.type = 'S';
-  target.text = scratch_values[program.result].text;
+  target.text = scratch().values[program.result].text;
   result_text = target.text;
 }
 

@@ -1,4 +1,5 @@
-// platform/code_page.cpp: the data code page tables, built from iconv.
+// platform/code_page.cpp: the data code page tables, built from iconv (437 from
+// the screen's own table, which is the same page).
 #include "platform/code_page.h"
 
 #include <iconv.h>
@@ -31,7 +32,14 @@ struct DataPage {
   std::unordered_map<char32_t, uint8_t> bytes;
 };
 
-DataPage page;
+// The number of the page in force. Its tables are made when first asked for, so
+// that a start that shows no stored text builds none.
+int page_number = 437;
+
+DataPage& built_page() {
+  static DataPage page;
+  return page;
+}
 
 struct Refusals {
   std::deque<char32_t> queued;  // decoded, the mark not read yet
@@ -54,13 +62,30 @@ bool convert_byte(iconv_t converter, uint8_t byte, char32_t& character) {
   return true;
 }
 
-bool build_page(const KnownPage& known, DataPage& built) {
+// The characters of a page through iconv; defined[byte] false where it has none.
+bool convert_page(const KnownPage& known, DataPage& built, bool (&defined)[256]) {
   iconv_t converter = iconv_open("UTF-32LE", known.iconv_name);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
-  bool defined[256] = {};
   for (int byte = 0; byte < 256; ++byte)
     defined[byte] = convert_byte(converter, static_cast<uint8_t>(byte), built.characters[byte]);
   iconv_close(converter);
+  return true;
+}
+
+bool build_page(const KnownPage& known, DataPage& built) {
+  bool defined[256] = {};
+  if (known.number == 437) {
+    // The screen's own page: ASCII below 128 and the screen's glyphs above, every
+    // byte defined, as iconv's IBM437 has it. Taken from the table, the default
+    // page costs a start no converter to load.
+    for (int byte = 0; byte < 256; ++byte) {
+      uint8_t code = static_cast<uint8_t>(byte);
+      built.characters[byte] = byte < 0x80 ? static_cast<char32_t>(byte) : cp437_to_unicode(code);
+      defined[byte] = true;
+    }
+  } else if (!convert_page(known, built, defined)) {
+    return false;
+  }
   built.number = known.number;
   built.bytes.clear();
   for (int byte = 0; byte < 256; ++byte)
@@ -79,7 +104,8 @@ bool build_page(const KnownPage& known, DataPage& built) {
 }
 
 const DataPage& data_page() {
-  if (page.number == 0) select_data_code_page(437);
+  DataPage& page = built_page();
+  if (page.number != page_number) select_data_code_page(page_number);
   return page;
 }
 
@@ -92,7 +118,8 @@ bool select_data_code_page(int number) {
     if (known.number != number) continue;
     DataPage built;
     if (!build_page(known, built)) return false;
-    page = std::move(built);
+    built_page() = std::move(built);
+    page_number = number;
     return true;
   }
   return false;
@@ -101,7 +128,10 @@ bool select_data_code_page(int number) {
 bool data_code_page_from_environment(std::string& problem) {
   const char* value = std::getenv("KOVA_CODEPAGE");
   std::string text = value == nullptr ? "" : value;
-  if (text.empty()) return select_data_code_page(437);
+  if (text.empty()) {
+    page_number = 437;
+    return true;
+  }
   char* end = nullptr;
   long number = std::strtol(text.c_str(), &end, 10);
   if (*end == '\0' && select_data_code_page(static_cast<int>(number))) return true;
@@ -110,7 +140,7 @@ bool data_code_page_from_environment(std::string& problem) {
   return false;
 }
 
-int data_code_page() { return data_page().number; }
+int data_code_page() { return page_number; }
 
 char32_t data_to_unicode(uint8_t byte) { return data_page().characters[byte]; }
 

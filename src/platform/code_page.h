@@ -1,9 +1,10 @@
 // platform/code_page.h: the code page of the texts stored in data files.
 // kova's own screen is code page 437; the bytes of field texts are in the data
 // code page that KOVA_CODEPAGE names (437 when it is not set). The tables come
-// from the C library's iconv, built once when the page is chosen. A byte the page
-// leaves undefined stands for the C1 control of its number, so every byte has a
-// text and reads back.
+// from the C library's iconv (437 from kova's own table of that page, the same
+// characters), built once when the page is chosen. A byte the page leaves
+// undefined stands for the C1 control of its number, so every byte has a text
+// and reads back.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -69,14 +69,15 @@ bool rename_fault_fires() {
 // {===== live temporary files
 //
 // Kept as OS names in fixed slots, so that a signal handler can remove them with
-// nothing but unlink.
+// nothing but unlink. The flags lie together, apart from the names: every exit
+// looks at all of them, and that must not touch a page per slot.
 
 constexpr int live_slots = 32;
-struct LiveTemporary {
-  volatile sig_atomic_t is_used = 0;
-  char name[PATH_MAX] = {};
+struct LiveTemporaries {
+  volatile sig_atomic_t is_used[live_slots] = {};
+  char names[live_slots][PATH_MAX] = {};
 };
-LiveTemporary live[live_slots];
+LiveTemporaries live;
 constexpr int cleanup_signals[] = {SIGTERM, SIGHUP, SIGINT};
 struct sigaction earlier_actions[3];
 
@@ -117,17 +118,17 @@ void install_cleanup() {
 // Called with the signals held, so that no temporary file is made and then missed.
 void mark_live(const std::string& os_path) {
   if (os_path.size() >= PATH_MAX) return;
-  for (LiveTemporary& slot : live) {
-    if (slot.is_used) continue;
-    std::memcpy(slot.name, os_path.c_str(), os_path.size() + 1);
-    slot.is_used = 1;
+  for (int slot = 0; slot < live_slots; ++slot) {
+    if (live.is_used[slot]) continue;
+    std::memcpy(live.names[slot], os_path.c_str(), os_path.size() + 1);
+    live.is_used[slot] = 1;
     return;
   }
 }
 
 void forget_live(const std::string& os_path) {
-  for (LiveTemporary& slot : live)
-    if (slot.is_used && os_path == slot.name) slot.is_used = 0;
+  for (int slot = 0; slot < live_slots; ++slot)
+    if (live.is_used[slot] && os_path == live.names[slot]) live.is_used[slot] = 0;
 }
 
 // The entry of directory (UTF-8, "" for the current one) that matches component
@@ -422,10 +423,10 @@ bool is_temporary_of(const std::string& path, std::string_view name) {
 void keep_temporary(const std::string& path) { forget_live(os_name(path)); }
 
 void remove_live_temporaries() {
-  for (LiveTemporary& slot : live) {
-    if (!slot.is_used) continue;
-    ::unlink(slot.name);
-    slot.is_used = 0;
+  for (int slot = 0; slot < live_slots; ++slot) {
+    if (!live.is_used[slot]) continue;
+    ::unlink(live.names[slot]);
+    live.is_used[slot] = 0;
   }
 }
 

@@ -44,7 +44,11 @@ struct ReplacePlan {
   condition::StepPool pool;        // the steps of the entries' terms
   condition::Value values[condition::max_values];  // what the terms compute
 };
-ReplacePlan plan;
+// Made on first use: loading the module must not touch its pages.
+ReplacePlan& plan() {
+  static ReplacePlan made;
+  return made;
+}
 
 bool out_of_range(const EntryPlan& entry_plan) {
   fail(cat("Value out of range for field ", datafile::field(entry_plan.target_position).name.view(),
@@ -92,7 +96,7 @@ bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
     // sign of their own: a leading sign is read as 0 minus (or plus) the rest.
     Str term = entry.text;
     if (!is_text_target(entry) && !term.empty() && (term[1] == '-' || term[1] == '+')) term.insert('0', 1);
-    condition::compile_term(term.view(), &datafile::current.table, false, plan.pool, entry_plan.program);
+    condition::compile_term(term.view(), &datafile::current.table, false, plan().pool, entry_plan.program);
     // A term whose value is of the other class could never be stored: refused
     // before any record is touched. A failure the term itself holds is shown at
     // the first record, where its evaluation shows it.
@@ -114,9 +118,9 @@ bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
 }
 
 bool plan_replacements() {
-  plan.pool.clear();
+  plan().pool.clear();
   for (int i = 0; i < replacements.count; ++i)
-    if (!plan_entry(replacements.entries[i], plan.entries[i])) return false;
+    if (!plan_entry(replacements.entries[i], plan().entries[i])) return false;
   return true;
 }
 
@@ -162,9 +166,10 @@ bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan, uin
     return true;
   }
   // "E": the term on the record as the entries before it left it.
-  condition::TermContext context{&datafile::current.table, record, plan.values};
-  if (!condition::run_program(plan.pool, entry_plan.program, context)) return false;
-  const condition::Value& value = plan.values[entry_plan.program.result];
+  ReplacePlan& terms = plan();
+  condition::TermContext context{&datafile::current.table, record, terms.values};
+  if (!condition::run_program(terms.pool, entry_plan.program, context)) return false;
+  const condition::Value& value = terms.values[entry_plan.program.result];
   if (is_text_target(entry)) {
     store_text(entry, value.text.view(), record);
     return true;
@@ -173,8 +178,9 @@ bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan, uin
 }
 
 bool apply_replacements(uint8_t* record) {
+  ReplacePlan& planned = plan();
   for (int i = 0; i < replacements.count; ++i)
-    if (!apply_entry(replacements.entries[i], plan.entries[i], record)) return false;
+    if (!apply_entry(replacements.entries[i], planned.entries[i], record)) return false;
   return true;
 }
 

@@ -110,8 +110,9 @@ TEST(Install, DebianPackage) {
 
   auto version = run("dpkg-deb", {"-f", deb, "Version"});
   EXPECT_EQ(version.stdout_bytes, KOVA_VERSION "\n");
+  // ncursesw and the C++ runtime are linked into kova: the C library is what it needs.
   auto depends = run("dpkg-deb", {"-f", deb, "Depends"});
-  EXPECT_NE(depends.stdout_bytes.find("libncursesw6"), std::string::npos) << depends.stdout_bytes;
+  EXPECT_NE(depends.stdout_bytes.find("libc6"), std::string::npos) << depends.stdout_bytes;
 
   // The packaged programs run from the unpacked tree.
   support::TempDir root;

@@ -1,7 +1,9 @@
-// tests/platform/code_page_test.cpp: the data code pages built from iconv: known
+// tests/platform/code_page_test.cpp: the data code pages (iconv, 437 kova's own): known
 // characters of each page, every byte reading back, the refusal of what a page
 // lacks, the choice by KOVA_CODEPAGE, and data cells shown in the data page.
 #include <gtest/gtest.h>
+
+#include <iconv.h>
 
 #include <cstdlib>
 #include <string>
@@ -65,13 +67,22 @@ TEST_F(CodePage, EveryByteReadsBack) {
   EXPECT_TRUE(platform::is_typed_byte(0x80));
 }
 
-// The 437 data page comes from iconv, the screen's table is kova's own: for the
-// bytes above 127 they must agree.
-TEST_F(CodePage, The437DataPageIsTheScreensPage) {
-  for (int byte = 128; byte < 256; ++byte)
-    EXPECT_EQ(platform::data_to_unicode(static_cast<uint8_t>(byte)),
-              platform::cp437_to_unicode(static_cast<uint8_t>(byte)))
-        << byte;
+// The 437 data page is kova's own table of the page (no converter to load at
+// start): it must give every byte the character the C library's IBM437 gives it.
+TEST_F(CodePage, The437DataPageIsTheCLibrarysPage) {
+  ASSERT_TRUE(platform::select_data_code_page(437));
+  iconv_t converter = iconv_open("UTF-32LE", "IBM437");
+  ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  for (int byte = 0; byte < 256; ++byte) {
+    char in[1] = {static_cast<char>(byte)};
+    char32_t out[2] = {};
+    char* in_at = in;
+    char* out_at = reinterpret_cast<char*>(out);
+    size_t in_left = 1, out_left = sizeof out;
+    ASSERT_NE(iconv(converter, &in_at, &in_left, &out_at, &out_left), static_cast<size_t>(-1)) << byte;
+    EXPECT_EQ(platform::data_to_unicode(static_cast<uint8_t>(byte)), out[0]) << byte;
+  }
+  iconv_close(converter);
 }
 
 TEST_F(CodePage, WhatAPageLacksIsRefused) {
