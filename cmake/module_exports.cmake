@@ -2,9 +2,10 @@
 # module file (cmake -DNM=... -DMODULE=... -DOUT=... -P module_exports.cmake).
 # kova exports only the symbols the module names (not its whole symbol table: fewer
 # lookups at every start), and keeps from the static C++ runtime the parts only the
-# module uses, so that the process holds one copy of that runtime. Symbols the
-# module defines are exported too where kova has them, so that both bind to kova's
-# one copy (inline and template objects), as with a full export.
+# module uses, so that the process holds one copy of that runtime. Data the module
+# defines is exported too where kova has it, so that both bind to kova's one copy
+# (inline and template objects), as with a full export; the module binds its own
+# functions to itself (-Bsymbolic-functions), so their names need no export.
 # OUT.list: the dynamic list; OUT.rsp: linker options naming every symbol the
 # module needs as undefined, so that the static archives provide it.
 execute_process(COMMAND ${NM} -D --format=posix ${MODULE}
@@ -25,9 +26,11 @@ foreach(line IN LISTS lines)
   if(name MATCHES "^(_ITM_|__gmon_start__|__cxa_finalize|kova_command_table$)")
     continue()
   endif()
-  string(APPEND exported "  ${name};\n")
   if(kind STREQUAL "U")
+    string(APPEND exported "  ${name};\n")
     string(APPEND needed "--undefined=${name}\n")
+  elseif(NOT kind MATCHES "^[TtWi]$")
+    string(APPEND exported "  ${name};\n")  # data the module defines too: one copy
   endif()
 endforeach()
 file(WRITE ${OUT}.list.new "{\n${exported}};\n")

@@ -398,8 +398,14 @@ void write_cell(int row, int column, Cell cell) {
   cell_at(row, column) = cell;
 }
 
+// The cells write_cell would write one at a time, as one copy of the part on the screen.
 void copy_cells(int row, int column, const Cell* cells, int count) {
-  for (int i = 0; i < count; ++i) write_cell(row, column + i, cells[i]);
+  if (count <= 0) return;
+  clear_transient();
+  if (row < 1 || row > screen_rows) return;
+  int first = std::max(column, 1), last = std::min(column + count - 1, screen_columns);
+  if (first > last) return;
+  std::copy_n(cells + (first - column), last - first + 1, &cell_at(row, first));
 }
 
 void data_text_begin() { ++console.data_depth; }

@@ -99,6 +99,20 @@ TEST_F(Console, DirectCellsNeverMoveTheCursor) {
   EXPECT_EQ(platform::where_y(), 3);
 }
 
+// A run of cells reaching off the screen writes the part on it and nothing else.
+TEST_F(Console, DirectCellsOffTheScreenAreDropped) {
+  const platform::Cell cells[4] = {{'a', 0x1F}, {'b', 0x1F}, {'c', 0x1F}, {'d', 0x1F}};
+  platform::copy_cells(2, -1, cells, 4);   // a, b left of column 1
+  platform::copy_cells(3, 79, cells, 4);   // c, d past column 80
+  platform::copy_cells(0, 1, cells, 4);    // no such rows
+  platform::copy_cells(26, 1, cells, 4);
+  EXPECT_EQ(vc::row_text(2), "cd");
+  EXPECT_EQ(vc::row_text(3), std::string(78, ' ') + "ab");
+  EXPECT_EQ(vc::row_text(4), "");
+  EXPECT_EQ(vc::row_text(1), "");
+  EXPECT_EQ(vc::row_text(25), "");
+}
+
 TEST_F(Console, StreamWritesTheRowsOutputLeaves) {
   start(true);
   platform::stream_rows(5, 24);
