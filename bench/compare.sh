@@ -9,7 +9,8 @@
 # shows the medians and the ratios kova / best peer and kova / limit.
 #
 # `make compare N=...` builds the release kova and the tool into build-bench and
-# runs this. KOVA and TOOL name other programs; WORK another scratch directory.
+# runs this. KOVA and TOOL name other programs; WORK another scratch directory;
+# STARTS the number of starts in each timed run of the start-up row (100).
 # Speed only: nothing in `make test` runs this.
 . "$(dirname "$0")/common.sh"
 
@@ -96,13 +97,16 @@ row() {
 }
 
 K="$KOVA <"
+# Starts per timed run of the start-up row: enough that the shared machine's
+# noise averages out.
+STARTS=${STARTS:-100}
 sql_mem="sqlite3 :memory: '.open --deserialize big.db'"
 
 row "start-up (empty stdin)" \
-  kova "" "for i in 1 2 3 4 5 6 7 8 9 10; do $KOVA < /dev/null; done; echo ok" "cat" \
-  limit "" "for i in 1 2 3 4 5 6 7 8 9 10; do /bin/true; done; echo ok" "cat" \
-  sqlite3 "" "for i in 1 2 3 4 5 6 7 8 9 10; do sqlite3 :memory: < /dev/null; done; echo ok" "cat" \
-  mawk "" "for i in 1 2 3 4 5 6 7 8 9 10; do mawk 'BEGIN {}'; done; echo ok" "cat"
+  kova "" "for ((i = 0; i < STARTS; i++)); do $KOVA < /dev/null; done; echo ok" "cat" \
+  limit "" "for ((i = 0; i < STARTS; i++)); do /bin/true; done; echo ok" "cat" \
+  sqlite3 "" "for ((i = 0; i < STARTS; i++)); do sqlite3 :memory: < /dev/null; done; echo ok" "cat" \
+  mawk "" "for ((i = 0; i < STARTS; i++)); do mawk 'BEGIN {}'; done; echo ok" "cat"
 
 kova_input count COUNT
 row "COUNT" \
@@ -186,7 +190,7 @@ row "SORT TO S ON PRICE" \
   sort "rm -f peer_sorted.csv" "sort -s -t, -k3,3n -o peer_sorted.csv big.csv" "md5sum < peer_sorted.csv | cut -c1-32"
 
 echo
-echo "$N records of 33 bytes, medians of $RUNS paired runs (start-up: 10 starts)"
+echo "$N records of 33 bytes, medians of $RUNS paired runs (start-up: $STARTS starts)"
 echo
 echo "| work | limit | best peer | kova | kova / best peer | kova / limit | results |"
 echo "|---|---:|---:|---:|---:|---:|---|"
