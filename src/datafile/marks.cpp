@@ -1,5 +1,5 @@
-// datafile/marks.cpp: the mark list: entries, the cached set of the file in use,
-// opening, making, appending and rewriting.
+// datafile/marks.cpp: the mark list: entries, the window of marks read for the file
+// in use, opening, making, appending and rewriting.
 #include "datafile/marks.h"
 
 #include <algorithm>
@@ -20,12 +20,8 @@ void encode_mark_entry(int64_t recno, uint8_t* bytes) {
   put_i32(bytes, static_cast<int32_t>(static_cast<uint32_t>(recno)));
 }
 
-const std::pair<int64_t, int64_t>* MarkSet::find(int64_t recno) const {
-  auto found = std::lower_bound(entries.begin(), entries.end(), recno,
-                                [](const std::pair<int64_t, int64_t>& entry, int64_t r) { return entry.first < r; });
-  if (found == entries.end() || found->first != recno) return nullptr;
-  return &*found;
-}
+int64_t mark_window_records = int64_t{1} << 26;
+int64_t mark_pending_entries = int64_t{1} << 14;
 
 namespace {
 
@@ -46,29 +42,75 @@ bool for_each_entry(platform::File& file, Each each) {
 
 }  // namespace
 
-void read_mark_set(platform::File& file, MarkSet& marks) {
-  marks.entries.clear();
-  if (!file.is_open()) return;
-  int64_t place = 0;
-  for_each_entry(file, [&](int64_t recno) { marks.entries.emplace_back(recno, ++place); });
-  // Sorted by number, then place: the first of equal numbers is the first entry.
-  std::sort(marks.entries.begin(), marks.entries.end());
-  auto same_number = [](const auto& a, const auto& b) { return a.first == b.first; };
-  marks.entries.erase(std::unique(marks.entries.begin(), marks.entries.end(), same_number), marks.entries.end());
+namespace {
+
+// Reads the window of records from first + 1 into marks; false when the list cannot
+// be read (the window then holds what was read).
+bool read_window(const MarkSet& marks, int64_t first) {
+  marks.is_read = true;
+  marks.first = first;
+  marks.bits.clear();
+  auto mark = [&](int64_t recno) {
+    int64_t k = recno - 1 - first;
+    if (k < 0 || k >= mark_window_records) return;
+    size_t word = static_cast<size_t>(k / 64);
+    if (word >= marks.bits.size()) marks.bits.resize(word + 1, 0);
+    marks.bits[word] |= uint64_t{1} << (k % 64);
+  };
+  if (marks.list != nullptr && marks.list->is_open()) return for_each_entry(*marks.list, mark);
+  platform::File file;
+  if (!platform::open_file(marks.list_name, platform::OpenMode::read, file)) return false;
+  bool is_read = for_each_entry(file, mark);
+  platform::close_file(file);
+  return is_read;
+}
+
+bool has_list(const MarkSet& marks) {
+  return (marks.list != nullptr && marks.list->is_open()) || !marks.list_name.empty();
+}
+
+bool is_in_window(const MarkSet& marks, int64_t recno) {
+  return marks.is_read && recno - 1 >= marks.first && recno - 1 < marks.first + mark_window_records;
+}
+
+int64_t window_start(int64_t recno) { return (recno - 1) / mark_window_records * mark_window_records; }
+
+}  // namespace
+
+bool MarkSet::contains(int64_t recno) const {
+  if (recno < 1 || recno > largest_markable_recno || !has_list(*this)) return false;
+  if (!is_in_window(*this, recno)) read_window(*this, window_start(recno));
+  int64_t k = recno - 1 - first;
+  size_t word = static_cast<size_t>(k / 64);
+  return word < bits.size() && (bits[word] >> (k % 64) & 1) != 0;
+}
+
+bool read_mark_window(const MarkSet& marks, int64_t recno) {
+  if (recno < 1 || recno > largest_markable_recno || !has_list(marks) || is_in_window(marks, recno)) return true;
+  if (read_window(marks, window_start(recno))) return true;
+  marks.is_read = false;
+  std::string_view name = marks.list != nullptr && marks.list->is_open() ? std::string_view(current.mark_name)
+                                                                          : std::string_view(marks.list_name);
+  return cmdline::fail(cat("Cannot read file ", name, "...."));
 }
 
 namespace {
 
-// The mark list read once and kept while it stays as it was: the "*" of a
+// The marks of the file in use, kept while the list stays as it was: the "*" of a
 // condition asks for every record, and a read of the whole list per record would
 // make a listing of a million records with many marks quadratic.
 struct MarkCache {
   bool is_valid = false;
-  int descriptor = -1;            // the handle the entries were read through
-  platform::FileStamp stamp;      // the list's state when they were read
+  int descriptor = -1;            // the handle the window was read through
+  platform::FileStamp stamp;      // the list's state when it was checked
   MarkSet marks;
 };
 MarkCache mark_cache;
+
+void forget_window() {
+  mark_cache.marks.is_read = false;
+  mark_cache.marks.bits.clear();
+}
 
 }  // namespace
 
@@ -77,7 +119,8 @@ void mark_list_changed() { mark_cache.is_valid = false; }
 void refresh_mark_list() {
   if (current.mark_name.empty() || !current.mark_file.is_open()) {
     mark_cache.is_valid = false;
-    mark_cache.marks.entries.clear();
+    mark_cache.marks.list = nullptr;
+    forget_window();
     return;
   }
   // Every entry written before this is seen: any write changes the list's size
@@ -86,7 +129,8 @@ void refresh_mark_list() {
   bool is_unchanged = platform::file_stamp(current.mark_file, stamp) && mark_cache.is_valid &&
                       mark_cache.descriptor == current.mark_file.descriptor && mark_cache.stamp == stamp;
   if (is_unchanged) return;
-  read_mark_set(current.mark_file, mark_cache.marks);
+  mark_cache.marks.list = &current.mark_file;
+  forget_window();
   mark_cache.descriptor = current.mark_file.descriptor;
   mark_cache.stamp = stamp;
   mark_cache.is_valid = true;
@@ -100,6 +144,16 @@ const MarkSet& marks_in_use() {
 bool is_in_mark_list(int64_t recno) { return mark_cache.marks.contains(recno); }
 
 bool mark_test(int64_t recno) { return marks_in_use().contains(recno); }
+
+int64_t mark_position(int64_t recno) {
+  int64_t place = 0, found = -1;
+  if (current.mark_name.empty() || !current.mark_file.is_open()) return -1;
+  for_each_entry(current.mark_file, [&](int64_t entry) {
+    ++place;
+    if (entry == recno && found < 0) found = place;
+  });
+  return found;
+}
 
 std::string mark_list_name(std::string_view data_name) { return companion_name(data_name, ".mrk"); }
 
@@ -118,23 +172,14 @@ void open_mark_list(std::string_view data_name) {
 }
 
 void read_mark_list_of(std::string_view data_name, MarkSet& marks) {
-  marks.entries.clear();
+  marks = MarkSet{};
   std::string name = mark_list_name(data_name);
-  platform::File file;
-  if (!platform::is_regular_file(name) || !platform::open_file(name, platform::OpenMode::read, file)) return;
-  read_mark_set(file, marks);
-  platform::close_file(file);
+  if (platform::is_regular_file(name)) marks.list_name = name;
 }
 
 namespace {
 
 bool cannot_write(std::string_view name) { return cmdline::fail(cat("Cannot write file ", name, "....")); }
-
-std::vector<uint8_t> entry_bytes(const std::vector<int64_t>& recnos) {
-  std::vector<uint8_t> bytes(recnos.size() * mark_entry_size);
-  for (size_t i = 0; i < recnos.size(); ++i) encode_mark_entry(recnos[i], bytes.data() + i * mark_entry_size);
-  return bytes;
-}
 
 Rewrite mark_rewrite;  // a 64 KiB buffer: kept off the stack
 
@@ -144,11 +189,6 @@ bool for_each_entry_in_use(void (*each)(void* context, int64_t recno), void* con
   if (current.mark_name.empty() || !current.mark_file.is_open()) return true;
   return for_each_entry(current.mark_file, [&](int64_t recno) { each(context, recno); }) ||
          cmdline::fail(cat("Cannot read file ", current.mark_name, "...."));
-}
-
-bool mark_entries_in_use(std::vector<int64_t>& entries) {
-  entries.clear();
-  return for_each_mark_entry([&](int64_t recno) { entries.push_back(recno); });
 }
 
 // An empty list is made through the rewrite like any new file: never over an
@@ -166,24 +206,79 @@ bool open_or_create_mark_list() {
   return true;
 }
 
-bool append_marks(const std::vector<int64_t>& recnos) {
-  if (recnos.empty()) return true;
+namespace {
+
+bool has_list_in_use() { return !current.mark_name.empty() && current.mark_file.is_open(); }
+
+// The pending entries after the whole old entries, in one write; a partial last
+// entry is written over, and a failure cuts the list back to what it held.
+bool write_pending(MarkAppend& append) {
+  if (append.pending.empty()) return true;
   int64_t old_size = platform::file_size(current.mark_file);
   if (old_size < 0) return cannot_write(current.mark_name);
-  old_size -= old_size % mark_entry_size;  // a partial last entry is written over
-  std::vector<uint8_t> bytes = entry_bytes(recnos);
-  bool is_written = platform::write_at(current.mark_file, old_size, bytes.data(), static_cast<int64_t>(bytes.size())) &&
+  old_size -= old_size % mark_entry_size;
+  bool is_written = platform::write_at(current.mark_file, old_size, append.pending.data(),
+                                       static_cast<int64_t>(append.pending.size())) &&
                     platform::flush_file(current.mark_file);
   if (!is_written) platform::truncate_file(current.mark_file, old_size);
   mark_list_changed();
   return is_written || cannot_write(current.mark_name);
 }
 
-bool rewrite_marks(const std::vector<int64_t>& entries) {
-  if (!begin_rewrite(current.mark_name, mark_rewrite)) return false;
-  std::vector<uint8_t> bytes = entry_bytes(entries);
-  rewrite_append(mark_rewrite, bytes.data(), static_cast<int64_t>(bytes.size()));
-  return commit_rewrite(mark_rewrite);
+// Moves the appending into a rewrite of the list: the old entries, then those
+// pending; a list not yet made is made by the rewrite's commit.
+bool start_rewriting(MarkAppend& append) {
+  if (has_list_in_use()) {
+    if (!begin_rewrite(current.mark_name, mark_rewrite)) return false;
+    if (!for_each_entry(current.mark_file, [](int64_t recno) { add_to_marks_rewrite(recno); })) {
+      abandon_rewrite(mark_rewrite);
+      return cmdline::fail(cat("Cannot read file ", current.mark_name, "...."));
+    }
+  } else if (!begin_rewrite(mark_list_name(current.data_name), mark_rewrite, true)) {
+    return false;
+  }
+  rewrite_append(mark_rewrite, append.pending.data(), static_cast<int64_t>(append.pending.size()));
+  append.pending.clear();
+  append.is_rewriting = true;
+  return true;
 }
+
+}  // namespace
+
+bool append_mark(MarkAppend& append, int64_t recno) {
+  ++append.added;
+  if (append.is_rewriting) {
+    add_to_marks_rewrite(recno);
+    return true;
+  }
+  size_t at = append.pending.size();
+  append.pending.resize(at + mark_entry_size);
+  encode_mark_entry(recno, append.pending.data() + at);
+  return static_cast<int64_t>(append.pending.size()) < mark_pending_entries * mark_entry_size ||
+         start_rewriting(append);
+}
+
+bool finish_append(MarkAppend& append) {
+  if (!append.is_rewriting) return open_or_create_mark_list() && write_pending(append);
+  append.is_rewriting = false;
+  return commit_rewrite(mark_rewrite) && open_or_create_mark_list();
+}
+
+void abandon_append(MarkAppend& append) {
+  if (append.is_rewriting) abandon_rewrite(mark_rewrite);
+  append = MarkAppend{};
+}
+
+bool begin_marks_rewrite() { return begin_rewrite(current.mark_name, mark_rewrite); }
+
+void add_to_marks_rewrite(int64_t recno) {
+  uint8_t entry[mark_entry_size];
+  encode_mark_entry(recno, entry);
+  rewrite_append(mark_rewrite, entry, mark_entry_size);
+}
+
+bool commit_marks_rewrite() { return commit_rewrite(mark_rewrite); }
+
+void abandon_marks_rewrite() { abandon_rewrite(mark_rewrite); }
 
 }  // namespace datafile

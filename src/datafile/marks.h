@@ -1,6 +1,6 @@
 // datafile/marks.h: the mark list NAME.mrk beside a data file, and its one owner:
-// where it lies, opening it with the file in use, reading it (whole, or cached
-// for the file in use), adding entries, rewriting it, making it, and dropping it
+// where it lies, opening it with the file in use, reading it (a window of records
+// at a time, cached for the file in use), adding entries, rewriting it, making it, and dropping it
 // when its data file is made new. Every command goes through these.
 //
 // An entry is a record number, unsigned 32-bit little-endian; a partial last
@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -25,23 +24,38 @@ int64_t decode_mark_entry(const uint8_t* bytes);
 // recno must lie within 1..largest_markable_recno.
 void encode_mark_entry(int64_t recno, uint8_t* bytes);
 
-// A mark list read into memory: the marked record numbers in order, each with the
-// 1-based place of its first entry in the list.
+// The marks of a data file, asked about one record at a time (the "*" term, the
+// "*" column of a listing, DELETE, RECALL, PACK): a bit per record for a window of
+// mark_window_records records, read from the list (all of it, once per window)
+// when a record outside the window is asked about. The memory is at most the
+// window's bitmap (8 MiB), however long the file or the list; a walk in file order
+// reads the list once per window it enters, and a command that never asks reads
+// it not at all.
+extern int64_t mark_window_records;  // tests make it small
+
 struct MarkSet {
-  std::vector<std::pair<int64_t, int64_t>> entries;  // (record number, place)
-  // The entry of recno, or nullptr.
-  const std::pair<int64_t, int64_t>* find(int64_t recno) const;
-  bool contains(int64_t recno) const { return find(recno) != nullptr; }
+  platform::File* list = nullptr;  // read through this open list, else
+  std::string list_name;           // opened by this name for each window; both empty: no list
+  bool contains(int64_t recno) const;
+  // The window last read: records first + 1 .. first + mark_window_records.
+  mutable bool is_read = false;
+  mutable int64_t first = 0;
+  mutable std::vector<uint64_t> bits;  // up to the last marked record of the window
 };
-// Reads the whole mark list open as file (empty when it is not open).
-void read_mark_set(platform::File& file, MarkSet& marks);
+// Makes sure the window holding recno is read; false (message shown, error flag
+// set) when the list cannot be read. contains() itself takes an unreadable list
+// for one that marks nothing.
+bool read_mark_window(const MarkSet& marks, int64_t recno);
 // The mark list of the file in use, read again first if it changed.
 const MarkSet& marks_in_use();
 
 // Is record recno in the mark list?
 bool mark_test(int64_t recno);
-// Reads the mark list again if it changed since it was last read; then
-// is_in_mark_list answers from memory, for a listing that asks about every record.
+// The 1-based place of recno's first entry in the mark list in use, -1 when it
+// has none (read from the list each time).
+int64_t mark_position(int64_t recno);
+// Forgets the window read when the mark list changed since; then is_in_mark_list
+// answers from the window, for a listing that asks about every record.
 void refresh_mark_list();
 bool is_in_mark_list(int64_t recno);
 // Tells the mark test that the mark list was just written (it also notices any
@@ -56,8 +70,8 @@ std::string mark_list_to_drop(std::string_view data_name);
 
 // With the file in use being opened: opens its mark list when it has one.
 void open_mark_list(std::string_view data_name);
-// Reads the mark list of another data file (a transfer's source); empty when it
-// has none or it cannot be read.
+// The marks of another data file (a transfer's source), read from its list by
+// name; none when it has no list or it cannot be read.
 void read_mark_list_of(std::string_view data_name, MarkSet& marks);
 
 // Calls each(recno) for the entries of the mark list in use in file order, a
@@ -72,11 +86,31 @@ bool mark_entries_in_use(std::vector<int64_t>& entries);
 // Makes the mark list of the file in use when it has none, and opens it. False
 // (message shown, error flag set) when it cannot be made or opened.
 bool open_or_create_mark_list();
-// Appends recnos to the mark list in use in one write; on a failure the list is
-// cut back to what it held, so a DELETE marks all its records or none.
-bool append_marks(const std::vector<int64_t>& recnos);
-// Replaces the whole mark list in use by entries (a rewrite: a failure keeps the
-// old one).
-bool rewrite_marks(const std::vector<int64_t>& entries);
+
+// New entries for the mark list in use, added as one change with memory that does
+// not follow their number: up to mark_pending_entries gather in memory and go at
+// the end in one write after the old entries (the list cut back on a failure);
+// beyond that the old entries are copied into a rewrite of the list and the new
+// ones follow them there, put in place by its commit. Either way a DELETE marks
+// all its records or none, a kill included.
+extern int64_t mark_pending_entries;  // tests make it small
+struct MarkAppend {
+  std::vector<uint8_t> pending;  // encoded entries not yet written
+  bool is_rewriting = false;     // the rewrite holds the old entries and those before pending
+  int64_t added = 0;
+};
+// False (message shown, error flag set) when the rewrite cannot be made.
+bool append_mark(MarkAppend& append, int64_t recno);
+// Puts the entries in place, making the list first when there is none; false
+// (message shown, error flag set) on a failure, which leaves the list as it was.
+bool finish_append(MarkAppend& append);
+void abandon_append(MarkAppend& append);
+
+// A rewrite of the mark list in use that streams its entries: begin, add the
+// entries kept, then commit (a failure keeps the old list) or abandon.
+bool begin_marks_rewrite();
+void add_to_marks_rewrite(int64_t recno);
+bool commit_marks_rewrite();
+void abandon_marks_rewrite();
 
 }  // namespace datafile

@@ -22,9 +22,6 @@ void replace_command();
 void delete_command();              // also DELETE FILE name
 void recall_command();
 void pack_command();
-// PACK reads which records are marked for this many records at a time, a bit each
-// (8 MiB), whatever the size of the file; tests make it small.
-extern int64_t pack_window_records;
 void sort_command();
 void total_command();
 void copy_command();                // COPY TO name, and COPY src dst

@@ -28,8 +28,6 @@
 
 namespace records {
 
-int64_t pack_window_records = int64_t{1} << 26;
-
 namespace {
 
 void report(int64_t count, std::string_view what) {
@@ -116,15 +114,6 @@ bool file_form(std::string_view& name) {
 constexpr int64_t pack_block_bytes = 64 * 1024;
 uint8_t pack_block[pack_block_bytes];
 
-// Which of the records first+1 .. first+count the mark list marks, a bit each.
-bool window_marks(int64_t first, int64_t count, std::vector<uint64_t>& bits) {
-  bits.assign(static_cast<size_t>((count + 63) / 64), 0);
-  return datafile::for_each_mark_entry([&](int64_t recno) {
-    int64_t k = recno - 1 - first;
-    if (k >= 0 && k < count) bits[k / 64] |= uint64_t{1} << (k % 64);
-  });
-}
-
 // Writes the unmarked records, and any trailing bytes short of a record, into
 // rewrite; removed counts the records left out. The marks are read a window of
 // records at a time, so the memory does not follow the file. False when the file
@@ -134,11 +123,12 @@ bool copy_unmarked(datafile::Rewrite& rewrite, int64_t& removed) {
   const int64_t length = current.table.record_length;
   const int64_t per_block = pack_block_bytes / length;
   const int64_t records = datafile::record_count(), size = datafile::data_size();
-  std::vector<uint64_t> bits;
+  const datafile::MarkSet& marks = datafile::marks_in_use();
+  const int64_t window_records = datafile::mark_window_records;
   removed = 0;
-  for (int64_t window = 0; window < records; window += pack_window_records) {
-    const int64_t count = std::min(pack_window_records, records - window);
-    if (!window_marks(window, count, bits)) return false;
+  for (int64_t window = 0; window < records; window += window_records) {
+    const int64_t count = std::min(window_records, records - window);
+    if (!datafile::read_mark_window(marks, window + 1)) return false;
     for (int64_t k = 0; k < count && !rewrite.is_failed;) {
       platform::progress((window + k) * length, size);
       int64_t wanted = std::min(per_block, count - k);
@@ -147,7 +137,7 @@ bool copy_unmarked(datafile::Rewrite& rewrite, int64_t& removed) {
         return true;
       }
       for (int64_t j = 0; j < wanted; ++j, ++k) {
-        if (bits[k / 64] >> (k % 64) & 1)
+        if (marks.contains(window + k + 1))
           ++removed;
         else
           datafile::rewrite_append(rewrite, pack_block + j * length, length);
@@ -160,6 +150,73 @@ bool copy_unmarked(datafile::Rewrite& rewrite, int64_t& removed) {
     rewrite.is_failed = true;
   if (tail > 0 && !rewrite.is_failed) datafile::rewrite_append(rewrite, pack_block, tail);
   return true;
+}
+
+// {===== RECALL
+
+// The records RECALL unmarks, gathered a window of the mark list's windows at a
+// time (a bit each), so the memory does not follow the list or the file. When the
+// walk leaves a window that had any, the list's entries up to that window are
+// written into the rewrite of the list, those of recalled records left out; at the
+// end, the rest. The list keeps its order (a file of more than one window has its
+// entries grouped by window).
+struct Recall {
+  int64_t window = -1;         // the window of bits, -1: none gathered yet
+  std::vector<uint64_t> bits;  // its recalled records
+  int64_t written_from = INT64_MIN;  // entries of windows from here on are not yet written
+  bool is_rewriting = false;
+  int64_t recalled = 0;
+};
+
+// The window of a record number (-1 for the numbers below 1, which no record has).
+int64_t window_of(int64_t recno) { return recno < 1 ? -1 : (recno - 1) / datafile::mark_window_records; }
+
+bool is_recalled(const Recall& recall, int64_t recno) {
+  if (window_of(recno) != recall.window) return false;
+  int64_t k = recno - 1 - recall.window * datafile::mark_window_records;
+  size_t word = static_cast<size_t>(k / 64);
+  return word < recall.bits.size() && (recall.bits[word] >> (k % 64) & 1) != 0;
+}
+
+// Writes the entries of the windows written_from .. last (all from there on at the
+// end), those of the recalled records left out.
+bool write_entries(Recall& recall, bool is_end) {
+  if (!recall.is_rewriting) {
+    if (!datafile::begin_marks_rewrite()) return false;
+    recall.is_rewriting = true;
+  }
+  const int64_t last = is_end ? INT64_MAX : recall.window;
+  bool is_read = datafile::for_each_mark_entry([&](int64_t recno) {
+    int64_t window = window_of(recno);
+    if (window >= recall.written_from && window <= last && !is_recalled(recall, recno))
+      datafile::add_to_marks_rewrite(recno);
+  });
+  recall.written_from = last == INT64_MAX ? last : last + 1;
+  recall.bits.clear();
+  return is_read;
+}
+
+bool recall_record(Recall& recall, int64_t recno) {
+  int64_t window = window_of(recno);
+  if (window != recall.window) {
+    if (recall.window >= 0 && !write_entries(recall, false)) return false;
+    recall.window = window;
+  }
+  int64_t k = recno - 1 - window * datafile::mark_window_records;
+  size_t word = static_cast<size_t>(k / 64);
+  if (word >= recall.bits.size()) recall.bits.resize(word + 1, 0);
+  recall.bits[word] |= uint64_t{1} << (k % 64);
+  ++recall.recalled;
+  return true;
+}
+
+// Writes the rest of the list and puts it in place; nothing is written when no
+// record was recalled.
+bool finish_recall(Recall& recall) {
+  if (recall.recalled == 0) return true;
+  if (!write_entries(recall, true)) return false;
+  recall.is_rewriting = false;
+  return datafile::commit_marks_rewrite();
 }
 
 }  // namespace
@@ -176,21 +233,22 @@ void delete_command() {
   if (!prepare_marking(range, condition)) return;
   load_marks();
   int64_t before = datafile::data_position();
-  std::vector<int64_t> added;
+  datafile::MarkAppend added;
   if (!walk_qualifying(range, condition, [&](int64_t recno) {
         if (is_marked(recno)) return true;
         if (recno > datafile::largest_markable_recno) return refuse_mark();
-        added.push_back(recno);
-        return true;
-      }))
+        return datafile::append_mark(added, recno);
+      })) {
+    datafile::abandon_append(added);
     return;
+  }
   screen::position_refresh();
-  if (added.empty() && datafile::current.mark_name.empty()) {
+  if (added.added == 0 && datafile::current.mark_name.empty()) {
     report(0, "marked");
     return;
   }
-  if (!datafile::open_or_create_mark_list() || !datafile::append_marks(added)) return restore_position(before);
-  report(static_cast<int64_t>(added.size()), "marked");
+  if (!datafile::finish_append(added)) return restore_position(before);
+  report(added.added, "marked");
 }
 
 void recall_command() {
@@ -199,23 +257,17 @@ void recall_command() {
   if (!prepare_marking(range, condition)) return;
   load_marks();
   int64_t before = datafile::data_position();
-  // Only marked records are collected, so the memory follows the mark list, never
-  // the size of the file. They come in file order: sorted for the lookup.
-  std::vector<int64_t> recalled;
-  if (!walk_qualifying(range, condition, [&](int64_t recno) {
-        if (is_marked(recno)) recalled.push_back(recno);
-        return true;
-      }))
+  Recall recall;
+  bool is_walked = walk_qualifying(range, condition, [&](int64_t recno) {
+    return !is_marked(recno) || recall_record(recall, recno);
+  });
+  if (!is_walked || !finish_recall(recall)) {
+    if (recall.is_rewriting) datafile::abandon_marks_rewrite();
+    if (is_walked) restore_position(before);
     return;
-  screen::position_refresh();
-  if (!recalled.empty()) {
-    std::vector<int64_t> entries, kept;
-    if (!datafile::mark_entries_in_use(entries)) return restore_position(before);
-    for (int64_t recno : entries)
-      if (!std::binary_search(recalled.begin(), recalled.end(), recno)) kept.push_back(recno);
-    if (!datafile::rewrite_marks(kept)) return restore_position(before);
   }
-  report(static_cast<int64_t>(recalled.size()), "recalled");
+  screen::position_refresh();
+  report(recall.recalled, "recalled");
 }
 
 // The new data file and the emptied mark list are one change: after a failure or

@@ -8,6 +8,7 @@
 
 #include "cmdline/message.h"
 #include "condition_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -61,13 +62,33 @@ TEST_F(BlockEvaluationTest, AnswersEqualThoseOfOneRecordAtATime) {
   const int count = 500;
   std::vector<uint8_t> records = random_records(count);
   const int length = datafile::current.table.record_length;
+  // The marks from a list read a window of 100 records at a time: the block and
+  // the single answers both cross windows.
+  support::TempDir dir;
+  std::string list;
+  for (int32_t recno : {250, 3, 4, 10, 499, 4, 101, 100}) {
+    uint8_t entry[4];
+    datafile::put_i32(entry, recno);
+    list.append(reinterpret_cast<const char*>(entry), 4);
+  }
+  ASSERT_TRUE(dir.write_file("M.mrk", list));
   datafile::MarkSet marks;
-  for (int64_t recno : {3, 4, 10, 250, 499}) marks.entries.emplace_back(recno, marks.entries.size() + 1);
+  marks.list_name = dir.file("M.mrk");
+  struct Restore {
+    int64_t records = datafile::mark_window_records;
+    ~Restore() { datafile::mark_window_records = records; }
+  } restore;
+  datafile::mark_window_records = 100;
+  std::string marked(count, '0');
+  for (int recno : {3, 4, 10, 100, 101, 250, 499}) marked[recno - 1] = '1';
   int failing = 0;
   for (const char* text : conditions) {
     SCOPED_TRACE(text);
     ASSERT_EQ(check(text), "");
     std::string alone = one_by_one(compiled, records, marks);
+    if (std::string(text) == "(*)") {
+      EXPECT_EQ(alone, marked);
+    }
     failing += alone.find('!') != std::string::npos;
     ASSERT_NE(alone[0], '!');
     ASSERT_TRUE(condition::is_settled(compiled));

@@ -118,11 +118,7 @@ TEST_F(CurrentFileTest, FieldFetchLeavesTheRestOfTheValueArea) {
   EXPECT_EQ(current.value[2], 0x55);
 }
 
-// The 1-based place of recno's first entry in the mark list in use, or -1.
-int64_t mark_place(int64_t recno) {
-  const std::pair<int64_t, int64_t>* entry = datafile::marks_in_use().find(recno);
-  return entry == nullptr ? -1 : entry->second;
-}
+int64_t mark_place(int64_t recno) { return datafile::mark_position(recno); }
 
 TEST_F(CurrentFileTest, MarkTestAcrossBlocksOfAThousand) {
   write_shop("");

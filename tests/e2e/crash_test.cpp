@@ -1,6 +1,6 @@
 // tests/e2e/crash_test.cpp: the real kova killed (kill -9, and SIGTERM, SIGHUP,
-// SIGINT) at random moments of MODIFY, SORT onto an existing name, PACK, REPLACE
-// and APPEND FROM on files of 100000 records. After every kill a fresh kova opens
+// SIGINT) at random moments of MODIFY, SORT onto an existing name, PACK, DELETE,
+// REPLACE and APPEND FROM on files of 100000 records. After every kill a fresh kova opens
 // the file; then its data file, structure and mark list are byte for byte the old
 // set or the new set (REPLACE, which changes records in place: every record old
 // or new, none torn), and no temporary file is left. Bounded: a few dozen kills
@@ -185,6 +185,17 @@ TEST_F(Crash, SortOntoAnExistingNameLeavesTheOldOrTheNewDestination) {
 TEST_F(Crash, PackLeavesTheOldRecordsWithTheirMarksOrTheNewWithNone) {
   Scenario pack{"PACK", {{"F.DAT", data}, {"F.str", structure}, {"F.mrk", marks()}}, "USE F\nPACK\n", {"F.DAT", "F.mrk"}, "F"};
   kill_again_and_again(pack, whole_set);
+}
+
+// DELETE of more records than it holds in memory writes the list through a
+// rewrite: the list as it was, or with every new entry; made whole or not at all.
+TEST_F(Crash, DeleteLeavesTheOldMarksOrAllTheNewOnes) {
+  Scenario more{"DELETE onto a mark list", {{"F.DAT", data}, {"F.str", structure}, {"F.mrk", marks()}},
+                "USE F\nDELETE FOR (K<500)\n", {"F.mrk"}, "F"};
+  kill_again_and_again(more, whole_set);
+  Scenario made{"DELETE making the mark list", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nDELETE ALL\n",
+                {"F.mrk"}, "F"};
+  kill_again_and_again(made, whole_set);
 }
 
 TEST_F(Crash, AppendFromLeavesTheOldRecordsOrAllTheNewOnes) {

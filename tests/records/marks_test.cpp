@@ -5,6 +5,7 @@
 // list kept byte for byte, and DELETE FILE with its question and refusals.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -74,23 +75,31 @@ TEST_F(Marks, DeleteAndRecallChangeTheListAndEveryTestSeesItAtOnce) {
 }
 
 // A mark list that cannot be written or put in place fails the command, which
-// leaves the position where it was (record 3) and the list as it was.
+// leaves the position where it was (record 3) and the list as it was; DELETE's
+// entries written at the end in one write or through a rewrite of the list alike.
 TEST_F(Marks, AFailedMarkListWriteLeavesThePosition) {
   ASSERT_EQ(run("DELETE NEXT 1\n"), Lines{" 1 records marked..."});
   struct Failure {
     const char* command;
+    int64_t pending;
     void (*fault)();
   } failures[] = {
-      {"DELETE FOR (CODE>0)", [] { platform::fail_write_after(1); }},
-      {"RECALL", [] { platform::fail_rename_after(1); }},
+      {"DELETE FOR (CODE>0)", datafile::mark_pending_entries, [] { platform::fail_write_after(1); }},
+      {"DELETE FOR (CODE>0)", 2, [] { platform::fail_write_after(1); }},
+      {"DELETE FOR (CODE>0)", 2, [] { platform::fail_rename_after(1); }},
+      {"RECALL", datafile::mark_pending_entries, [] { platform::fail_rename_after(1); }},
   };
+  const int64_t pending = datafile::mark_pending_entries;
   for (const Failure& f : failures) {
     f.fault();
+    datafile::mark_pending_entries = f.pending;
     Lines lines = run(std::string("GO 3\n") + f.command + "\nDISPLAY FIELD CODE\n");
+    datafile::mark_pending_entries = pending;
     platform::clear_file_faults();
     ASSERT_GE(lines.size(), 3u) << f.command;
     EXPECT_EQ(lines[lines.size() - 3].find(" Cannot "), 0u) << f.command << ": " << lines[lines.size() - 3];
     EXPECT_EQ(lines.back(), "      3     7") << f.command;
+    EXPECT_EQ(dir.read_file("alltypes.mrk"), fixture::mark_bytes({1})) << f.command;
   }
   EXPECT_EQ(run("COUNT FOR (*)\n"), Lines{"1 records."});
 }
@@ -239,13 +248,78 @@ TEST_F(PackFaults, MarksReadWindowByWindowGiveTheSameFile) {
     else
       kept += numbered_file::record_of(n, n % 100);
   }
-  const int64_t window = records::pack_window_records;
-  records::pack_window_records = 7;
+  const int64_t window = datafile::mark_window_records;
+  datafile::mark_window_records = 7;
   Lines lines = records_fixture::stream_lines(dir.path(), "USE NUMBERED\nPACK\n");
-  records::pack_window_records = window;
+  datafile::mark_window_records = window;
   EXPECT_EQ(lines, Lines{" " + std::to_string(removed) + " records removed..."});
   EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == kept + "xy");
   EXPECT_EQ(dir.read_file("NUMBERED.mrk"), "");
+}
+
+std::vector<int32_t> numbers_in(const std::string& list) {
+  std::vector<int32_t> numbers;
+  for (size_t at = 0; at + 4 <= list.size(); at += 4)
+    numbers.push_back(datafile::get_i32(reinterpret_cast<const uint8_t*>(list.data() + at)));
+  return numbers;
+}
+
+// DELETE and RECALL with the marks read in small windows, and DELETE's new entries
+// past a small bound in memory (then written through a rewrite of the list): the
+// same counts and the same entries as with the defaults, entries of no record and
+// entries named twice kept. With one window the list keeps its order.
+TEST_F(PackFaults, DeleteAndRecallInSmallWindowsGiveTheSameMarks) {
+  std::vector<int32_t> old_list;
+  for (int32_t n = count; n >= 1; --n)
+    if (n % 3 == 0) old_list.push_back(n);
+  for (int32_t extra : {count + 5, 0, 6}) old_list.push_back(extra);
+  // DELETE FOR (K<10) adds the unmarked records with K = n % 100 below 10, in
+  // order; RECALL FOR (K>90) takes every entry of the marked records above 90.
+  std::vector<int32_t> added, after, low;
+  int64_t recalled = 0;
+  for (int32_t n = 1; n <= count; ++n) {
+    if (n % 100 < 10) low.push_back(n);
+    if (n % 3 != 0 && n % 100 < 10) added.push_back(n);
+    if (n % 3 == 0 && n % 100 > 90) ++recalled;
+  }
+  for (int32_t n : old_list)
+    if (n < 1 || n > count || n % 100 <= 90) after.push_back(n);
+  after.insert(after.end(), added.begin(), added.end());
+  const int64_t marked = count / 3 + static_cast<int64_t>(added.size());
+  const Lines expected{" " + std::to_string(added.size()) + " records marked...", std::to_string(marked) + " records.",
+                       " " + std::to_string(recalled) + " records recalled...",
+                       std::to_string(marked - recalled) + " records."};
+  struct Setting {
+    int64_t window, pending;
+  } settings[] = {{datafile::mark_window_records, datafile::mark_pending_entries}, {7, 5}, {1000, 1}, {64, count}};
+  const Setting defaults = settings[0];
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE("window " + std::to_string(setting.window) + ", pending " + std::to_string(setting.pending));
+    ASSERT_TRUE(dir.write_file("NUMBERED.mrk", fixture::mark_bytes(old_list)));
+    datafile::mark_window_records = setting.window;
+    datafile::mark_pending_entries = setting.pending;
+    Lines lines = records_fixture::stream_lines(
+        dir.path(), "USE NUMBERED\nDELETE FOR (K<10)\nCOUNT FOR (*)\nRECALL FOR (K>90)\nCOUNT FOR (*)\n");
+    std::string list = dir.read_file("NUMBERED.mrk");
+    // Without a list the entries make one, from the rewrite too.
+    std::filesystem::remove(dir.file("NUMBERED.mrk"));
+    Lines made = records_fixture::stream_lines(dir.path(), "USE NUMBERED\nDELETE FOR (K<10)\n");
+    datafile::mark_window_records = defaults.window;
+    datafile::mark_pending_entries = defaults.pending;
+    EXPECT_EQ(lines, expected);
+    std::vector<int32_t> got = numbers_in(list);
+    if (setting.window == defaults.window) {
+      EXPECT_TRUE(got == after);
+    } else {
+      std::vector<int32_t> sorted = after;
+      std::sort(sorted.begin(), sorted.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_TRUE(got == sorted);
+    }
+    EXPECT_EQ(made, Lines{" " + std::to_string(low.size()) + " records marked..."});
+    EXPECT_TRUE(numbers_in(dir.read_file("NUMBERED.mrk")) == low);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"NUMBERED.DAT", "NUMBERED.mrk", "NUMBERED.str"}));
+  }
 }
 
 TEST_F(PackFaults, ThePackedFileStaysLockedAndInUse) {
