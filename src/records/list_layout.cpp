@@ -45,6 +45,38 @@ void append_padded(std::string& row, std::string_view text, int width, bool is_r
   if (!is_right_aligned) row.append(pad, ' ');
 }
 
+// A record's row is built in place in one buffer: the record number (at most 20
+// characters), the mark, then each column after a blank, none wider than its
+// field's size, its name or a real's text.
+constexpr size_t longest_row = 20 + 1 + datafile::max_fields * (1 + 255 + real_text_room);
+
+char* put_right_aligned(char* out, const char* text, size_t length, int width) {
+  out = std::fill_n(out, std::max(0, width - static_cast<int>(length)), ' ');
+  return std::copy_n(text, length, out);
+}
+
+char* put_whole_number(char* out, int64_t value, int width) {
+  char digits[24];
+  size_t length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
+  return put_right_aligned(out, digits, length, width);
+}
+
+char* put_value(char* out, const ListColumn& column, const uint8_t* record) {
+  const uint8_t* bytes = record + column.offset;
+  if (column.type == 'R') {
+    char text[real_text_room];
+    size_t length = write_real_text_within(text, datafile::real48_decode(bytes), column.width);
+    return put_right_aligned(out, text, length, column.width);
+  }
+  if (column.is_number)
+    return put_whole_number(out, static_cast<int64_t>(datafile::decode_number(column.type, bytes)), column.width);
+  std::string_view text = datafile::stored_text(column.type, column.size, bytes);
+  char* start = out;
+  out = std::copy(text.begin(), text.end(), out);
+  replace_controls(start, text.size());
+  return std::fill_n(out, std::max(0, column.width - static_cast<int>(text.size())), ' ');
+}
+
 }  // namespace
 
 ListLayout list_layout() {
@@ -56,6 +88,9 @@ ListLayout list_layout() {
     column.field = i;
     column.width = std::max(field.name.length(), value_width(field));
     column.is_number = datafile::is_numeric_type(field.type);
+    column.type = field.type;
+    column.size = field.size;
+    column.offset = field.offset;
   }
   return layout;
 }
@@ -70,39 +105,15 @@ std::string header_row(const ListLayout& layout) {
   return row;
 }
 
-const std::string& record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked) {
-  // One row buffer for the whole listing: a million rows allocate nothing.
-  static std::string row;
-  row.clear();
-  char digits[24];
-  auto written = std::to_chars(digits, digits + sizeof digits, recno);
-  append_padded(row, std::string_view(digits, written.ptr - digits), recno_width, true);
-  row += is_marked ? '*' : ' ';
+std::string_view record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked) {
+  static char row[longest_row];  // one buffer for the whole listing
+  char* out = put_whole_number(row, recno, recno_width);
+  *out++ = is_marked ? '*' : ' ';
   for (int c = 0; c < layout.count; ++c) {
-    const ListColumn& column = layout.columns[c];
-    row += ' ';
-    append_value(row, datafile::field(column.field), record, column);
+    *out++ = ' ';
+    out = put_value(out, layout.columns[c], record);
   }
-  return row;
-}
-
-void append_value(std::string& row, const datafile::FieldDescriptor& field, const uint8_t* record,
-                  const ListColumn& column) {
-  const uint8_t* bytes = record + field.offset;
-  if (field.type == 'R') {
-    char text[real_text_room];
-    size_t length = write_real_text_within(text, datafile::decode_number('R', bytes), column.width);
-    append_padded(row, std::string_view(text, length), column.width, true);
-  } else if (datafile::is_numeric_type(field.type)) {
-    char digits[24];
-    auto written = std::to_chars(digits, digits + sizeof digits,
-                                 static_cast<int64_t>(datafile::decode_number(field.type, bytes)));
-    append_padded(row, std::string_view(digits, written.ptr - digits), column.width, true);
-  } else {
-    size_t start = row.size();
-    append_padded(row, datafile::stored_text(field.type, field.size, bytes), column.width, false);
-    replace_controls(row.data() + start, row.size() - start);
-  }
+  return std::string_view(row, out - row);
 }
 
 void make_showable(std::string& text) {

@@ -16,6 +16,10 @@ struct ListColumn {
   int field = 0;  // field-table position, 1-based
   int width = 0;
   bool is_number = false;
+  // The field's form and place, taken once per listing rather than per value.
+  char type = ' ';
+  uint8_t size = 0;
+  uint8_t offset = 0;
 };
 
 struct ListLayout {
@@ -27,15 +31,11 @@ struct ListLayout {
 ListLayout list_layout();
 
 // The header row of field names, and the row of a record of the file in use
-// (valid until the next call).
+// (valid until the next call). In a record's row numbers are in the shortest form
+// that reads back to the stored value (a real that needs more than its column in
+// fewer digits), texts as stored.
 std::string header_row(const ListLayout& layout);
-const std::string& record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked);
-
-// Appends a field's value from a record's bytes, padded to its column: numbers in
-// the shortest form that reads back to the stored value (a real that needs more
-// than its column in fewer digits), texts as stored.
-void append_value(std::string& row, const datafile::FieldDescriptor& field, const uint8_t* record,
-                  const ListColumn& column);
+std::string_view record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked);
 
 // Replaces the bytes the console would act on instead of showing them (bell,
 // backspace, line feed, carriage return) by a middle dot.

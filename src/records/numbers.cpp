@@ -300,6 +300,11 @@ bool digits17_of(const RealParts& parts, Digits17& all) {
   return true;
 }
 
+// How far past the range that reads back a candidate still needs a closer look,
+// in units of the 17th digit: the 17 digits' rounding and a double's half step,
+// with room.
+constexpr double reach_slack = 64;
+
 // The p leading digits kept (rounded up already) as the general search holds them.
 Digits digits_kept(uint64_t kept, int precision, int exponent, bool is_negative) {
   Digits d;
@@ -309,32 +314,44 @@ Digits digits_kept(uint64_t kept, int precision, int exponent, bool is_negative)
     kept /= 10;
     ++d.exponent;
   }
-  while (precision > 1 && kept % 10 == 0) {
-    kept /= 10;
-    --precision;
-  }
-  d.count = precision;
   for (int k = precision - 1; k >= 0; --k, kept /= 10) d.digits[k] = static_cast<char>('0' + kept % 10);
+  d.count = precision;
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   return d;
 }
 
-// The common case at once: from the precision on where every candidate lies well
-// inside, the digits rounded there, trailing zeros cut, are the answer when each
-// shorter candidate must lie at least a unit of their last digit away, well
-// outside. False where that does not hold: the caller searches.
-bool fewest_digits_at_once(const Digits17& all, double above, double below, double slack, bool is_negative,
-                           Digits& d) {
-  int sure = 1;
-  while (sure < 17 && static_cast<double>(powers_of_ten[17 - sure] / 2) + slack >= std::min(above, below)) ++sure;
-  const uint64_t cut = powers_of_ten[17 - sure];
-  const uint64_t kept = all.digits / cut, rest = all.digits - kept * cut;
-  if (2 * rest == cut) return false;
-  const uint64_t rounded = kept + (2 * rest > cut);
-  int zeros = 17 - sure;  // of rounded x cut
-  for (uint64_t r = rounded; zeros < 17 && r % 10 == 0; r /= 10) ++zeros;
-  if (17 - zeros >= sure || static_cast<double>(powers_of_ten[zeros] - cut / 2) <= above + slack) return false;
-  d = digits_kept(rounded, sure, all.exponent, is_negative);
-  return true;
+// Of a number other than 0, by halves (constant divisors, no loop per digit).
+int trailing_zeros(uint64_t number) {
+  int zeros = 0;
+  while (number % 100000000 == 0) {
+    number /= 100000000;
+    zeros += 8;
+  }
+  for (int digits : {4, 2, 1}) {
+    const uint64_t unit = powers_of_ten[digits];
+    if (number % unit == 0) {
+      number /= unit;
+      zeros += digits;
+    }
+  }
+  return zeros;
+}
+
+// The first precision whose candidate can lie within reach of the value (the
+// precisions before it are all skipped by the search). A unit of 10^k beyond
+// the reach splits the digits into high and low; below precision 17 - k a
+// candidate is that near only when the high digits it cuts off are all 0
+// (rounding down to them, by the low digits) or all 9 (rounding up, by what the
+// low digits lack of 10^k), from the same precision on.
+int first_precision_in_reach(const Digits17& all, double above, double below) {
+  int k = 1;
+  while (k < 16 && static_cast<double>(powers_of_ten[k]) <= above + reach_slack) ++k;
+  const uint64_t high = all.digits / powers_of_ten[k], low = all.digits - high * powers_of_ten[k];
+  int first = 17 - k;
+  if (static_cast<double>(low) <= below + reach_slack) first = std::min(first, 17 - k - trailing_zeros(high));
+  if (static_cast<double>(powers_of_ten[k] - low) <= above + reach_slack)
+    first = std::min(first, 17 - k - trailing_zeros(high + 1));
+  return std::max(1, first);
 }
 
 bool fewest_digits_fast(double value, Digits& d) {
@@ -342,16 +359,14 @@ bool fewest_digits_fast(double value, Digits& d) {
   Digits17 all;
   if (!real_parts(value, parts) || !digits17_of(parts, all)) return false;
   // The range that reads back, from the value to either end, in units of the 17th
-  // digit; slack covers the 17 digits' rounding and a double's half step, with room.
-  // A unit of the 17th digit is value / digits, a step of the real value / fraction.
+  // digit: a unit is value / digits, a step of the real value / fraction.
   const double step = static_cast<double>(all.digits) / static_cast<double>(parts.fraction);
   const double above = step / 2, below = parts.is_power_of_2 ? step / 4 : step / 2;
-  constexpr double slack = 64;
-  if (fewest_digits_at_once(all, above, below, slack, parts.is_negative, d)) return true;
+  constexpr double slack = reach_slack;
   uint8_t stored[6];
   StoredInterval interval{stored};
   bool is_interval_known = false;
-  for (int precision = 1; precision <= 17; ++precision) {
+  for (int precision = first_precision_in_reach(all, above, below); precision <= 17; ++precision) {
     const uint64_t cut = powers_of_ten[17 - precision];
     const uint64_t kept = all.digits / cut, rest = all.digits - kept * cut;
     const bool is_up = 2 * rest > cut;
