@@ -66,6 +66,7 @@ struct Transfer {
   uint16_t destination_length = 0;
   int64_t appended = 0;
   int64_t end = 0;  // the destination's size: where the next block goes
+  int64_t writeback_started = 0;  // the disk was asked to start writing the blocks before this
 };
 
 Transfer transfer;  // large buffers: kept out of the stack
@@ -271,6 +272,11 @@ bool write_block(int64_t records) {
     return false;
   }
   transfer.end += bytes;
+  // Every few blocks the disk starts writing them, so the closing flush waits for little.
+  if (transfer.end - transfer.writeback_started >= 4 * block_bytes) {
+    platform::start_writeback(current.data_file, transfer.writeback_started, transfer.end - transfer.writeback_started);
+    transfer.writeback_started = transfer.end;
+  }
   count_appended(records);
   return true;
 }
@@ -333,6 +339,7 @@ RecordRange source_range() {
 void copy_records(condition::Condition& condition) {
   RecordRange range = source_range();
   transfer.end = platform::file_size(current.data_file);
+  transfer.writeback_started = transfer.end;
   if (transfer.end < 0) {
     fail(cat("Cannot write file ", current.data_name, "...."));
     return;
