@@ -34,8 +34,7 @@ struct TerminalState {
   bool curses_on = false;    // ncurses owns the terminal
   bool sixteen_colours = false;
   std::deque<uint8_t> keys;  // decoded codes not yet taken
-  backend::Grid shown;       // what the terminal shows now
-  bool shown_valid = false;  // false: redraw everything
+  bool shown_valid = false;  // false: redraw everything (shown_grid)
   bool too_small = false;
   int cursor_row = 1, cursor_column = 1;
   const backend::Grid* last_grid = nullptr;
@@ -45,6 +44,13 @@ struct TerminalState {
 };
 
 TerminalState term;
+
+// What the terminal shows now; made when first drawn, so that a filter never
+// touches it.
+backend::Grid& shown_grid() {
+  static backend::Grid shown;
+  return shown;
+}
 
 // ---- colours ---------------------------------------------------------------
 
@@ -102,12 +108,13 @@ void draw(const backend::Grid& grid) {
     term.shown_valid = false;
     return;
   }
+  backend::Grid& shown = shown_grid();
   for (int row = 1; row <= screen_rows; ++row)
     for (int column = 1; column <= screen_columns; ++column) {
       const Cell& cell = grid[row - 1][column - 1];
-      if (term.shown_valid && term.shown[row - 1][column - 1] == cell) continue;
+      if (term.shown_valid && shown[row - 1][column - 1] == cell) continue;
       draw_cell(row, column, cell);
-      term.shown[row - 1][column - 1] = cell;
+      shown[row - 1][column - 1] = cell;
     }
   term.shown_valid = true;
   move(term.cursor_row - 1, term.cursor_column - 1);

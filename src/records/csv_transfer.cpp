@@ -34,7 +34,12 @@ namespace {
 using datafile::current;
 using datafile::FieldDescriptor;
 
-datafile::Rewrite csv_file;  // a 64 KiB buffer: kept off the stack
+// A 64 KiB buffer: kept off the stack, and made on first use so that loading the
+// module does not touch it.
+datafile::Rewrite& csv_file() {
+  static datafile::Rewrite made;
+  return made;
+}
 
 // {===== COPY TO ... CSV
 
@@ -59,7 +64,7 @@ void write_csv_row(const std::vector<int>& fields, const uint8_t* record) {
                      i == 0);
   }
   row += csv_row_end;
-  datafile::rewrite_append(csv_file, row.data(), static_cast<int64_t>(row.size()));
+  datafile::rewrite_append(csv_file(), row.data(), static_cast<int64_t>(row.size()));
 }
 
 // Names the CSV file and begins its rewrite, asking before an existing one is
@@ -74,7 +79,7 @@ bool begin_csv_file(const Str& typed, std::string& name) {
   // The question first: no temporary file waits for an answer.
   bool exists = platform::file_exists(name);
   if (exists && !ask_overwrite(name)) return false;
-  return datafile::begin_rewrite(name, csv_file, !exists);
+  return datafile::begin_rewrite(name, csv_file(), !exists);
 }
 
 // {===== APPEND FROM ... CSV
@@ -290,8 +295,8 @@ void copy_to_csv(const Str& typed) {
                    ++rows;
                    return Step::next;
                  }) == WalkEnd::finished;
-  if (!is_done || !datafile::commit_rewrite(csv_file)) {
-    datafile::abandon_rewrite(csv_file);
+  if (!is_done || !datafile::commit_rewrite(csv_file())) {
+    datafile::abandon_rewrite(csv_file());
     screen::position_refresh();
     return;
   }

@@ -29,8 +29,20 @@
 namespace records {
 namespace {
 
-datafile::Rewrite new_data, new_structure;  // 64 KiB buffers each: kept off the stack
-Conversion conversion;
+// 64 KiB buffers each: kept off the stack, and made on first use so that loading
+// the module does not touch them.
+datafile::Rewrite& new_data() {
+  static datafile::Rewrite made;
+  return made;
+}
+datafile::Rewrite& new_structure() {
+  static datafile::Rewrite made;
+  return made;
+}
+Conversion& conversion() {
+  static Conversion made;
+  return made;
+}
 
 // "STRUCTURE" or a shortening of it to at least its first four letters.
 bool is_structure_word(std::string_view word) {
@@ -79,19 +91,21 @@ void report_fault(ConversionFault fault, const datafile::FieldTable& table, int 
 // read them all (message shown) stops the command.
 bool convert_records(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
                      const FieldOrigins& origins) {
-  plan_conversion(old_table, table, origins, conversion);
+  Conversion& planned = conversion();
+  datafile::Rewrite& converted = new_data();
+  plan_conversion(old_table, table, origins, planned);
   uint8_t out[datafile::max_record_length];
   RecordRange every{0, datafile::record_count()};
   WalkResult walked = walk_records(file_in_use(), every, nullptr, [&](const condition::RecordView& view) {
     int field = 0;
-    ConversionFault fault = convert_record(conversion, view.record, out, field);
+    ConversionFault fault = convert_record(planned, view.record, out, field);
     if (fault != ConversionFault::none) {
       report_fault(fault, table, field, view.recno);
       return Step::fail;
     }
     // A write that failed (a full disk) is reported by the commit; going on would
     // only read the rest of a file that cannot be written.
-    return datafile::rewrite_append(new_data, out, table.record_length) ? Step::next : Step::stop;
+    return datafile::rewrite_append(converted, out, table.record_length) ? Step::next : Step::stop;
   });
   return walked.end != WalkEnd::failed;
 }
@@ -101,11 +115,11 @@ bool convert_records(const datafile::FieldTable& old_table, const datafile::Fiel
 bool put_in_place(const std::string& data_backup, const std::string& structure_backup,
                   const datafile::FieldTable& table) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
-  datafile::rewrite_append(new_structure, bytes, datafile::encode_structure(table, bytes));
+  datafile::rewrite_append(new_structure(), bytes, datafile::encode_structure(table, bytes));
   datafile::CommitSet set;
   set.owner = datafile::current.data_name;
-  datafile::add_to_commit(set, new_data, data_backup);
-  datafile::add_to_commit(set, new_structure, structure_backup);
+  datafile::add_to_commit(set, new_data(), data_backup);
+  datafile::add_to_commit(set, new_structure(), structure_backup);
   return datafile::commit_set(set);
 }
 
@@ -115,11 +129,11 @@ void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTabl
   datafile::CurrentFile& current = datafile::current;
   int64_t recno = datafile::current_recno();
   int64_t records = datafile::record_count();
-  bool is_done = datafile::begin_rewrite(current.data_name, new_data) &&
-                 datafile::begin_rewrite(current.structure_name, new_structure) &&
+  bool is_done = datafile::begin_rewrite(current.data_name, new_data()) &&
+                 datafile::begin_rewrite(current.structure_name, new_structure()) &&
                  convert_records(old_table, table, origins) && put_in_place(data_backup, structure_backup, table);
-  datafile::abandon_rewrite(new_data);
-  datafile::abandon_rewrite(new_structure);
+  datafile::abandon_rewrite(new_data());
+  datafile::abandon_rewrite(new_structure());
   if (is_done) {
     current.table.field_count = table.field_count;
     datafile::structure_load(current.table.record_length);

@@ -119,8 +119,9 @@ bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
 
 bool plan_replacements() {
   plan().pool.clear();
-  for (int i = 0; i < replacements.count; ++i)
-    if (!plan_entry(replacements.entries[i], plan().entries[i])) return false;
+  const Replacements& compiled = replacements();
+  for (int i = 0; i < compiled.count; ++i)
+    if (!plan_entry(compiled.entries[i], plan().entries[i])) return false;
   return true;
 }
 
@@ -179,8 +180,9 @@ bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan, uin
 
 bool apply_replacements(uint8_t* record) {
   ReplacePlan& planned = plan();
-  for (int i = 0; i < replacements.count; ++i)
-    if (!apply_entry(replacements.entries[i], planned.entries[i], record)) return false;
+  const Replacements& compiled = replacements();
+  for (int i = 0; i < compiled.count; ++i)
+    if (!apply_entry(compiled.entries[i], planned.entries[i], record)) return false;
   return true;
 }
 
@@ -225,7 +227,7 @@ void replace_command() {
   if (!scope_range(range) || !prepare_condition(condition)) return;
   replacement_compile();
   if (cmdline::is_error) return;
-  if (replacements.count == 0) {
+  if (replacements().count == 0) {
     fail("WITH expected ");
     return;
   }

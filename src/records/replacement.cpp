@@ -16,7 +16,10 @@
 
 namespace records {
 
-Replacements replacements;
+Replacements& replacements() {
+  static Replacements made;
+  return made;
+}
 
 namespace {
 
@@ -154,8 +157,9 @@ bool compile_assignment(std::string_view assignment) {
   if (!datafile::field_lookup(target, position)) return refuse(cat(target, " is not a field"));
   // Never reached from a command line (255 characters hold at most 42 assignments),
   // but the table must not overflow whatever the text.
-  if (replacements.count == max_replacements) return refuse("Too many replacements...");
-  ReplacementEntry& entry = replacements.entries[replacements.count++];
+  Replacements& made = replacements();
+  if (made.count == max_replacements) return refuse("Too many replacements...");
+  ReplacementEntry& entry = made.entries[made.count++];
   entry = ReplacementEntry{};
   const datafile::FieldDescriptor& field = datafile::field(position);
   entry.target_offset = field.offset;
@@ -191,7 +195,7 @@ std::string_view next_assignment(std::string_view text, size_t& index) {
 }  // namespace
 
 void replacement_compile() {
-  replacements.count = 0;
+  replacements().count = 0;
   std::string_view text = cmdline::clauses.field_text.view();
   size_t index = 0;
   while (index < text.size()) {

@@ -29,7 +29,8 @@ struct Replacements {
   uint8_t count = 0;
 };
 
-extern Replacements replacements;
+// Made on first use: loading the module must not touch its pages.
+Replacements& replacements();
 
 // Compiles cmdline::clauses.field_text (no blank outside quotes) into replacements.
 // The count starts at 0. Stops at the first assignment that fails, with its message

@@ -25,7 +25,12 @@
 namespace records {
 namespace {
 
-Destination destination;  // two 64 KiB rewrite buffers: kept off the stack
+// Two 64 KiB rewrite buffers: kept off the stack, and made on first use so that
+// loading the module does not touch them.
+Destination& destination() {
+  static Destination made;
+  return made;
+}
 
 using Sum = FieldSum;
 
@@ -38,62 +43,67 @@ struct Run {
   int sum_count = 0;
 };
 
-Run run;
+Run& run() {
+  static Run made;
+  return made;
+}
 
 // The fields to sum: the listed ones, which must be numeric, or without a list
 // every numeric field but the key, whose total would not be the run's key.
 bool choose_sums(int key_field) {
-  run.sum_count = choose_fields_to_sum(run.sums, key_field);
-  if (run.sum_count >= 0) return true;
-  run.sum_count = 0;
+  Run& totals = run();
+  totals.sum_count = choose_fields_to_sum(totals.sums, key_field);
+  if (totals.sum_count >= 0) return true;
+  totals.sum_count = 0;
   return false;
 }
 
-void add_record(const uint8_t* record) {
-  for (int s = 0; s < run.sum_count; ++s) add_field(run.sums[s], record);
+void add_record(Run& totals, const uint8_t* record) {
+  for (int s = 0; s < totals.sum_count; ++s) add_field(totals.sums[s], record);
 }
 
-void open_run(const uint8_t* record, const uint8_t* key, int key_width) {
-  std::memcpy(run.record, record, datafile::current.table.record_length);
-  std::memcpy(run.key, key, key_width);
-  for (int s = 0; s < run.sum_count; ++s) run.sums[s].whole = 0, run.sums[s].real = RealSum{};
-  run.is_open = true;
-  add_record(record);
+void open_run(Run& totals, const uint8_t* record, const uint8_t* key, int key_width) {
+  std::memcpy(totals.record, record, datafile::current.table.record_length);
+  std::memcpy(totals.key, key, key_width);
+  for (int s = 0; s < totals.sum_count; ++s) totals.sums[s].whole = 0, totals.sums[s].real = RealSum{};
+  totals.is_open = true;
+  add_record(totals, record);
 }
 
 // Writes the run's record with its totals; false (message shown) when one does
 // not fit its field.
-bool close_run() {
-  if (!run.is_open) return true;
-  for (int s = 0; s < run.sum_count; ++s) {
-    const Sum& sum = run.sums[s];
+bool close_run(Run& totals) {
+  if (!totals.is_open) return true;
+  for (int s = 0; s < totals.sum_count; ++s) {
+    const Sum& sum = totals.sums[s];
     const datafile::FieldDescriptor& field = datafile::field(sum.field);
     double total = field.type == 'R' ? real_sum_value(sum.real) : static_cast<double>(sum.whole);
-    if (!datafile::encode_number(field.type, total, run.record + field.offset)) {
+    if (!datafile::encode_number(field.type, total, totals.record + field.offset)) {
       fail(cat("Numeric overflow in field ", field.name.view(), "...."));
       return false;
     }
   }
-  append_record(destination, run.record, datafile::current.table.record_length);
-  run.is_open = false;
+  append_record(destination(), totals.record, datafile::current.table.record_length);
+  totals.is_open = false;
   return true;
 }
 
 // Walks the range and writes one record per run; false on a failure.
 bool write_runs(const RecordRange& range, condition::Condition& condition, const KeyList& keys) {
   uint8_t key[max_key_width];
-  run.is_open = false;
+  Run& totals = run();
+  totals.is_open = false;
   WalkEnd end = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
     encode_key(keys, view.record, key);
-    if (run.is_open && std::memcmp(key, run.key, keys.width) == 0) {
-      add_record(view.record);
+    if (totals.is_open && std::memcmp(key, totals.key, keys.width) == 0) {
+      add_record(totals, view.record);
       return Step::next;
     }
-    if (!close_run()) return Step::fail;
-    open_run(view.record, key, keys.width);
+    if (!close_run(totals)) return Step::fail;
+    open_run(totals, view.record, key, keys.width);
     return Step::next;
   });
-  return end == WalkEnd::finished && close_run();
+  return end == WalkEnd::finished && close_run(totals);
 }
 
 }  // namespace
@@ -117,14 +127,14 @@ void total_command() {
   int64_t before = datafile::data_position();
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
-  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination)) return;
-  bool is_done = write_runs(range, condition, keys) && commit_destination(destination);
+  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination())) return;
+  bool is_done = write_runs(range, condition, keys) && commit_destination(destination());
   if (!is_done) {
-    abandon_destination(destination);
+    abandon_destination(destination());
     datafile::set_data_position(before);  // a failed command leaves the position as it was
   }
   screen::position_refresh();
-  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records totalled...."));
+  if (is_done) cmdline::message(cat(std::to_string(destination().records), " records totalled...."));
 }
 
 }  // namespace records

@@ -10,7 +10,10 @@
 
 namespace screen {
 
-Windows windows;
+Windows& all_windows() {
+  static Windows made;
+  return made;
+}
 
 namespace {
 

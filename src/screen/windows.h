@@ -24,10 +24,11 @@ struct Windows {
   Text<50> text[window_text_lines];  // window text, lines 1..25 at [i-1]
 };
 
-extern Windows windows;
+// Made on first use: a start that shows no window never touches its pages.
+Windows& all_windows();
 
-inline WindowSlot& window_slot(int slot) { return windows.slots[slot - 1]; }
-inline Text<50>& window_line(int line) { return windows.text[line - 1]; }
+inline WindowSlot& window_slot(int slot) { return all_windows().slots[slot - 1]; }
+inline Text<50>& window_line(int line) { return all_windows().text[line - 1]; }
 
 // Window modes.
 constexpr int draw_window = 0, restore_window = 2;

@@ -109,9 +109,9 @@ TEST_F(Compiler, EntriesAndMessagesByTargetType) {
     cmdline::clauses.field_text = c.field_text;
     records::replacement_compile();
     int count = c.count >= 0 ? c.count : static_cast<int>(c.entries.size());
-    EXPECT_EQ(replacements.count, count) << c.field_text;
-    for (size_t i = 0; i < c.entries.size() && i < replacements.count; ++i)
-      EXPECT_EQ(describe(replacements.entries[i]), c.entries[i]) << c.field_text;
+    EXPECT_EQ(replacements().count, count) << c.field_text;
+    for (size_t i = 0; i < c.entries.size() && i < replacements().count; ++i)
+      EXPECT_EQ(describe(replacements().entries[i]), c.entries[i]) << c.field_text;
     EXPECT_EQ(cmdline::is_error, !c.message.empty()) << c.field_text;
     EXPECT_EQ(lines().empty() ? "" : lines().back(), c.message) << c.field_text;
   }
