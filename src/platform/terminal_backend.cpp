@@ -250,6 +250,8 @@ void start() {
   term.stream = !is_terminal_input() || !is_terminal_output();
   if (term.stream) {
     signal(SIGPIPE, SIG_IGN);
+    // A listing to a file or a pipe goes out in large writes rather than 4 KiB ones.
+    if (!is_terminal_output()) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     return;
   }
   std::setlocale(LC_CTYPE, "");  // wide characters only: numbers keep their "."
@@ -275,8 +277,9 @@ void present(const Grid& grid, int cursor_row, int cursor_column) {
 
 void emit_row(std::string_view utf8) {
   if (!term.stream) return;
-  if (!utf8.empty()) std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fputc('\n', stdout);
+  // kova has one thread: a listing's rows need not take the stream's lock twice each.
+  if (!utf8.empty()) fwrite_unlocked(utf8.data(), 1, utf8.size(), stdout);
+  putc_unlocked('\n', stdout);
 }
 
 bool poll_key(int timeout_ms) {
