@@ -194,10 +194,9 @@ bool is_direct_line(std::string_view bytes, bool& is_ascii) {
   if (bytes.empty() || !backend::is_stream() || !streams_cursor_row() || !console.wrapped.empty() ||
       console.cursor_column != w.left)
     return false;
+  static_assert(sizeof(bool) == 1, "the dirty flags are searched as bytes");
+  if (std::memchr(&console.dirty[w.top - 1], true, w.bottom - w.top + 1) != nullptr) return false;
   // Whole-row tests without an early exit, which the compiler can vectorise.
-  bool is_any_dirty = false;
-  for (int row = w.top; row <= w.bottom; ++row) is_any_dirty |= console.dirty[row - 1];
-  if (is_any_dirty) return false;
   // Most often the row is the one the last row left: blanks in this attribute.
   const Cell* cells = &cell_at(console.cursor_row, w.left);
   const int width = w.right - w.left + 1;

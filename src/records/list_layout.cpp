@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "platform/console.h"
 #include "platform/printer.h"
@@ -47,16 +48,28 @@ void append_padded(std::string& row, std::string_view text, int width, bool is_r
 
 // A record's row is built in place in one buffer: the record number (at most 20
 // characters), the mark, then each column after a blank, none wider than its
-// field's size, its name or a real's text.
-constexpr size_t longest_row = 20 + 1 + datafile::max_fields * (1 + 255 + real_text_room);
+// field's size, its name or a real's text; and room past the end for the whole
+// blocks put_right_aligned writes.
+constexpr size_t number_block = 16;
+constexpr size_t longest_row = 20 + 1 + datafile::max_fields * (1 + 255 + real_text_room) + 2 * real_text_room;
 
+// A number's text (length <= real_text_room, in a buffer of that size) in a
+// column of width. Where both fit a block, the blanks and the text go as whole
+// blocks of fixed size, single moves instead of calls sized per value; what they
+// write past the column is overwritten by the rest of the row or lies past its end.
 char* put_right_aligned(char* out, const char* text, size_t length, int width) {
-  out = std::fill_n(out, std::max(0, width - static_cast<int>(length)), ' ');
+  const size_t column = std::max(static_cast<size_t>(width), length);
+  if (column <= number_block) {
+    std::memset(out, ' ', number_block);
+    std::memcpy(out + column - length, text, real_text_room);
+    return out + column;
+  }
+  out = std::fill_n(out, column - length, ' ');
   return std::copy_n(text, length, out);
 }
 
 char* put_whole_number(char* out, int64_t value, int width) {
-  char digits[24];
+  char digits[real_text_room];
   size_t length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
   return put_right_aligned(out, digits, length, width);
 }
