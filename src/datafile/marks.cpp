@@ -42,6 +42,17 @@ bool for_each_entry(platform::File& file, Each each) {
 
 }  // namespace
 
+void set_window_bit(std::vector<uint64_t>& bits, int64_t k) {
+  size_t word = static_cast<size_t>(k / 64);
+  if (word >= bits.size()) bits.resize(word + 1, 0);
+  bits[word] |= uint64_t{1} << (k % 64);
+}
+
+bool window_bit(const std::vector<uint64_t>& bits, int64_t k) {
+  size_t word = static_cast<size_t>(k / 64);
+  return word < bits.size() && (bits[word] >> (k % 64) & 1) != 0;
+}
+
 namespace {
 
 // Reads the window of records from first + 1 into marks; false when the list cannot
@@ -52,10 +63,7 @@ bool read_window(const MarkSet& marks, int64_t first) {
   marks.bits.clear();
   auto mark = [&](int64_t recno) {
     int64_t k = recno - 1 - first;
-    if (k < 0 || k >= mark_window_records) return;
-    size_t word = static_cast<size_t>(k / 64);
-    if (word >= marks.bits.size()) marks.bits.resize(word + 1, 0);
-    marks.bits[word] |= uint64_t{1} << (k % 64);
+    if (k >= 0 && k < mark_window_records) set_window_bit(marks.bits, k);
   };
   if (marks.list != nullptr && marks.list->is_open()) return for_each_entry(*marks.list, mark);
   platform::File file;
@@ -80,9 +88,7 @@ int64_t window_start(int64_t recno) { return (recno - 1) / mark_window_records *
 bool MarkSet::contains(int64_t recno) const {
   if (recno < 1 || recno > largest_markable_recno || !has_list(*this)) return false;
   if (!is_in_window(*this, recno)) read_window(*this, window_start(recno));
-  int64_t k = recno - 1 - first;
-  size_t word = static_cast<size_t>(k / 64);
-  return word < bits.size() && (bits[word] >> (k % 64) & 1) != 0;
+  return window_bit(bits, recno - 1 - first);
 }
 
 bool read_mark_window(const MarkSet& marks, int64_t recno) {

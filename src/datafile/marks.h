@@ -42,6 +42,10 @@ struct MarkSet {
   mutable int64_t first = 0;
   mutable std::vector<uint64_t> bits;  // up to the last marked record of the window
 };
+// The bits of a window's records (bit k: the window's record k + 1), grown to the
+// last one set.
+void set_window_bit(std::vector<uint64_t>& bits, int64_t k);
+bool window_bit(const std::vector<uint64_t>& bits, int64_t k);
 // Makes sure the window holding recno is read; false (message shown, error flag
 // set) when the list cannot be read. contains() itself takes an unreadable list
 // for one that marks nothing.

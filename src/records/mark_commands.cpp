@@ -2,11 +2,13 @@
 // list NAME.mrk (32-bit little-endian record numbers beside the data file), and
 // DELETE FILE.
 //
-// DELETE adds the numbers of the selected records not yet marked, in one write;
-// RECALL rewrites the list without the selected records; PACK rewrites the data
-// file without the marked records and empties the list, in one change. Every change goes through
-// the open mark list handle (or is handed over to it), so the mark test and the
-// "*" column see it at once. Counts are of records whose mark changed.
+// DELETE adds the numbers of the selected records not yet marked, in one write
+// (many: through a rewrite of the list); RECALL rewrites the list without the
+// selected records; PACK rewrites the data file without the marked records and
+// empties the list, in one change. Every change goes through the open mark list
+// handle (or is handed over to it), so the mark test and the "*" column see it at
+// once. Counts are of records whose mark changed. None of them holds memory that
+// follows the file or the list: marks are asked about a window at a time.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -172,10 +174,8 @@ struct Recall {
 int64_t window_of(int64_t recno) { return recno < 1 ? -1 : (recno - 1) / datafile::mark_window_records; }
 
 bool is_recalled(const Recall& recall, int64_t recno) {
-  if (window_of(recno) != recall.window) return false;
-  int64_t k = recno - 1 - recall.window * datafile::mark_window_records;
-  size_t word = static_cast<size_t>(k / 64);
-  return word < recall.bits.size() && (recall.bits[word] >> (k % 64) & 1) != 0;
+  return window_of(recno) == recall.window &&
+         datafile::window_bit(recall.bits, recno - 1 - recall.window * datafile::mark_window_records);
 }
 
 // Writes the entries of the windows written_from .. last (all from there on at the
@@ -202,10 +202,7 @@ bool recall_record(Recall& recall, int64_t recno) {
     if (recall.window >= 0 && !write_entries(recall, false)) return false;
     recall.window = window;
   }
-  int64_t k = recno - 1 - window * datafile::mark_window_records;
-  size_t word = static_cast<size_t>(k / 64);
-  if (word >= recall.bits.size()) recall.bits.resize(word + 1, 0);
-  recall.bits[word] |= uint64_t{1} << (k % 64);
+  datafile::set_window_bit(recall.bits, recno - 1 - window * datafile::mark_window_records);
   ++recall.recalled;
   return true;
 }
