@@ -251,8 +251,12 @@ int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at
   return done;
 }
 
+// The kernel's copy moves whole pages of the source; where they fall across two
+// pages of the target (the positions differ by other than whole pages) it costs
+// about a third more than passing the bytes through memory, which does not care.
 int64_t copy_in_pieces(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
                        WritebackStart& writeback) {
+  if ((from_at - to_at) % 4096 != 0) return copy_through_memory(from, from_at, to, to_at, count, writeback);
   int64_t done = 0;
   while (done < count) {
     off_t in = from_at + done, out = to_at + done;

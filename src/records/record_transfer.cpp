@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <string>
 
 #include "cmdline/clauses.h"
@@ -46,7 +47,7 @@ using datafile::FieldDescriptor;
 constexpr int64_t progress_step = 100;
 constexpr int64_t block_bytes = 1 << 20;
 // Whole records copied as bytes go in larger pieces, the kernel moving them.
-constexpr int64_t byte_copy_blocks = 16;
+constexpr int64_t byte_copy_bytes = 16 << 20;
 
 // One matched field: where its bytes come from in a source record and go to in a
 // destination record.
@@ -305,9 +306,18 @@ bool is_byte_copy() {
   return std::all_of(covered, covered + transfer.destination_length, [](bool c) { return c; });
 }
 
+// Records per piece of a byte copy: about byte_copy_bytes, each piece starting on
+// a page of the source (4096 B), since a kernel copy that starts inside a page
+// handles every page of the piece in two parts (about a quarter slower).
+int64_t byte_copy_piece(int64_t length) {
+  constexpr int64_t page = 4096;
+  const int64_t records_per_aligned_run = page / std::gcd(length, page);
+  return std::max<int64_t>(1, byte_copy_bytes / (records_per_aligned_run * length)) * records_per_aligned_run;
+}
+
 void copy_bytes(const RecordRange& range) {
   const int64_t length = transfer.destination_length;
-  const int64_t piece = transfer_block_records(static_cast<int>(length)) * byte_copy_blocks;
+  const int64_t piece = byte_copy_piece(length);
   for (int64_t done = 0; done < range.count;) {
     int64_t records = std::min(piece, range.count - done);
     int64_t copied = platform::copy_range(transfer.source_file, (range.first + done) * length,

@@ -152,13 +152,15 @@ TEST_F(FilesTest, PositionedReadsAndWrites) {
 }
 
 // A range copied at given positions, to a file in the same directory and to one
-// in memory (/dev/shm, where the kernel may refuse a copy across file systems).
-// The range spans several of the pieces a copy is made in (a few MiB each).
+// in memory (/dev/shm, where the kernel may refuse a copy across file systems):
+// at positions that differ by whole pages (the kernel copies) and by other
+// amounts (through memory), each spanning several of the pieces a long copy is
+// made in (a few MiB each), and a copy the source's end cuts short.
 TEST_F(FilesTest, CopyRangeCopiesBytesBetweenPositions) {
   std::string source_bytes;
   for (int k = 0; k < 9500000; ++k) source_bytes += static_cast<char>('a' + k % 251);
   dir.write_file("from", source_bytes);
-  const int64_t count = 9400000;
+  const int64_t aligned = 9400000, shifted = 5000000;
   std::vector<std::string> targets = {dir.file("to")};
   if (std::filesystem::is_directory("/dev/shm")) targets.push_back("/dev/shm/kova-copy-range-" + std::to_string(getpid()));
   for (const std::string& target : targets) {
@@ -166,8 +168,9 @@ TEST_F(FilesTest, CopyRangeCopiesBytesBetweenPositions) {
     ASSERT_TRUE(platform::open_file(dir.file("from"), OpenMode::read, from));
     ASSERT_TRUE(platform::open_file(target, OpenMode::create, to));
     ASSERT_TRUE(platform::write_at(to, 0, "head", 4));
-    EXPECT_EQ(platform::copy_range(from, 7, to, 4, count), count);
-    EXPECT_EQ(platform::copy_range(from, 9499990, to, count + 4, 100), 10);  // the source ends
+    EXPECT_EQ(platform::copy_range(from, 4, to, 4, aligned), aligned);
+    EXPECT_EQ(platform::copy_range(from, 7, to, 4 + aligned, shifted), shifted);
+    EXPECT_EQ(platform::copy_range(from, 9499990, to, 4 + aligned + shifted, 100), 10);  // the source ends
     platform::fail_write_after(1);
     EXPECT_EQ(platform::copy_range(from, 0, to, 0, 10), -1);
     platform::clear_file_faults();
@@ -175,7 +178,9 @@ TEST_F(FilesTest, CopyRangeCopiesBytesBetweenPositions) {
     platform::close_file(to);
     std::ifstream in(target, std::ios::binary);
     std::string copied((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(copied == "head" + source_bytes.substr(7, count) + source_bytes.substr(9499990)) << target;
+    EXPECT_TRUE(copied == "head" + source_bytes.substr(4, aligned) + source_bytes.substr(7, shifted) +
+                              source_bytes.substr(9499990))
+        << target;
   }
   if (targets.size() > 1) std::filesystem::remove(targets[1]);
 }
