@@ -4,11 +4,12 @@
 // are, in the file in use, and after the first skipped record the rest go to the
 // run file as they come. If the order holds to the end, the output is those runs
 // one after another, copied by the kernel; at the first record out of order, the
-// runs so far stay runs and the rest is gathered into chunks. An entry holds the key's first 8 bytes as one big-endian number and the
-// record's place in its chunk; equal prefixes compare the rest of the key bytes,
-// equal keys the places, which keeps equal keys in file order without a stable
-// sort's extra memory. The merge takes equal keys from the earlier run first, and
-// runs follow the file, so the whole sort is stable.
+// rest is gathered into chunks (with the runs so far, when the first chunk holds
+// them). An entry holds the key's first 8 bytes as one big-endian number and the
+// record's place in its chunk; a chunk is ordered by a stable radix sort of the
+// prefixes, then equal prefixes by the rest of the key bytes and the places,
+// which keeps equal keys in file order. The merge takes equal keys from the
+// earlier run first, and runs follow the file, so the whole sort is stable.
 #include "records/record_sort.h"
 
 #include <algorithm>
@@ -210,9 +211,10 @@ bool refill(Reader& reader, int64_t length) {
   return true;
 }
 
-// A run that could not be read: the run file, or the file in use (a run in place).
-bool fail_to_read(const Reader& reader, RunFile& runs, const Destination& destination) {
-  if (reader.file == &runs.file) return fail_on("Cannot read file ", destination);
+// A run that could not be read: from the run file, or from the file in use (a
+// run in place).
+bool fail_to_read(bool is_run_file, const Destination& destination) {
+  if (is_run_file) return fail_on("Cannot read file ", destination);
   report_short_read(file_in_use());
   return false;
 }
@@ -235,7 +237,7 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
     reader.left = runs.runs[r].records;
     reader.block.resize(std::min(per_run, reader.left) * length);
     reader.key.resize(keys.width);
-    if (!refill(reader, length)) return fail_to_read(reader, runs, destination);
+    if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, destination);
     key_of(reader);
     heap.push_back(r);
   }
@@ -259,7 +261,7 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
         heap.pop_back();
         continue;
       }
-      if (!refill(reader, length)) return fail_to_read(reader, runs, destination);
+      if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, destination);
     }
     key_of(reader);
     std::push_heap(heap.begin(), heap.end(), later);
@@ -304,6 +306,8 @@ bool close_pending(Sorter& sorter) {
   return true;
 }
 
+// One record and its encoded key into the chunk; a full chunk goes out as a run
+// first. False (message shown) when the run cannot be written.
 bool gather(Sorter& sorter, const uint8_t* record, const uint8_t* key) {
   Chunk& chunk = sorter.chunk;
   if (static_cast<int64_t>(chunk.entries.size()) == chunk.capacity && !write_run(chunk, sorter.runs, *sorter.destination))
@@ -328,11 +332,8 @@ bool gather_runs(Sorter& sorter) {
     for (int64_t done = 0; done < run.records;) {
       const int64_t wanted = std::min<int64_t>(run.records - done, static_cast<int64_t>(block.size()) / sorter.length);
       if (platform::read_at(from, run.at + done * sorter.length, block.data(), wanted * sorter.length) !=
-          wanted * sorter.length) {
-        if (run.file == nullptr) return fail_on("Cannot read file ", *sorter.destination);
-        report_short_read(file_in_use());
-        return false;
-      }
+          wanted * sorter.length)
+        return fail_to_read(run.file == nullptr, *sorter.destination);
       for (int64_t i = 0; i < wanted; ++i) {
         encode_key(*sorter.keys, block.data() + i * sorter.length, key);
         if (!gather(sorter, block.data() + i * sorter.length, key)) return false;
