@@ -35,7 +35,7 @@ bool is_in_use_elsewhere(std::string_view path) {
   if (!is_companion_extension(parts.extension)) return false;
   // The data files this could be the structure or mark list of.
   std::vector<platform::DirectoryEntry> entries;
-  if (!platform::list_directory(parts.directory, entries)) return false;
+  if (!platform::list_names(parts.directory, entries)) return false;
   for (const platform::DirectoryEntry& entry : entries) {
     if (entry.is_directory || !equal_ignoring_case(platform::split_name(entry.name).name, parts.name)) continue;
     std::string data_name = parts.directory + entry.name;

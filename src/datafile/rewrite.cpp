@@ -3,6 +3,7 @@
 // files goes through an intent record that a later kova completes after a crash.
 #include "datafile/rewrite.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -608,28 +609,43 @@ Recovery recover_intent(std::string_view data_name) {
   return Recovery::done;
 }
 
-// Temporary files beside path that no live kova holds; a second name of the data
-// file itself shares the lock this kova holds on it.
-void remove_stale_temporaries_beside(const std::string& path, const std::string& data) {
-  std::string directory = platform::split_name(path).directory;
-  std::vector<platform::DirectoryEntry> entries;
-  if (!platform::list_directory(directory, entries)) return;
-  for (const platform::DirectoryEntry& entry : entries) {
-    if (entry.is_directory || !platform::is_temporary_of(path, entry.name)) continue;
-    std::string stale = directory + entry.name;
-    platform::File probe;
-    bool is_free = platform::same_file(stale, data) ||
-                   (platform::open_file(stale, platform::OpenMode::read, probe) && platform::lock_file(probe));
-    platform::close_file(probe);
-    if (is_free) platform::remove_file(stale);
-  }
+// A temporary file no live kova holds; a second name of the data file itself
+// shares the lock this kova holds on it.
+void remove_if_stale(const std::string& stale, const std::string& data) {
+  platform::File probe;
+  bool is_free = platform::same_file(stale, data) ||
+                 (platform::open_file(stale, platform::OpenMode::read, probe) && platform::lock_file(probe));
+  platform::close_file(probe);
+  if (is_free) platform::remove_file(stale);
 }
 
-// The same beside name and, when name is a link, beside the file it points to.
-void remove_stale_temporaries(const std::string& name, const std::string& data) {
-  remove_stale_temporaries_beside(name, data);
-  std::string target = platform::link_target(name);
-  if (target != name) remove_stale_temporaries_beside(target, data);
+// The stale temporary files beside each of names and, for a name that is a link,
+// beside the file it points to. Each directory is read once for all the names in
+// it: it may hold thousands of entries.
+void remove_stale_temporaries(const std::vector<std::string>& names, const std::string& data) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    paths.push_back(name);
+    std::string target = platform::link_target(name);
+    if (target != name) paths.push_back(target);
+  }
+  std::vector<std::string> directories;
+  for (const std::string& path : paths) {
+    std::string directory = platform::split_name(path).directory;
+    if (std::find(directories.begin(), directories.end(), directory) != directories.end()) continue;
+    directories.push_back(directory);
+    std::vector<platform::DirectoryEntry> entries;
+    if (!platform::list_names(directory, entries)) continue;
+    for (const platform::DirectoryEntry& entry : entries) {
+      if (entry.is_directory || !entry.is_hidden) continue;
+      for (const std::string& owner : paths) {
+        if (platform::split_name(owner).directory != directory || !platform::is_temporary_of(owner, entry.name))
+          continue;
+        remove_if_stale(directory + entry.name, data);
+        break;
+      }
+    }
+  }
 }
 
 platform::File append_handle;
@@ -655,10 +671,8 @@ bool recover_file(std::string_view data_name) {
     if (recovery == Recovery::held) return fail(in_use_elsewhere_message(data));
     return recovery == Recovery::unusable;
   }
-  remove_stale_temporaries(data, data);
-  remove_stale_temporaries(intent_name(data), data);
-  remove_stale_temporaries(companion_name(data_name, ".str"), data);
-  remove_stale_temporaries(mark_list_name(data_name), data);
+  remove_stale_temporaries({data, intent_name(data), companion_name(data_name, ".str"), mark_list_name(data_name)},
+                           data);
   platform::close_file(probe);
   return true;
 }

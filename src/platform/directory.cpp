@@ -47,7 +47,11 @@ bool matches_pattern(std::string_view name, std::string_view pattern) {
   return glob_match(entry.extension, wanted.extension);
 }
 
-bool list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) {
+namespace {
+
+// Every entry of directory; with_sizes: each one's size (a question to the file
+// system per entry), otherwise only where the entry does not tell its kind.
+bool read_entries(const std::string& directory, bool with_sizes, std::vector<DirectoryEntry>& entries) {
   entries.clear();
   std::string os_directory = cp437_to_utf8(directory.empty() ? std::string(".") : directory);
   DIR* handle = opendir(os_directory.c_str());
@@ -56,9 +60,12 @@ bool list_directory(const std::string& directory, std::vector<DirectoryEntry>& e
   while (dirent* found = readdir(handle)) {
     DirectoryEntry entry;
     std::string os_name = found->d_name;
+    bool is_told = found->d_type != DT_UNKNOWN && found->d_type != DT_LNK;
     struct stat info;
-    if (stat((os_directory + os_name).c_str(), &info) == 0 ||
-        lstat((os_directory + os_name).c_str(), &info) == 0) {
+    if (!with_sizes && is_told) {
+      entry.is_directory = found->d_type == DT_DIR;
+    } else if (stat((os_directory + os_name).c_str(), &info) == 0 ||
+               lstat((os_directory + os_name).c_str(), &info) == 0) {
       entry.is_directory = S_ISDIR(info.st_mode);
       entry.size = entry.is_directory ? 0 : static_cast<int64_t>(info.st_size);
     }
@@ -67,9 +74,20 @@ bool list_directory(const std::string& directory, std::vector<DirectoryEntry>& e
     entries.push_back(entry);
   }
   closedir(handle);
+  return true;
+}
+
+}  // namespace
+
+bool list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries) {
+  if (!read_entries(directory, true, entries)) return false;
   std::sort(entries.begin(), entries.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   return true;
+}
+
+bool list_names(const std::string& directory, std::vector<DirectoryEntry>& entries) {
+  return read_entries(directory, false, entries);
 }
 
 }  // namespace platform

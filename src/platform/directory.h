@@ -18,6 +18,11 @@ struct DirectoryEntry {
 // All entries of directory (empty: the current one), "." and ".." included, in
 // name order. False when the directory cannot be read.
 bool list_directory(const std::string& directory, std::vector<DirectoryEntry>& entries);
+// The same entries in no order and without sizes: only an entry whose kind the
+// directory does not tell (a link, or a file system that does not say) is looked
+// at, so a name is found in a directory of thousands of files without asking
+// about each of them.
+bool list_names(const std::string& directory, std::vector<DirectoryEntry>& entries);
 
 // Does name match pattern? "*" matches any run of characters, "?" any one
 // character; letters compare ignoring ASCII case. "*.*" matches every name, with

@@ -140,9 +140,15 @@ std::string resolve_component(const std::string& directory, const std::string& c
   DIR* handle = opendir(directory.empty() ? "." : directory.c_str());
   if (!handle) return component;
   std::string wanted = kova_name(component), found;
+  // An ASCII name without "?" can only match an entry of ASCII bytes (any other
+  // byte reads as a character above 127 or as "?"), so those compare as they are,
+  // without converting each of a large directory's names.
+  bool is_plain = std::all_of(component.begin(), component.end(),
+                              [](char c) { return static_cast<unsigned char>(c) < 128 && c != '?'; });
   int matches = 0;
   while (dirent* entry = readdir(handle)) {
-    if (equal_ignoring_case(kova_name(entry->d_name), wanted)) {
+    if (is_plain ? equal_ignoring_case(entry->d_name, component)
+                 : equal_ignoring_case(kova_name(entry->d_name), wanted)) {
       found = entry->d_name;
       ++matches;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,9 @@ TEST_F(FilesTest, NamesCrossAsCodePage437) {
   for (const auto& e : entries) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "?.txt", "caf\x82.dat"}));
   EXPECT_EQ(platform::resolve_existing(dir.file("CAF\x82.DAT")), cafe);
+  dir.write_file("plain.dat", "");
+  EXPECT_EQ(platform::resolve_existing(dir.file("PLAIN.DAT")), dir.file("plain.dat"));
+  EXPECT_EQ(platform::resolve_existing(dir.file("?.TXT")), dir.file("?.txt"));  // as the listing reads it
 }
 
 TEST_F(FilesTest, ListingHasSizesDirectoriesAndHiddenEntries) {
@@ -126,6 +130,32 @@ TEST_F(FilesTest, ListingHasSizesDirectoriesAndHiddenEntries) {
   EXPECT_TRUE(entries[4].is_directory);
   EXPECT_EQ(entries[4].size, 0);
   EXPECT_FALSE(platform::list_directory(dir.file("none"), entries));
+}
+
+// The listing without sizes tells the same entries apart, links to directories
+// and to files and a dangling link included.
+TEST_F(FilesTest, NamesListingTellsTheSameEntries) {
+  dir.write_file("b.dat", "12345");
+  dir.write_file(".hidden", "xy");
+  std::filesystem::create_directory(dir.file("sub"));
+  std::filesystem::create_directory_symlink(dir.file("sub"), dir.file("to_sub"));
+  std::filesystem::create_symlink(dir.file("b.dat"), dir.file("to_b"));
+  std::filesystem::create_symlink(dir.file("missing"), dir.file("gone"));
+  auto described = [](std::vector<platform::DirectoryEntry> entries) {
+    std::vector<std::string> lines;
+    for (const auto& e : entries)
+      lines.push_back(e.name + (e.is_directory ? " dir" : " file") + (e.is_hidden ? " hidden" : ""));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  std::vector<platform::DirectoryEntry> full, names;
+  ASSERT_TRUE(platform::list_directory(dir.path(), full));
+  ASSERT_TRUE(platform::list_names(dir.path(), names));
+  EXPECT_EQ(described(names), described(full));
+  EXPECT_EQ(described(names), (std::vector<std::string>{". dir hidden", ".. dir hidden", ".hidden file hidden",
+                                                        "b.dat file", "gone file", "sub dir", "to_b file",
+                                                        "to_sub dir"}));
+  EXPECT_FALSE(platform::list_names(dir.file("none"), names));
 }
 
 TEST_F(FilesTest, PositionedReadsAndWrites) {
