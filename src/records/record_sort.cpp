@@ -26,6 +26,7 @@ namespace {
 
 constexpr int prefix_bytes = 8;
 constexpr int64_t output_bytes = int64_t{1} << 20;
+constexpr int64_t merge_block_bytes = int64_t{1} << 20;  // read from each run at a time
 constexpr size_t prefetch_distance = 16;
 
 struct Entry {
@@ -224,7 +225,9 @@ bool fail_to_read(bool is_run_file, const Destination& destination) {
 bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budget, Destination& destination,
                 Progress& progress) {
   const size_t k = runs.runs.size();
-  const int64_t per_run = std::max<int64_t>(1, budget / static_cast<int64_t>(k + 1) / length);
+  // Larger blocks than a MiB gain nothing but fresh pages to fault in.
+  const int64_t per_run =
+      std::max<int64_t>(1, std::min(merge_block_bytes, budget / static_cast<int64_t>(k + 1)) / length);
   std::vector<Reader> readers(k);
   std::vector<size_t> heap;
   auto key_of = [&](Reader& reader) {
