@@ -26,8 +26,16 @@
 namespace records {
 namespace {
 
-Destination destination;     // two 64 KiB rewrite buffers: kept off the stack
-datafile::Rewrite file_copy;
+// Rewrite buffers of 64 KiB: kept off the stack, and made on first use so that
+// loading the module does not touch them.
+Destination& destination() {
+  static Destination made;
+  return made;
+}
+datafile::Rewrite& file_copy() {
+  static datafile::Rewrite made;
+  return made;
+}
 
 // {===== COPY TO
 
@@ -52,10 +60,11 @@ datafile::FieldTable selected_structure(uint8_t source_offsets[]) {
 bool copy_records(const RecordRange& range, condition::Condition& condition, const datafile::FieldTable& table,
                   const uint8_t source_offsets[]) {
   uint8_t record[datafile::max_record_length];
+  Destination& copy = destination();
   return walk_in_use(range, &condition, [&](const condition::RecordView& view) {
            for (int f = 0; f < table.field_count; ++f)
              std::memcpy(record + table.fields[f].offset, view.record + source_offsets[f], table.fields[f].size);
-           append_record(destination, record, table.record_length);
+           append_record(copy, record, table.record_length);
            return Step::next;
          }) == WalkEnd::finished;
 }
@@ -74,17 +83,17 @@ bool is_whole_record_copy(const datafile::FieldTable& table, const uint8_t sourc
 bool copy_whole_records(const RecordRange& range) {
   const int64_t length = datafile::current.table.record_length;
   int64_t before = datafile::data_position();
-  int64_t copied = platform::copy_range(datafile::current.data_file, range.first * length, destination.data.file, 0,
+  int64_t copied = platform::copy_range(datafile::current.data_file, range.first * length, destination().data.file, 0,
                                         range.count * length);
   if (copied < 0) {
-    fail(cat("Cannot write file ", destination.data_name, "...."));
+    fail(cat("Cannot write file ", destination().data_name, "...."));
     return false;
   }
   if (copied < range.count * length) {
     fail(cat("Cannot read file ", datafile::current.data_name, "...."));
     return false;
   }
-  destination.records = range.count;
+  destination().records = range.count;
   place_after_walk(WalkResult{WalkEnd::finished, range.first + range.count}, before);
   return true;
 }
@@ -100,16 +109,16 @@ void copy_to(const Str& typed) {
   datafile::FieldTable table = selected_structure(source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = datafile::encode_structure(table, structure);
-  if (!begin_destination(typed, structure, structure_size, destination)) return;
+  if (!begin_destination(typed, structure, structure_size, destination())) return;
   bool is_copied = is_whole_record_copy(table, source_offsets) ? copy_whole_records(range)
                                                                 : copy_records(range, condition, table, source_offsets);
-  bool is_done = is_copied && commit_destination(destination);
+  bool is_done = is_copied && commit_destination(destination());
   if (!is_done) {
-    abandon_destination(destination);
+    abandon_destination(destination());
     datafile::set_data_position(before);  // a failed command leaves the position as it was
   }
   screen::position_refresh();
-  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records copied...."));
+  if (is_done) cmdline::message(cat(std::to_string(destination().records), " records copied...."));
 }
 
 // {===== COPY src dst
@@ -174,7 +183,7 @@ bool copy_bytes(const std::string& source) {
   const int64_t size = platform::file_size(from);
   for (int64_t at = 0; (got = platform::read_at(from, at, block, sizeof block)) > 0; at += got) {
     platform::progress(at, size);
-    datafile::rewrite_append(file_copy, block, got);
+    datafile::rewrite_append(file_copy(), block, got);
   }
   platform::close_file(from);
   if (got < 0) fail(cat("Cannot read file ", source, "...."));
@@ -187,10 +196,10 @@ void copy_file(std::string_view arguments) {
   // The question first: no temporary file waits for an answer.
   bool exists = platform::file_exists(target);
   if (exists && !ask_overwrite(target)) return;
-  if (!datafile::begin_rewrite(target, file_copy, !exists)) return;
-  if (file_copy.is_new_target) platform::copy_permissions(source, file_copy.file);
-  if (!copy_bytes(source) || !datafile::commit_rewrite(file_copy)) {
-    datafile::abandon_rewrite(file_copy);
+  if (!datafile::begin_rewrite(target, file_copy(), !exists)) return;
+  if (file_copy().is_new_target) platform::copy_permissions(source, file_copy().file);
+  if (!copy_bytes(source) || !datafile::commit_rewrite(file_copy())) {
+    datafile::abandon_rewrite(file_copy());
     return;
   }
   cmdline::message("1 file copied....");

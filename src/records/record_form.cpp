@@ -58,7 +58,12 @@ struct Form {
   Str title;
 };
 
-Form form;  // one form at a time; its buffers stay off the stack
+// One form at a time; its buffers stay off the stack, made on first use so that
+// loading the module does not touch them.
+Form& form() {
+  static Form made;
+  return made;
+}
 
 struct Quiet {
   Quiet() { platform::stream_quiet_begin(); }
@@ -66,7 +71,7 @@ struct Quiet {
 };
 
 const FieldDescriptor& field_of(const FormCell& cell) { return datafile::field(cell.field); }
-uint8_t* bytes_of(const FormCell& cell) { return form.work + field_of(cell).offset; }
+uint8_t* bytes_of(const FormCell& cell) { return form().work + field_of(cell).offset; }
 
 // {===== layout
 
@@ -83,7 +88,7 @@ int value_width(const FieldDescriptor& f) {
 }
 
 void lay_out_cells() {
-  form.cell_count = 0;
+  form().cell_count = 0;
   int page = 0, row = first_field_row;
   for (int i = 1; i <= datafile::current.table.field_count; ++i) {
     const FieldDescriptor& f = datafile::field(i);
@@ -94,10 +99,10 @@ void lay_out_cells() {
       ++page;
       row = first_field_row;
     }
-    form.cells[form.cell_count++] = {i, width, page, row, rows};
+    form().cells[form().cell_count++] = {i, width, page, row, rows};
     row += rows;
   }
-  form.page_count = page + 1;
+  form().page_count = page + 1;
 }
 
 // {===== values as the cells show them
@@ -187,20 +192,20 @@ void draw_cell(const FormCell& cell) {
 
 void draw_page(int page) {
   Quiet quiet;
-  if (page == form.drawn_page) return;
+  if (page == form().drawn_page) return;
   platform::clear_window();
   platform::goto_xy(2, title_row);
   platform::text_colour(platform::highlight_colour());
-  std::string title(form.title.view());
+  std::string title(form().title.view());
   if (title.size() > max_title) title = title.substr(0, max_title - 3) + "...";  // a long file name
-  if (form.page_count > 1)
-    title += "  (page " + std::to_string(page + 1) + "/" + std::to_string(form.page_count) + ")";
+  if (form().page_count > 1)
+    title += "  (page " + std::to_string(page + 1) + "/" + std::to_string(form().page_count) + ")";
   platform::write(title);
   platform::text_colour(platform::colours.ink);
-  for (int k = 0; k < form.cell_count; ++k)
-    if (form.cells[k].page == page) draw_cell(form.cells[k]);
+  for (int k = 0; k < form().cell_count; ++k)
+    if (form().cells[k].page == page) draw_cell(form().cells[k]);
   write_at(2, hint_row, "Enter/\x19:next  \x18:back  Esc:end");
-  form.drawn_page = page;
+  form().drawn_page = page;
 }
 
 void clear_message_row() {
@@ -369,19 +374,19 @@ bool edit_cell(const FormCell& cell) {
 
 FormOutcome record_form(std::string_view title, uint8_t* record) {
   const uint16_t length = datafile::current.table.record_length;
-  std::memcpy(form.work, record, length);
-  form.title = title;
-  form.drawn_page = -1;
+  std::memcpy(form().work, record, length);
+  form().title = title;
+  form().drawn_page = -1;
   lay_out_cells();
   int at = 0;
   for (;;) {
-    const FormCell& cell = form.cells[at];
+    const FormCell& cell = form().cells[at];
     bool is_accepted = edit_cell(cell);
     if (cmdline::navigation.is_escape) {
       clear_message_row();
       platform::goto_xy(1, message_row);
       bool is_saved = ask_yes_no("Save this record ? (Y/N)");
-      if (is_saved) std::memcpy(record, form.work, length);
+      if (is_saved) std::memcpy(record, form().work, length);
       return {is_saved, true};
     }
     if (!is_accepted) continue;
@@ -390,8 +395,8 @@ FormOutcome record_form(std::string_view title, uint8_t* record) {
       if (at > 0) --at;
       continue;
     }
-    if (++at == form.cell_count) {
-      std::memcpy(record, form.work, length);
+    if (++at == form().cell_count) {
+      std::memcpy(record, form().work, length);
       return {true, false};
     }
   }
