@@ -74,6 +74,20 @@ char* put_whole_number(char* out, int64_t value, int width) {
   return put_right_aligned(out, digits, length, width);
 }
 
+// Could a byte of a text in the row be a console control? They all lie below 14,
+// which a whole 8-byte word tells at once (reading up to 7 bytes past the text,
+// within the row buffer); where one says yes, replace_controls looks byte by byte.
+bool may_hold_control(const char* text, size_t size) {
+  constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  uint64_t found = 0;
+  for (size_t i = 0; i < size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    found |= (word - 14 * ones) & ~word & highs;
+  }
+  return found != 0;
+}
+
 char* put_value(char* out, const ListColumn& column, const uint8_t* record) {
   const uint8_t* bytes = record + column.offset;
   if (column.type == 'R') {
@@ -86,7 +100,7 @@ char* put_value(char* out, const ListColumn& column, const uint8_t* record) {
   std::string_view text = datafile::stored_text(column.type, column.size, bytes);
   char* start = out;
   out = std::copy(text.begin(), text.end(), out);
-  replace_controls(start, text.size());
+  if (may_hold_control(start, text.size())) replace_controls(start, text.size());
   return std::fill_n(out, std::max(0, column.width - static_cast<int>(text.size())), ' ');
 }
 
