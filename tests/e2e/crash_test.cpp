@@ -1,6 +1,7 @@
 // tests/e2e/crash_test.cpp: the real kova killed (kill -9, and SIGTERM, SIGHUP,
-// SIGINT) at random moments of MODIFY, SORT onto an existing name, PACK, DELETE,
-// REPLACE and APPEND FROM on files of 100000 records. After every kill a fresh kova opens
+// SIGINT) at random moments of MODIFY, SORT and COPY TO onto an existing name,
+// PACK, DELETE, REPLACE and APPEND FROM on files of 100000 records (300000 for
+// the long copies). After every kill a fresh kova opens
 // the file; then its data file, structure and mark list are byte for byte the old
 // set or the new set (REPLACE, which changes records in place: every record old
 // or new, none torn), and no temporary file is left. Bounded: a few dozen kills
@@ -182,6 +183,18 @@ TEST_F(Crash, SortOntoAnExistingNameLeavesTheOldOrTheNewDestination) {
   });
 }
 
+// Records copied as bytes, from a file long enough to go in several pieces.
+TEST_F(Crash, CopyToAnExistingNameLeavesTheOldOrTheNewDestination) {
+  std::string other = descriptor("X", 'W', 2, 0);
+  Scenario copy{"COPY TO an existing name",
+                {{"F.DAT", data + data + data}, {"F.str", structure}, {"G.DAT", std::string(20, 'g')}, {"G.str", other},
+                 {"G.mrk", marks().substr(0, 8)}},
+                "USE F\nCOPY TO G\nYY",
+                {"G.DAT", "G.str", "G.mrk"},
+                "G"};
+  kill_again_and_again(copy, whole_set);
+}
+
 TEST_F(Crash, PackLeavesTheOldRecordsWithTheirMarksOrTheNewWithNone) {
   Scenario pack{"PACK", {{"F.DAT", data}, {"F.str", structure}, {"F.mrk", marks()}}, "USE F\nPACK\n", {"F.DAT", "F.mrk"}, "F"};
   kill_again_and_again(pack, whole_set);
@@ -204,6 +217,9 @@ TEST_F(Crash, AppendFromLeavesTheOldRecordsOrAllTheNewOnes) {
                   "USE F\nAPPEND FROM SRC\n",
                   {"F.DAT"},
                   "F"};
+  kill_again_and_again(append, whole_set);
+  // A source long enough to go in several pieces.
+  append.files["SRC.DAT"] = data + data + data;
   kill_again_and_again(append, whole_set);
 }
 
