@@ -86,19 +86,21 @@ bool begin_csv_file(const Str& typed, std::string& name) {
 
 constexpr int64_t progress_step = 100;
 
+// The members that start with a value come first, so that making the object
+// (when the module is loaded) writes one page and not one beside each buffer.
 struct Import {
   std::string name;
   platform::File file;
   std::vector<int> fields;  // by column: the field-table position, 0 when skipped
   std::vector<std::string> values;
-  uint8_t empty_record[datafile::max_record_length];
-  uint8_t saved_record[datafile::max_record_length];
-  uint8_t block[progress_step * datafile::max_record_length];
-  CsvReader reader;
   int64_t limit = -1;       // NEXT n: rows read at most; -1: all
   int64_t start_size = 0;   // the data file's size before the import
   int64_t added = 0;
   condition::Condition condition;  // FOR, on the converted rows (none is marked)
+  CsvReader reader;
+  uint8_t empty_record[datafile::max_record_length];
+  uint8_t saved_record[datafile::max_record_length];
+  uint8_t block[progress_step * datafile::max_record_length];
 };
 
 Import import;  // large buffers: kept out of the stack
