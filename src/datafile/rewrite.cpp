@@ -564,7 +564,9 @@ bool undo_append(const Intent& intent) {
   platform::File file;
   if (!platform::open_file(intent.appended, platform::OpenMode::read_write, file))
     return !platform::file_exists(intent.appended);
-  bool is_cut = platform::file_size(file) <= intent.appended_size ||
+  // Cut even at the old size: a long copy reserves its room past the end before
+  // its first byte, and the cut gives that room back.
+  bool is_cut = platform::file_size(file) < intent.appended_size ||
                 (platform::truncate_file(file, intent.appended_size) && platform::flush_file(file));
   platform::close_file(file);
   return is_cut;

@@ -5,6 +5,7 @@
 // change: stopped after each of its steps as a kill would stop it, the next
 // recovery finds the old set or the new set; temporary files a killed kova left;
 // an interrupted append; targets that are symbolic links.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,6 +326,22 @@ TEST_F(CommitSetTest, AnInterruptedAppendIsCutBackToItsOldSize) {
   EXPECT_EQ(dir.read_file("T.DAT"), "abc");
   EXPECT_EQ(entries(), std::set<std::string>{"T.DAT"});
   EXPECT_EQ(lines().back(), " An interrupted APPEND FROM into " + dir.file("T.DAT") + " was undone....");
+  // Killed after a long copy reserved its room past the end, before its first
+  // byte: the size is the old one, and the room is given back too.
+  ASSERT_TRUE(datafile::begin_append_intent(dir.file("T.DAT"), 3));
+  ASSERT_TRUE(platform::open_file(dir.file("T.DAT"), platform::OpenMode::read_write, file));
+  bool is_reserved = fallocate(file.descriptor, FALLOC_FL_KEEP_SIZE, 3, 1 << 20) == 0;
+  platform::close_file(file);
+  intent = dir.read_file(".T.DAT.kova-intent");
+  datafile::end_append_intent();
+  ASSERT_TRUE(dir.write_file(".T.DAT.kova-intent", intent));
+  datafile::recover_file(dir.file("T.DAT"));
+  EXPECT_EQ(dir.read_file("T.DAT"), "abc");
+  struct stat info;
+  ASSERT_EQ(stat(dir.file("T.DAT").c_str(), &info), 0);
+  if (is_reserved) {
+    EXPECT_LE(info.st_blocks * 512, 4096) << "room past the end kept";
+  }
 }
 
 TEST_F(CommitSetTest, ALinkedTargetIsReplacedThroughTheLink) {
