@@ -20,8 +20,15 @@ UseRole role_in_use(std::string_view path) {
   if (platform::same_file(current.data_file, name)) return UseRole::data;
   if (platform::same_file(current.structure_file, name)) return UseRole::structure;
   if (current.mark_file.is_open() && platform::same_file(current.mark_file, name)) return UseRole::marks;
+  // A name that does not exist is at most the mark list not made yet: the spelling
+  // of that list (a read of the directory when it is missing, costly in a large
+  // one) is asked for only when the name can be it. The spelling only changes the
+  // case, which the same-place test ignores.
+  const bool exists = platform::file_exists(name);
+  platform::NameParts data_parts = platform::split_name(current.data_name);
+  if (!exists && !platform::same_place(data_parts.directory + data_parts.name + ".mrk", name)) return UseRole::none;
   std::string marks = mark_list_name(current.data_name);
-  if (platform::file_exists(name)) return platform::same_file(marks, name) ? UseRole::marks : UseRole::none;
+  if (exists) return platform::same_file(marks, name) ? UseRole::marks : UseRole::none;
   // A mark list not made yet: the entry DELETE will make under that name.
   if (!platform::file_exists(marks) && platform::same_place(marks, name)) return UseRole::marks;
   return UseRole::none;

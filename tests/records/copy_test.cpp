@@ -157,9 +157,11 @@ TEST_F(Copy, FileToFileRefusals) {
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.command + "\n"), Lines{c.message}) << c.command;
   // The file in use, its structure and its mark list are never overwritten, by
-  // whatever spelling.
-  ASSERT_TRUE(dir.write_file("T.mrk", std::string("\1\0\0\0", 4)));
+  // whatever spelling, nor is a mark list made under the name it will have.
   ASSERT_TRUE(dir.write_file("X", "x"));
+  EXPECT_EQ(run("COPY X t.mrk\n"), Lines{" Cannot overwrite the file in use..( see " + dir.file("T.MRK") + "..."});
+  EXPECT_FALSE(std::filesystem::exists(dir.file("T.MRK")));
+  ASSERT_TRUE(dir.write_file("T.mrk", std::string("\1\0\0\0", 4)));
   for (const std::string target : {"T.DAT", "T.str", "T.mrk"})
     EXPECT_EQ(run("COPY X " + target + "\n"),
               Lines{" Cannot overwrite the file in use..( see " + dir.file(target) + "..."})
