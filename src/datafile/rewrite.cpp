@@ -40,19 +40,11 @@ platform::File* handle_in_use(RewriteRole role) {
   return nullptr;
 }
 
-// Every few MiB written, the disk starts writing them while more are made, so
-// the flush at the commit waits for little.
-constexpr int64_t writeback_bytes = 4 << 20;
-
 bool write_buffer(Rewrite& rewrite) {
   if (rewrite.buffered == 0 || rewrite.is_failed) return !rewrite.is_failed;
   if (!platform::write_next(rewrite.file, rewrite.buffer, rewrite.buffered)) rewrite.is_failed = true;
   rewrite.buffered = 0;
-  int64_t end = rewrite.file.position;
-  if (!rewrite.is_failed && end - rewrite.writeback_started >= writeback_bytes) {
-    platform::start_writeback(rewrite.file, rewrite.writeback_started, end - rewrite.writeback_started);
-    rewrite.writeback_started = end;
-  }
+  if (!rewrite.is_failed) platform::start_writeback_every(rewrite.file, rewrite.writeback_started, rewrite.file.position);
   return !rewrite.is_failed;
 }
 

@@ -217,22 +217,23 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count, i
 
 namespace {
 
-// A long copy goes in pieces of this size, the disk writing one while the next
-// is copied, so the flush that ends a command finds little left to write.
-constexpr int64_t writeback_piece = 4 << 20;
+// Starts writing the whole pages of file from started to end, and moves started
+// past them: a page the next write goes on filling would be written twice.
+void start_whole_pages(File& file, int64_t& started, int64_t end) {
+  const int64_t whole_pages_end = end / page_bytes * page_bytes;
+  if (whole_pages_end <= started) return;
+  start_writeback(file, started, whole_pages_end - started);
+  started = whole_pages_end;
+}
 
-// The pages of a long copy that the disk is asked to start writing: whole pages
-// only, since a page the next piece goes on writing would be written twice. A
-// short copy starts none (is_on false): it would cost more than it saves.
+// The pages of a long copy that the disk is asked to start writing: each piece of
+// writeback_bytes as soon as it is copied, the disk writing it while the next is
+// copied. A short copy starts none (is_on false): it would cost more than it saves.
 struct WritebackStart {
   bool is_on = false;
   int64_t started = 0;  // the position up to which writing has been started
   void copied_up_to(File& to, int64_t end) {
-    constexpr int64_t page = 4096;
-    int64_t whole_pages_end = end / page * page;
-    if (!is_on || whole_pages_end <= started) return;
-    start_writeback(to, started, whole_pages_end - started);
-    started = whole_pages_end;
+    if (is_on) start_whole_pages(to, started, end);
   }
 };
 
@@ -252,7 +253,7 @@ int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at
       else if (put <= 0) return -1;
     }
     done += got;
-    if (done % writeback_piece < got) writeback.copied_up_to(to, to_at + done);
+    if (done % writeback_bytes < got) writeback.copied_up_to(to, to_at + done);
   }
   return done;
 }
@@ -262,12 +263,12 @@ int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at
 // about a third more than passing the bytes through memory, which does not care.
 int64_t copy_in_pieces(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
                        WritebackStart& writeback) {
-  if ((from_at - to_at) % 4096 != 0) return copy_through_memory(from, from_at, to, to_at, count, writeback);
+  if ((from_at - to_at) % page_bytes != 0) return copy_through_memory(from, from_at, to, to_at, count, writeback);
   int64_t done = 0;
   while (done < count) {
     off_t in = from_at + done, out = to_at + done;
     ssize_t moved = copy_file_range(from.descriptor, &in, to.descriptor, &out,
-                                    std::min(count - done, writeback_piece), 0);
+                                    std::min(count - done, writeback_bytes), 0);
     if (moved < 0 && errno == EINTR) continue;
     if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
       int64_t rest = copy_through_memory(from, from_at + done, to, to_at + done, count - done, writeback);
@@ -302,7 +303,7 @@ void give_back_room(File& file) {
 int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
   if (!from.is_open() || !to.is_open() || from_at < 0 || to_at < 0 || count < 0) return -1;
   if (write_fault_fires()) return -1;
-  WritebackStart writeback{count >= writeback_piece, to_at};
+  WritebackStart writeback{count >= writeback_bytes, to_at};
   if (writeback.is_on && !reserve_room(to, to_at, count)) {
     give_back_room(to);
     return -1;
@@ -316,6 +317,10 @@ void start_writeback(File& file, int64_t position, int64_t count) {
   // Only a head start: what is written here is not yet on the disk until
   // flush_file, so a failure (or a file system without it) changes nothing.
   if (file.is_open() && count > 0) sync_file_range(file.descriptor, position, count, SYNC_FILE_RANGE_WRITE);
+}
+
+void start_writeback_every(File& file, int64_t& started, int64_t end) {
+  if (end - started >= writeback_bytes) start_whole_pages(file, started, end);
 }
 
 int64_t read_next(File& file, void* buffer, int64_t count) {

@@ -45,13 +45,24 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count, i
 // the bytes copied, fewer when from ends first, -1 on an error (some bytes may
 // have been written; cutting the file back, as after any failed write, also gives
 // back the room the copy reserved past the end). Where the file system reserves
-// room, a full disk fails before any byte is copied. One call counts as one write for the injected faults.
-// The disk starts writing each piece as soon as it is copied.
+// room, a full disk fails before any byte is copied. The disk starts writing each
+// piece as soon as it is copied. One call counts as one write for the injected
+// faults.
 int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count);
+
+// The page of the kernel's file cache: copies and writeback go by whole pages.
+constexpr int64_t page_bytes = 4096;
+// A long write asks the disk to start on what it wrote every this many bytes, so
+// that the flush that ends it finds little left to write.
+constexpr int64_t writeback_bytes = 4 << 20;
 // Asks the disk to start writing count bytes at position of file without waiting,
 // so that a later flush_file waits for less. Changes nothing a reader or a crash
 // can see; only flush_file makes the bytes durable.
 void start_writeback(File& file, int64_t position, int64_t count);
+// For a file written from started on, now up to end: once writeback_bytes or more
+// lie between them, starts writing the whole pages among them (a page the next
+// write goes on filling would be written twice) and moves started past them.
+void start_writeback_every(File& file, int64_t& started, int64_t end);
 // Reads or writes at the file's position and advances it by what was moved.
 int64_t read_next(File& file, void* buffer, int64_t count);
 bool write_next(File& file, const void* buffer, int64_t count);

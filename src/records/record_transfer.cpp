@@ -273,11 +273,7 @@ bool write_block(int64_t records) {
     return false;
   }
   transfer.end += bytes;
-  // Every few blocks the disk starts writing them, so the closing flush waits for little.
-  if (transfer.end - transfer.writeback_started >= 4 * block_bytes) {
-    platform::start_writeback(current.data_file, transfer.writeback_started, transfer.end - transfer.writeback_started);
-    transfer.writeback_started = transfer.end;
-  }
+  platform::start_writeback_every(current.data_file, transfer.writeback_started, transfer.end);
   count_appended(records);
   return true;
 }
@@ -307,11 +303,10 @@ bool is_byte_copy() {
 }
 
 // Records per piece of a byte copy: about byte_copy_bytes, each piece starting on
-// a page of the source (4096 B), since a kernel copy that starts inside a page
-// handles every page of the piece in two parts (about a quarter slower).
+// a page of the source, since a kernel copy that starts inside a page handles
+// every page of the piece in two parts (about a quarter slower).
 int64_t byte_copy_piece(int64_t length) {
-  constexpr int64_t page = 4096;
-  const int64_t records_per_aligned_run = page / std::gcd(length, page);
+  const int64_t records_per_aligned_run = platform::page_bytes / std::gcd(length, platform::page_bytes);
   return std::max<int64_t>(1, byte_copy_bytes / (records_per_aligned_run * length)) * records_per_aligned_run;
 }
 
