@@ -25,6 +25,10 @@ int64_t mark_pending_entries = int64_t{1} << 14;
 
 namespace {
 
+bool has_list_in_use() { return !current.mark_name.empty() && current.mark_file.is_open(); }
+bool cannot_read(std::string_view name) { return cmdline::fail(cat("Cannot read file ", name, "....")); }
+bool cannot_write(std::string_view name) { return cmdline::fail(cat("Cannot write file ", name, "....")); }
+
 // Calls each(recno) for the entries of the mark list open as file in file order, a
 // block at a time; false when it cannot be read (the entries before that seen).
 template <typename Each>
@@ -97,7 +101,7 @@ bool read_mark_window(const MarkSet& marks, int64_t recno) {
   marks.is_read = false;
   std::string_view name = marks.list != nullptr && marks.list->is_open() ? std::string_view(current.mark_name)
                                                                           : std::string_view(marks.list_name);
-  return cmdline::fail(cat("Cannot read file ", name, "...."));
+  return cannot_read(name);
 }
 
 namespace {
@@ -123,7 +127,7 @@ void forget_window() {
 void mark_list_changed() { mark_cache.is_valid = false; }
 
 void refresh_mark_list() {
-  if (current.mark_name.empty() || !current.mark_file.is_open()) {
+  if (!has_list_in_use()) {
     mark_cache.is_valid = false;
     mark_cache.marks.list = nullptr;
     forget_window();
@@ -153,7 +157,7 @@ bool mark_test(int64_t recno) { return marks_in_use().contains(recno); }
 
 int64_t mark_position(int64_t recno) {
   int64_t place = 0, found = -1;
-  if (current.mark_name.empty() || !current.mark_file.is_open()) return -1;
+  if (!has_list_in_use()) return -1;
   for_each_entry(current.mark_file, [&](int64_t entry) {
     ++place;
     if (entry == recno && found < 0) found = place;
@@ -185,16 +189,14 @@ void read_mark_list_of(std::string_view data_name, MarkSet& marks) {
 
 namespace {
 
-bool cannot_write(std::string_view name) { return cmdline::fail(cat("Cannot write file ", name, "....")); }
-
 Rewrite mark_rewrite;  // a 64 KiB buffer: kept off the stack
 
 }  // namespace
 
 bool for_each_entry_in_use(void (*each)(void* context, int64_t recno), void* context) {
-  if (current.mark_name.empty() || !current.mark_file.is_open()) return true;
+  if (!has_list_in_use()) return true;
   return for_each_entry(current.mark_file, [&](int64_t recno) { each(context, recno); }) ||
-         cmdline::fail(cat("Cannot read file ", current.mark_name, "...."));
+         cannot_read(current.mark_name);
 }
 
 // An empty list is made through the rewrite like any new file: never over an
@@ -213,8 +215,6 @@ bool open_or_create_mark_list() {
 }
 
 namespace {
-
-bool has_list_in_use() { return !current.mark_name.empty() && current.mark_file.is_open(); }
 
 // The pending entries after the whole old entries, in one write; a partial last
 // entry is written over, and a failure cuts the list back to what it held.
@@ -238,7 +238,7 @@ bool start_rewriting(MarkAppend& append) {
     if (!begin_rewrite(current.mark_name, mark_rewrite)) return false;
     if (!for_each_entry(current.mark_file, [](int64_t recno) { add_to_marks_rewrite(recno); })) {
       abandon_rewrite(mark_rewrite);
-      return cmdline::fail(cat("Cannot read file ", current.mark_name, "...."));
+      return cannot_read(current.mark_name);
     }
   } else if (!begin_rewrite(mark_list_name(current.data_name), mark_rewrite, true)) {
     return false;

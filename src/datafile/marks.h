@@ -85,8 +85,6 @@ template <typename Each>
 bool for_each_mark_entry(Each each) {
   return for_each_entry_in_use([](void* context, int64_t recno) { (*static_cast<Each*>(context))(recno); }, &each);
 }
-// The entries of the mark list in use in file order (false as above).
-bool mark_entries_in_use(std::vector<int64_t>& entries);
 // Makes the mark list of the file in use when it has none, and opens it. False
 // (message shown, error flag set) when it cannot be made or opened.
 bool open_or_create_mark_list();
