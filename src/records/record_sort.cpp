@@ -95,7 +95,6 @@ bool is_before(const Chunk& chunk, const Entry& a, const Entry& b) {
   return a.place < b.place;
 }
 
-// A chunk whose records came in key order (a file sorted already) is left as it is.
 // The entries by prefix, a byte at a time from the last (a least significant
 // digit radix sort): each pass is stable, so equal prefixes keep their places'
 // order. A byte that all prefixes share is passed over.
@@ -120,7 +119,8 @@ void sort_by_prefix(std::vector<Entry>& entries, std::vector<Entry>& scratch) {
 }
 
 // Sorted by prefix, then each run of equal prefixes by the rest of the key and
-// the place.
+// the place. A chunk whose records came in key order (a file sorted already) is
+// left as it is.
 void sort_chunk(Chunk& chunk) {
   if (chunk.is_in_order) return;
   std::vector<Entry>& entries = chunk.entries;
@@ -167,6 +167,9 @@ struct RunFile {
   std::vector<Run> runs;
   Sink sink;
 };
+
+// The file a run lies in: the file in use for a run in place, else the run file.
+platform::File& file_of(const Run& run, RunFile& runs) { return run.file != nullptr ? *run.file : runs.file; }
 
 // The run file beside the destination, gone from the directory at once.
 bool open_run_file(RunFile& runs, Destination& destination) {
@@ -235,7 +238,7 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
   };
   for (size_t r = 0; r < k; ++r) {
     Reader& reader = readers[r];
-    reader.file = runs.runs[r].file != nullptr ? runs.runs[r].file : &runs.file;
+    reader.file = &file_of(runs.runs[r], runs);
     reader.next_at = runs.runs[r].at;
     reader.left = runs.runs[r].records;
     reader.block.resize(std::min(per_run, reader.left) * length);
@@ -331,7 +334,7 @@ bool gather_runs(Sorter& sorter) {
   std::vector<uint8_t> block(static_cast<size_t>(walk_block_bytes / sorter.length * sorter.length));
   uint8_t key[max_key_width];
   for (const Run& run : runs.runs) {
-    platform::File& from = run.file != nullptr ? *run.file : runs.file;
+    platform::File& from = file_of(run, runs);
     for (int64_t done = 0; done < run.records;) {
       const int64_t wanted = std::min<int64_t>(run.records - done, static_cast<int64_t>(block.size()) / sorter.length);
       if (platform::read_at(from, run.at + done * sorter.length, block.data(), wanted * sorter.length) !=
@@ -412,7 +415,7 @@ bool copy_runs(Sorter& sorter, Progress& progress) {
   const int64_t piece = (int64_t{64} << 20) / sorter.length;  // records per copy, progress between
   int64_t out_at = 0;
   for (const Run& run : sorter.runs.runs) {
-    platform::File& from = run.file != nullptr ? *run.file : sorter.runs.file;
+    platform::File& from = file_of(run, sorter.runs);
     for (int64_t done = 0; done < run.records;) {
       platform::progress(progress.done, progress.total);
       const int64_t bytes = std::min(piece, run.records - done) * sorter.length;
