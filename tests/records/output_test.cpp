@@ -84,18 +84,31 @@ TEST_F(Output, PrintToggleSendsTheRowsToThePrinter) {
 }
 
 TEST_F(Output, StoredControlBytesAreShownNotObeyed) {
-  // A text holding a bell, a line feed and a carriage return would ring and break
-  // the row if written as it is; each shows as a middle dot.
-  datafile::FieldDescriptor t;
-  t.name = "T";
-  t.type = 'S';
-  t.size = 8;
-  uint8_t descriptor[datafile::descriptor_size];
-  datafile::encode_descriptor(t, descriptor);
-  ASSERT_TRUE(dir.write_file("T.str", std::string(reinterpret_cast<char*>(descriptor), sizeof descriptor)));
-  ASSERT_TRUE(dir.write_file("T.DAT", std::string("\x06" "A\x07" "B\nC\r\0", 8)));
-  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE T\nLIST\nGO 1\n? T\n"),
-            (Lines{"         T", "      1  A·B·C·", "A·B·C·"}));
+  // A text holding a bell, a line feed or a carriage return would ring and break
+  // the row if written as it is; each shows as a middle dot, wherever it lies in
+  // a text the listing checks 8 bytes at a time: in a short text, in a whole
+  // 8-byte word of a long one, and in the bytes after its last whole word.
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {std::string("A\x07" "B\nC\r", 6), "A·B·C·"},
+      {std::string("abcdefghi\x07klmnopqrst", 20), "abcdefghi·klmnopqrst"},
+      {std::string("abcdefghijklmnopqr\ns", 20), "abcdefghijklmnopqr·s"},
+  };
+  for (const Case& c : cases) {
+    datafile::FieldDescriptor t;
+    t.name = "T";
+    t.type = 'S';
+    t.size = static_cast<uint8_t>(c.text.size() + 2);
+    uint8_t descriptor[datafile::descriptor_size];
+    datafile::encode_descriptor(t, descriptor);
+    ASSERT_TRUE(dir.write_file("T.str", std::string(reinterpret_cast<char*>(descriptor), sizeof descriptor)));
+    ASSERT_TRUE(dir.write_file("T.DAT", static_cast<char>(c.text.size()) + c.text + std::string(1, '\0')));
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE T\nLIST\nGO 1\n? T\n"),
+              (Lines{"         T", "      1  " + c.shown, c.shown}))
+        << c.shown;
+  }
   EXPECT_EQ(vc::bell_count(), 0);
 }
 
