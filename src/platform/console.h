@@ -48,8 +48,16 @@ void set_text_attribute(uint8_t attribute);
 // The bytes the console obeys instead of showing (bell, backspace, line feed,
 // carriage return): a stored one would ring or break the row, so texts show it as
 // shown_control, a middle dot.
-inline bool is_console_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
+constexpr bool is_console_control(uint8_t c) { return c == 7 || c == 8 || c == 10 || c == 13; }
 constexpr char shown_control = '\xFA';
+// Every console control lies below this, so a text can be searched for them a
+// word at a time.
+constexpr uint8_t console_controls_below = 14;
+static_assert([] {
+  for (int c = console_controls_below; c < 256; ++c)
+    if (is_console_control(static_cast<uint8_t>(c))) return false;
+  return true;
+}());
 
 // The user's colours, which INK and PAPER set: every part writes its plain text in
 // ink on paper, so they live with the console rather than with any one part.

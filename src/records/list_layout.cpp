@@ -74,19 +74,20 @@ char* put_whole_number(char* out, int64_t value, int width) {
   return put_right_aligned(out, digits, length, width);
 }
 
-// Could a byte of a text be a console control? They all lie below 14 (bell,
-// backspace, line feed, carriage return), which a whole 8-byte word tells at
-// once; where one says yes, replace_controls looks byte by byte.
+// Could a byte of a text be a console control? They all lie below
+// console_controls_below, which a whole 8-byte word tells at once; where one says
+// yes, replace_controls looks byte by byte.
 bool may_hold_control(const char* text, size_t size) {
   constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+  constexpr uint64_t below = platform::console_controls_below * ones;
   uint64_t found = 0;
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     uint64_t word;
     std::memcpy(&word, text + i, sizeof word);
-    found |= (word - 14 * ones) & ~word & highs;
+    found |= (word - below) & ~word & highs;
   }
-  for (; i < size; ++i) found |= static_cast<uint8_t>(text[i]) < 14;
+  for (; i < size; ++i) found |= static_cast<uint8_t>(text[i]) < platform::console_controls_below;
   return found != 0;
 }
 
