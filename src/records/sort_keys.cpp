@@ -7,8 +7,8 @@
 // ascending one with every bit inverted.
 #include "records/sort_keys.h"
 
-#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "records/conventions.h"
 
@@ -48,20 +48,15 @@ void encode_segment(const datafile::FieldDescriptor& field, const uint8_t* store
     case 'L': put_big_endian(out, static_cast<uint32_t>(datafile::get_i32(stored)) ^ 0x80000000u, 4); return;
     case 'R': put_big_endian(out, ordered_bits(datafile::real48_decode(stored)), 8); return;
     case 'S': {
-      // A length byte beyond the field counts as the whole field, as decode_text reads it.
-      int length = stored[0] < field.size ? stored[0] : field.size - 1;
+      // A length byte beyond the field counts as the whole field, as stored_text reads it.
+      std::string_view text = datafile::stored_text('S', field.size, stored);
       std::memset(out, 0, field.size);
-      std::memcpy(out, stored + 1, length);
-      out[field.size - 1] = static_cast<uint8_t>(length);
+      std::memcpy(out, text.data(), text.size());
+      out[field.size - 1] = static_cast<uint8_t>(text.size());
       return;
     }
     default: out[0] = stored[0]; return;  // B C
   }
-}
-
-// A stored text's length as encode_segment takes it.
-int text_length(const datafile::FieldDescriptor& field, const uint8_t* stored) {
-  return stored[0] < field.size ? stored[0] : field.size - 1;
 }
 
 template <typename T>
@@ -78,11 +73,7 @@ int compare_segment(const datafile::FieldDescriptor& field, const uint8_t* a, co
     case 'I': return three_way(static_cast<int16_t>(datafile::get_u16(a)), static_cast<int16_t>(datafile::get_u16(b)));
     case 'L': return three_way(datafile::get_i32(a), datafile::get_i32(b));
     case 'R': return three_way(datafile::real48_decode(a), datafile::real48_decode(b));
-    case 'S': {
-      int length_a = text_length(field, a), length_b = text_length(field, b);
-      int by_text = std::memcmp(a + 1, b + 1, std::min(length_a, length_b));
-      return by_text != 0 ? by_text : length_a - length_b;
-    }
+    case 'S': return datafile::stored_text('S', field.size, a).compare(datafile::stored_text('S', field.size, b));
     default: return three_way(a[0], b[0]);  // B C
   }
 }
