@@ -44,7 +44,8 @@ bool write_buffer(Rewrite& rewrite) {
   if (rewrite.buffered == 0 || rewrite.is_failed) return !rewrite.is_failed;
   if (!platform::write_next(rewrite.file, rewrite.buffer, rewrite.buffered)) rewrite.is_failed = true;
   rewrite.buffered = 0;
-  if (!rewrite.is_failed) platform::start_writeback_every(rewrite.file, rewrite.writeback_started, rewrite.file.position);
+  if (!rewrite.is_failed)
+    platform::start_writeback_every(rewrite.file, rewrite.writeback_started, rewrite.file.position);
   return !rewrite.is_failed;
 }
 

@@ -237,7 +237,8 @@ struct WritebackStart {
   }
 };
 
-// copy_range where the kernel cannot copy between these two files.
+// copy_range through a buffer: where the kernel cannot copy between these two
+// files, or where its copy costs more (copy_in_pieces).
 int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
                             WritebackStart& writeback) {
   static uint8_t buffer[1 << 20];
