@@ -62,6 +62,14 @@ inline std::string mark_bytes(const std::vector<int32_t>& recnos) {
   return bytes;
 }
 
+// The record numbers of a mark list's bytes, as mark_bytes wrote them.
+inline std::vector<int32_t> mark_numbers(const std::string& list) {
+  std::vector<int32_t> numbers;
+  for (size_t at = 0; at + 4 <= list.size(); at += 4)
+    numbers.push_back(datafile::get_i32(reinterpret_cast<const uint8_t*>(list.data() + at)));
+  return numbers;
+}
+
 // A test with a temporary directory, a fresh stream-mode console and no file in use.
 class DataTest : public ::testing::Test {
  protected:

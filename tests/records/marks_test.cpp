@@ -257,13 +257,6 @@ TEST_F(PackFaults, MarksReadWindowByWindowGiveTheSameFile) {
   EXPECT_EQ(dir.read_file("NUMBERED.mrk"), "");
 }
 
-std::vector<int32_t> numbers_in(const std::string& list) {
-  std::vector<int32_t> numbers;
-  for (size_t at = 0; at + 4 <= list.size(); at += 4)
-    numbers.push_back(datafile::get_i32(reinterpret_cast<const uint8_t*>(list.data() + at)));
-  return numbers;
-}
-
 // DELETE and RECALL with the marks read in small windows, and DELETE's new entries
 // past a small bound in memory (then written through a rewrite of the list): the
 // same counts and the same entries as with the defaults, entries of no record and
@@ -307,7 +300,7 @@ TEST_F(PackFaults, DeleteAndRecallInSmallWindowsGiveTheSameMarks) {
     datafile::mark_window_records = defaults.window;
     datafile::mark_pending_entries = defaults.pending;
     EXPECT_EQ(lines, expected);
-    std::vector<int32_t> got = numbers_in(list);
+    std::vector<int32_t> got = fixture::mark_numbers(list);
     if (setting.window == defaults.window) {
       EXPECT_TRUE(got == after);
     } else {
@@ -317,7 +310,7 @@ TEST_F(PackFaults, DeleteAndRecallInSmallWindowsGiveTheSameMarks) {
       EXPECT_TRUE(got == sorted);
     }
     EXPECT_EQ(made, Lines{" " + std::to_string(low.size()) + " records marked..."});
-    EXPECT_TRUE(numbers_in(dir.read_file("NUMBERED.mrk")) == low);
+    EXPECT_TRUE(fixture::mark_numbers(dir.read_file("NUMBERED.mrk")) == low);
     EXPECT_EQ(entries(dir), (std::set<std::string>{"NUMBERED.DAT", "NUMBERED.mrk", "NUMBERED.str"}));
   }
 }
