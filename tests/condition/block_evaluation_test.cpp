@@ -8,6 +8,7 @@
 
 #include "cmdline/message.h"
 #include "condition_fixture.h"
+#include "datafile/data_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -65,13 +66,7 @@ TEST_F(BlockEvaluationTest, AnswersEqualThoseOfOneRecordAtATime) {
   // The marks from a list read a window of 100 records at a time: the block and
   // the single answers both cross windows.
   support::TempDir dir;
-  std::string list;
-  for (int32_t recno : {250, 3, 4, 10, 499, 4, 101, 100}) {
-    uint8_t entry[4];
-    datafile::put_i32(entry, recno);
-    list.append(reinterpret_cast<const char*>(entry), 4);
-  }
-  ASSERT_TRUE(dir.write_file("M.mrk", list));
+  ASSERT_TRUE(dir.write_file("M.mrk", fixture::mark_bytes({250, 3, 4, 10, 499, 4, 101, 100})));
   datafile::MarkSet marks;
   marks.list_name = dir.file("M.mrk");
   struct Restore {
