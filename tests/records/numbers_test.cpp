@@ -115,12 +115,12 @@ TEST(RealText, EdgeValuesKeepTheirTexts) {
       {{0x7C, 0x3C, 0x0C, 0x41, 0xC8, 0x82}, "-3.19292584352E-2", "-0.03192925844"},
       {{0x94, 0x56, 0x1F, 0x8A, 0xD3, 0x48}, "822584.63265", "822584.63265"},
   };
-  for (const Case& c : cases) {
-    double value = datafile::real48_decode(c.stored);
-    EXPECT_EQ(records::real_text(value), c.text) << value;
+  auto check = [](double value, const char* shown, const char* within_14) {
+    EXPECT_EQ(records::real_text(value), shown) << value;
     char text[records::real_text_room];
-    EXPECT_EQ(std::string(text, records::write_real_text_within(text, value, 14)), c.within_14) << value;
-  }
+    EXPECT_EQ(std::string(text, records::write_real_text_within(text, value, 14)), within_14) << value;
+  };
+  for (const Case& c : cases) check(datafile::real48_decode(c.stored), c.text, c.within_14);
   struct Double {
     double value;
     const char* text;
@@ -129,11 +129,7 @@ TEST(RealText, EdgeValuesKeepTheirTexts) {
                  {-1.2345678901234567e300, "-1.2345678901234567E300", "-1.2345679E300"},
                  {1e-320, "1E-320", "1E-320"},
                  {0.1 + 0.2, "0.3", "0.3"}};
-  for (const Double& c : doubles) {
-    EXPECT_EQ(records::real_text(c.value), c.text) << c.value;
-    char text[records::real_text_room];
-    EXPECT_EQ(std::string(text, records::write_real_text_within(text, c.value, 14)), c.within_14) << c.value;
-  }
+  for (const Double& c : doubles) check(c.value, c.text, c.within_14);
 }
 
 }  // namespace
