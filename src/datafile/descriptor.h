@@ -4,6 +4,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,10 +61,18 @@ void put_i32(uint8_t* bytes, int32_t value);
 // 39-bit fraction, least significant byte first, with the sign in the top bit of
 // byte 5. Every such value is a normal double with the same fraction bits, so
 // decoding only moves bits: exponent + 894 (1023 - 129), fraction shifted by 13.
+//
+// real48_bits: bytes 1-5 as one number, fraction bits 0..38 and the sign bit 39.
+// Read as 4 bytes and 1: a 5-byte copy compiles to a store and a wider reload,
+// which stalls on every value of a long sum.
+inline uint64_t real48_bits(const uint8_t* bytes) {
+  uint32_t low = 0;
+  std::memcpy(&low, bytes + 1, 4);
+  return low | uint64_t{bytes[5]} << 32;
+}
 inline double real48_decode(const uint8_t* bytes) {
   if (bytes[0] == 0) return 0.0;
-  uint64_t fraction = 0;
-  for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | bytes[i];
+  uint64_t fraction = real48_bits(bytes);
   uint64_t sign = (fraction >> 39) & 1;
   fraction &= (uint64_t{1} << 39) - 1;
   uint64_t exponent = uint64_t{bytes[0]} + 894;

@@ -165,8 +165,7 @@ struct StoredInterval {
 StoredInterval interval_of(const uint8_t* stored) {
   StoredInterval interval{stored};
   if (stored[0] < 2 || stored[0] > 254) return interval;
-  uint64_t fraction = 0;
-  for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | stored[i];
+  uint64_t fraction = datafile::real48_bits(stored);
   interval.is_negative = (fraction >> 39) & 1;
   fraction &= (uint64_t{1} << 39) - 1;
   double magnitude = std::fabs(datafile::real48_decode(stored));

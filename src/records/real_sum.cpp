@@ -75,11 +75,9 @@ int shift_of(int exponent_byte) { return exponent_byte - 1; }
 
 void add_real(RealSum& sum, const uint8_t* stored) {
   if (stored[0] == 0) return;  // the exponent byte 0 is the value 0
-  uint64_t bits = 0;
-  for (int i = 5; i >= 1; --i) bits = bits << 8 | stored[i];
-  bool is_negative = (bits >> 39) != 0;
-  uint64_t mantissa = (bits & ((uint64_t{1} << 39) - 1)) | uint64_t{1} << 39;
-  add_shifted(is_negative ? sum.negative : sum.positive, mantissa, shift_of(stored[0]));
+  const uint64_t bits = datafile::real48_bits(stored);
+  const bool is_negative = (bits >> 39) != 0;
+  add_shifted(is_negative ? sum.negative : sum.positive, real_mantissa(bits), shift_of(stored[0]));
 }
 
 void fold_tally(RealTally& tally) {

@@ -4,7 +4,8 @@
 // without a rounding; the sum is rounded once, at the end, to the 6-byte real.
 #pragma once
 #include <cstdint>
-#include <cstring>
+
+#include "datafile/descriptor.h"
 
 namespace records {
 
@@ -36,12 +37,14 @@ struct RealTally {
 
 void fold_tally(RealTally& tally);
 
+// The 40-bit mantissa of a stored real's bits (datafile::real48_bits), with its
+// leading 1.
+inline uint64_t real_mantissa(uint64_t bits) { return (bits & ((uint64_t{1} << 39) - 1)) | uint64_t{1} << 39; }
+
 inline void add_real(RealTally& tally, const uint8_t* stored) {
   if (--tally.until_fold == 0) fold_tally(tally);
-  uint32_t low = 0;  // little-endian: mantissa bits 0..38, sign bit 39
-  std::memcpy(&low, stored + 1, 4);
-  const uint64_t bits = low | uint64_t{stored[5]} << 32;
-  const int64_t mantissa = static_cast<int64_t>((bits & ((uint64_t{1} << 39) - 1)) | uint64_t{1} << 39);
+  const uint64_t bits = datafile::real48_bits(stored);
+  const int64_t mantissa = static_cast<int64_t>(real_mantissa(bits));
   const int64_t sign = -static_cast<int64_t>(bits >> 39);  // 0 or -1
   tally.by_exponent[stored[0]] += (mantissa ^ sign) - sign;
 }
