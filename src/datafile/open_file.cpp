@@ -54,9 +54,13 @@ std::string complete_data_name(std::string_view typed, std::string_view extensio
   return platform::resolve_existing(completed_name(typed, extension));
 }
 
-std::string companion_name(std::string_view data_name, std::string_view extension) {
+std::string companion_as_typed(std::string_view data_name, std::string_view extension) {
   platform::NameParts parts = platform::split_name(data_name);
-  return platform::resolve_existing(parts.directory + parts.name + std::string(extension));
+  return parts.directory + parts.name + std::string(extension);
+}
+
+std::string companion_name(std::string_view data_name, std::string_view extension) {
+  return platform::resolve_existing(companion_as_typed(data_name, extension));
 }
 
 bool is_companion_extension(std::string_view extension) {

@@ -23,6 +23,8 @@ std::string complete_data_name(std::string_view typed, std::string_view extensio
 // The data file's directory + name + extension, with the existing spelling when an
 // entry matches ignoring case (".str" for the structure, ".mrk" for the mark list).
 std::string companion_name(std::string_view data_name, std::string_view extension);
+// The same as typed, without looking for the existing spelling (no directory read).
+std::string companion_as_typed(std::string_view data_name, std::string_view extension);
 // Is extension (any case) a companion's: ".str" or ".mrk"?
 bool is_companion_extension(std::string_view extension);
 
