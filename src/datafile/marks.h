@@ -1,7 +1,7 @@
 // datafile/marks.h: the mark list NAME.mrk beside a data file, and its one owner:
 // where it lies, opening it with the file in use, reading it (a window of records
-// at a time, cached for the file in use), adding entries, rewriting it, making it, and dropping it
-// when its data file is made new. Every command goes through these.
+// at a time, cached for the file in use), adding entries, rewriting it, making it,
+// and dropping it when its data file is made new. Every command goes through these.
 //
 // An entry is a record number, unsigned 32-bit little-endian; a partial last
 // entry is no entry. The list is made only by DELETE (through the whole-file
