@@ -236,7 +236,7 @@ struct RealParts {
 bool real_parts(double value, RealParts& parts) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF) - (1023 - 129);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF) - datafile::real48_to_double_bias;
   if ((fraction & 0x1FFF) != 0 || biased < 2 || biased > 254) return false;
   parts.fraction = uint64_t{1} << 39 | fraction >> 13;
   parts.exponent = biased - 129 - 39;
