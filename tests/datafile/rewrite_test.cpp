@@ -337,10 +337,8 @@ TEST_F(CommitSetTest, AnInterruptedAppendIsCutBackToItsOldSize) {
   ASSERT_TRUE(dir.write_file(".T.DAT.kova-intent", intent));
   datafile::recover_file(dir.file("T.DAT"));
   EXPECT_EQ(dir.read_file("T.DAT"), "abc");
-  struct stat info;
-  ASSERT_EQ(stat(dir.file("T.DAT").c_str(), &info), 0);
   if (is_reserved) {
-    EXPECT_LE(info.st_blocks * 512, 4096) << "room past the end kept";
+    EXPECT_FALSE(support::holds_room_past_end(dir.file("T.DAT")));
   }
 }
 

@@ -4,8 +4,6 @@
 // or leave the old set byte for byte (never an old file removed, never a copy that
 // needs the very space that ran out), and no temporary file, and no room taken
 // past a file's end, stays, whatever room was left.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include "records/numbered_file.h"
 #include "records/records_fixture.h"
 #include "support/small_disk.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -64,11 +63,8 @@ class FullDisk : public ::testing::Test {
   // Files holding more pages than their bytes need (room reserved and not given back).
   std::vector<std::string> overgrown_files() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
-      struct stat info;
-      if (stat(entry.path().c_str(), &info) != 0) continue;
-      if (info.st_blocks * 512 > (info.st_size + 4095) / 4096 * 4096) names.push_back(entry.path().filename().string());
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+      if (support::holds_room_past_end(entry.path().string())) names.push_back(entry.path().filename().string());
     return names;
   }
   std::vector<std::string> hidden_entries() {

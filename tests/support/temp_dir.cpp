@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -63,6 +64,12 @@ bool TempDir::write_file(std::string_view name, std::string_view bytes) const {
 std::string TempDir::read_file(std::string_view name) const {
   std::ifstream in(file(name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool holds_room_past_end(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  return info.st_blocks * 512 > (info.st_size + 4095) / 4096 * 4096;
 }
 
 }  // namespace support

@@ -26,4 +26,8 @@ class TempDir {
   std::string path_;
 };
 
+// Does the file at path take more pages of the disk than its bytes need (room
+// reserved past its end and not given back)? False when it cannot be looked at.
+bool holds_room_past_end(const std::string& path);
+
 }  // namespace support
