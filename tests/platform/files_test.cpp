@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/directory.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -213,6 +214,37 @@ TEST_F(FilesTest, CopyRangeCopiesBytesBetweenPositions) {
         << target;
   }
   if (targets.size() > 1) std::filesystem::remove(targets[1]);
+}
+
+// A long copy takes its room first: onto a disk without room for it, it fails
+// before any byte is copied and keeps none; with room, every byte is copied and
+// no room stays past the end.
+TEST_F(FilesTest, ALongCopyTakesItsRoomBeforeCopying) {
+  support::SmallDisk disk(16 << 20);
+  if (!disk.is_mounted()) GTEST_SKIP() << disk.reason();
+  const int64_t count = int64_t{6} << 20;
+  std::string source_bytes;
+  for (int64_t k = 0; k < count; ++k) source_bytes += static_cast<char>('a' + k % 251);
+  ASSERT_TRUE(dir.write_file("from", source_bytes));
+  struct Case {
+    int64_t room, copied, size;
+  } cases[] = {{int64_t{2} << 20, -1, 4}, {int64_t{12} << 20, count, 4 + count}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.room) + " bytes free");
+    const int64_t taken = disk.fill();
+    std::filesystem::resize_file(disk.file("FILLER"), static_cast<uintmax_t>(taken > c.room ? taken - c.room : 0));
+    File from, to;
+    ASSERT_TRUE(platform::open_file(dir.file("from"), OpenMode::read, from));
+    ASSERT_TRUE(platform::open_file(disk.file("to"), OpenMode::create, to));
+    ASSERT_TRUE(platform::write_at(to, 0, "head", 4));
+    EXPECT_EQ(platform::copy_range(from, 0, to, 4, count), c.copied);
+    EXPECT_EQ(platform::file_size(to), c.size);
+    platform::close_file(from);
+    platform::close_file(to);
+    EXPECT_FALSE(support::holds_room_past_end(disk.file("to")));
+    std::filesystem::remove(disk.file("FILLER"));
+    std::filesystem::remove(disk.file("to"));
+  }
 }
 
 TEST_F(FilesTest, LockIsExclusiveUntilClosed) {
