@@ -54,8 +54,7 @@ TEST_F(Cursor, CommandLineBothRowsAndRecall) {
 TEST_F(Cursor, StructureFormRecordFormAndQuestion) {
   support::TmuxSession session(kova, dir_.path());
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-  session.type("create ph");
-  session.press("Enter");
+  session.send_line("create ph");
   ASSERT_TRUE(session.wait_for("Structure of")) << session.screen();
   EXPECT_TRUE(at(session, {6, 7}));  // the first name cell of row 1
   session.type("NAME");
@@ -64,13 +63,11 @@ TEST_F(Cursor, StructureFormRecordFormAndQuestion) {
   EXPECT_TRUE(at(session, {24, 7}));  // the type letter
   session.type("S");
   EXPECT_TRUE(at(session, {28, 7}));  // the size
-  session.type("30");
-  session.press("Enter");
+  session.send_line("30");
   EXPECT_TRUE(at(session, {6, 8}));  // the next row's name
   session.press("Enter");
   ASSERT_TRUE(session.wait_for("Size:0 records of 30 B")) << session.screen();
-  session.type("append");
-  session.press("Enter");
+  session.send_line("append");
   ASSERT_TRUE(session.wait_for("New record of PH.DAT")) << session.screen();
   EXPECT_TRUE(at(session, {19, 6}));  // the string field, after its colon
   session.type("Bob");

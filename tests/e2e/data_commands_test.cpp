@@ -112,26 +112,22 @@ TEST_F(ExampleData, FirstSessionInATerminal) {
   if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   support::TmuxSession session(build_dir + "/kova", dir.path());
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-  session.type("use stoc");
-  session.press("Enter");
+  session.send_line("use stoc");
   ASSERT_TRUE(session.wait_for("STOC.DAT♦Size:40 records of 62 B")) << session.screen();
   EXPECT_NE(session.screen().find("FilePos:1"), std::string::npos) << session.screen();
   // 40 records: a first page of 18, then the prompt.
-  session.type("list field code,name,qty");
-  session.press("Enter");
+  session.send_line("list field code,name,qty");
   ASSERT_TRUE(session.wait_for("Press <ESC> for quit or any key for continue...")) << session.screen();
   EXPECT_NE(session.screen().find("     18    302 Screwdriver set"), std::string::npos) << session.screen();
   session.press("Escape");
   ASSERT_TRUE(session.wait_for("FilePos:19")) << session.screen();
-  session.type("list for (store=3) and (price>100) field name,price");
-  session.press("Enter");
+  session.send_line("list for (store=3) and (price>100) field name,price");
   ASSERT_TRUE(session.wait_for("Wall paint white 15l")) << session.screen();
   std::string screen = session.screen();
   EXPECT_NE(screen.find("     14  Mixer tap, kitchen              189"), std::string::npos) << screen;
   EXPECT_NE(screen.find("     21  Cordless drill 18V              449"), std::string::npos) << screen;
   EXPECT_NE(screen.find("FilePos:EOF"), std::string::npos) << screen;
-  session.type("quit");
-  session.press("Enter");
+  session.send_line("quit");
   ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
 }
 
@@ -139,27 +135,22 @@ TEST_F(ExampleData, EditARecordInTheTerminalForm) {
   if (!support::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   support::TmuxSession session(build_dir + "/kova", dir.path());
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-  session.type("use stoc");
-  session.press("Enter");
+  session.send_line("use stoc");
   ASSERT_TRUE(session.wait_for("FilePos:1")) << session.screen();
-  session.type("edit 2");
-  session.press("Enter");
+  session.send_line("edit 2");
   ASSERT_TRUE(session.wait_for("Record 2 of STOC.DAT")) << session.screen();
   EXPECT_NE(session.screen().find(" QTY             :        420:"), std::string::npos)
       << session.screen();
   for (int i = 0; i < 5; ++i) session.press("Down");  // to QTY
-  session.type("77");
-  session.press("Enter");
+  session.send_line("77");
   session.press("Escape");
   ASSERT_TRUE(session.wait_for("Save this record ? (Y/N)")) << session.screen();
   session.type("y");
   ASSERT_TRUE(session.wait_without("Record 2 of STOC.DAT")) << session.screen();
-  session.type("list next 3 field code,qty");
-  session.press("Enter");
+  session.send_line("list next 3 field code,qty");
   ASSERT_TRUE(session.wait_for("      3    110          64")) << session.screen();
   EXPECT_NE(session.screen().find("      2    102          77"), std::string::npos) << session.screen();
-  session.type("quit");
-  session.press("Enter");
+  session.send_line("quit");
   ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
 }
 

@@ -57,8 +57,7 @@ TEST_P(Keys, CommandLineStaysAsItWas) {
 TEST_P(Keys, StructureFormStaysAsItWas) {
   support::TmuxSession session(kova, dir_.path(), GetParam());
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-  session.type("create ph");
-  session.press("Enter");
+  session.send_line("create ph");
   ASSERT_TRUE(session.wait_for("Structure of")) << session.screen();
   session.type("NAME");
   press_inert_keys(session);
@@ -68,8 +67,7 @@ TEST_P(Keys, StructureFormStaysAsItWas) {
   session.press("Enter");
   session.type("S");
   press_inert_keys(session);
-  session.type("12");
-  session.press("Enter");
+  session.send_line("12");
   session.press("Enter");
   ASSERT_TRUE(session.wait_for("Size:0 records of 12 B")) << session.screen();
 }
@@ -77,16 +75,12 @@ TEST_P(Keys, StructureFormStaysAsItWas) {
 TEST_P(Keys, RecordFormAndQuestionStayAsTheyWere) {
   support::TmuxSession session(kova, dir_.path(), GetParam());
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-  session.type("create ph");
-  session.press("Enter");
-  session.type("NAME");
-  session.press("Enter");
-  session.type("S8");
-  session.press("Enter");
+  session.send_line("create ph");
+  session.send_line("NAME");
+  session.send_line("S8");
   session.press("Enter");
   ASSERT_TRUE(session.wait_for("Size:0 records of 8 B")) << session.screen();
-  session.type("append");
-  session.press("Enter");
+  session.send_line("append");
   ASSERT_TRUE(session.wait_for("New record of PH.DAT")) << session.screen();
   session.type("Bob");
   press_inert_keys(session);
@@ -103,8 +97,7 @@ TEST_P(Keys, RecordFormAndQuestionStayAsTheyWere) {
   EXPECT_EQ(session.screen().find("Size:1"), std::string::npos) << session.screen();
   session.type("y");
   ASSERT_TRUE(session.wait_for("Size:1 records of 8 B")) << session.screen();
-  session.type("list");
-  session.press("Enter");
+  session.send_line("list");
   ASSERT_TRUE(session.wait_for("      1  Bobby")) << session.screen();
 }
 
@@ -131,8 +124,7 @@ TEST(KeysF3, PutsBackTheLastLine) {
   support::TempDir dir;
   support::TmuxSession session(kova, dir.path(), "screen");
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-  session.type("hello there");
-  session.press("Enter");
+  session.send_line("hello there");
   ASSERT_TRUE(session.wait_for("Unknown command....")) << session.screen();
   session.press("F3");
   ASSERT_TRUE(session.wait_for_cursor({14, 7})) << session.cursor() << "\n" << session.screen();

@@ -21,10 +21,8 @@ class Panel : public ::testing::Test {
   // Answers the structure form with one string field of 30 bytes and saves it.
   static void one_field_structure(support::TmuxSession& session) {
     ASSERT_TRUE(session.wait_for("Structure of")) << session.screen();
-    session.type("NAME");
-    session.press("Enter");
-    session.type("S30");
-    session.press("Enter");
+    session.send_line("NAME");
+    session.send_line("S30");
     session.press("Enter");
     ASSERT_TRUE(session.wait_for("Size:0 records of 30 B")) << session.screen();
   }
@@ -36,8 +34,7 @@ TEST_F(Panel, Row25AfterTheFirstFileComesIntoUse) {
     support::TempDir dir;
     support::TmuxSession session(kova, dir.path());
     ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-    session.type(command);
-    session.press("Enter");
+    session.send_line(command);
     if (std::string(command) == "use ph") {
       ASSERT_TRUE(session.wait_for("File " + dir.path() + "/PH.DAT not found. Create it ? (Y/N)"))
           << session.screen();
@@ -63,8 +60,7 @@ TEST_F(Panel, Row4ShortensALongDirectoryAndFileName) {
             std::string::npos)
       << row;
   EXPECT_EQ(row.size(), 79u) << row;  // the row's last blank is not captured
-  session.type("create " + std::string(20, 'n'));
-  session.press("Enter");
+  session.send_line("create " + std::string(20, 'n'));
   one_field_structure(session);
   row = session.row(4);
   EXPECT_EQ(row.rfind("File:...", 0), 0u) << row;

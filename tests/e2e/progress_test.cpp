@@ -34,11 +34,9 @@ TEST(Progress, ShownDuringALongCountAndGoneAfterIt) {
   numbered_file::write(dir, 8'000'000);
   support::TmuxSession session(kova, dir.path());
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-  session.type("USE NUMBERED");
-  session.press("Enter");
+  session.send_line("USE NUMBERED");
   ASSERT_TRUE(session.wait_for("FilePos:1")) << session.screen();
-  session.type("COUNT FOR (K*2+K*3+K*4+K*5+K*6+K*7+K*8+N*2+N*3<0)");
-  session.press("Enter");
+  session.send_line("COUNT FOR (K*2+K*3+K*4+K*5+K*6+K*7+K*8+N*2+N*3<0)");
   // However fast the count becomes, a second stopped in the middle of it is a
   // second of work with nothing written: the next block read shows the progress.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

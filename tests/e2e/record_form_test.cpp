@@ -25,24 +25,19 @@ TEST_F(RecordForm, LongStringRoundTripAndTypedReal) {
   support::TmuxSession session(kova, dir_.path());
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
   // TEXT: a string of 200 characters (four rows), PRICE: a real.
-  session.type("create t");
-  session.press("Enter");
+  session.send_line("create t");
   ASSERT_TRUE(session.wait_for("Structure of")) << session.screen();
-  session.type("TEXT");
-  session.press("Enter");
+  session.send_line("TEXT");
   session.type("S201PRICE");  // the size field ends at its third digit
   session.press("Enter");
-  session.type("R");
-  session.press("Enter");
+  session.send_line("R");
   ASSERT_TRUE(session.wait_for("Size:0 records of 207 B")) << session.screen();
 
   std::string text;
   for (int i = 0; i < 150; ++i) text += static_cast<char>('a' + i % 26);
-  session.type("append");
-  session.press("Enter");
+  session.send_line("append");
   ASSERT_TRUE(session.wait_for("New record of T.DAT")) << session.screen();
-  session.type(text);
-  session.press("Enter");
+  session.send_line(text);
   session.type("0.125");
   session.press("Up");  // back to TEXT: PRICE shows the value it holds
   ASSERT_TRUE(session.wait_for(" PRICE           :       0.125:")) << session.screen();
@@ -73,14 +68,12 @@ TEST_F(RecordForm, LongStringRoundTripAndTypedReal) {
   EXPECT_EQ(stored.substr(201), std::string("\x7E\0\0\0\0\0", 6));  // 0.125 as a 6-byte real
 
   // Through the form again with Enter only: the file stays byte for byte.
-  session.type("edit 1");
-  session.press("Enter");
+  session.send_line("edit 1");
   ASSERT_TRUE(session.wait_for("Record 1 of T.DAT")) << session.screen();
   session.press("Enter");
   session.press("Enter");
   ASSERT_TRUE(session.wait_without("Record 1 of T.DAT")) << session.screen();
-  session.type("quit");
-  session.press("Enter");
+  session.send_line("quit");
   ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
   EXPECT_EQ(dir_.read_file("T.DAT"), stored);
 }

@@ -33,11 +33,9 @@ TEST_F(Terminal, OpeningScreenPanelCommandAndQuit) {
   EXPECT_NE(panel.find("Current dir : "), std::string::npos) << panel;
   EXPECT_NE(panel.find(" time "), std::string::npos) << panel;
   EXPECT_NE(panel.find("F1:Help♦↑:PreviousCmds ♦F4:InitCmd"), std::string::npos) << panel;
-  session.type("hello");
-  session.press("Enter");
+  session.send_line("hello");
   ASSERT_TRUE(session.wait_for("Unknown command....")) << session.screen();
-  session.type("quit");
-  session.press("Enter");
+  session.send_line("quit");
   ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
   std::string goodbye = session.screen();
   EXPECT_NE(goodbye.find("│Thanks and call again !│"), std::string::npos) << goodbye;
@@ -80,10 +78,8 @@ TEST_F(Terminal, SmallTerminalGetsANoticeUntilResized) {
 
 TEST_F(Terminal, OutputToAFileMakesAFilter) {
   support::TmuxSession session(kova + " > out.txt", dir_.path());
-  session.type("qui");
-  session.press("Enter");
-  session.type("quit");
-  session.press("Enter");
+  session.send_line("qui");
+  session.send_line("quit");
   // A filter: the unknown command is told by the exit status too.
   ASSERT_TRUE(session.wait_for("EXIT=3")) << session.screen();
   EXPECT_EQ(dir_.read_file("out.txt"), " Unknown command....\n");
@@ -115,17 +111,13 @@ TEST_F(Terminal, TheDataCodePageIsShownAndTyped) {
   ASSERT_TRUE(dir_.write_file("ROM.DAT", "\x03m\xD8r     "));
   support::TmuxSession session("KOVA_CODEPAGE=852 " + kova, dir_.path());
   ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
-  session.type("use rom");
-  session.press("Enter");
-  session.type("list");
-  session.press("Enter");
+  session.send_line("use rom");
+  session.send_line("list");
   ASSERT_TRUE(session.wait_for("      1  měr")) << session.screen();
   EXPECT_NE(session.screen().find("┌──"), std::string::npos) << session.screen();
-  session.type("replace field name with 'ěa'");
-  session.press("Enter");
+  session.send_line("replace field name with 'ěa'");
   ASSERT_TRUE(session.wait_for("1 records replaced")) << session.screen();
-  session.type("quit");
-  session.press("Enter");
+  session.send_line("quit");
   ASSERT_TRUE(session.wait_for("EXIT=0")) << session.screen();
   EXPECT_EQ(dir_.read_file("ROM.DAT"), "\x02\xD8" "a      ");
 }

@@ -24,6 +24,11 @@ class TmuxSession {
   // tmux send-keys arguments: literal text, or key names such as Enter, F1, Up, Escape.
   void type(std::string_view text);
   void press(std::string_view key_name);
+  // A command line as a user gives it: the text, then Enter.
+  void send_line(std::string_view text) {
+    type(text);
+    press("Enter");
+  }
   // Resizes the terminal.
   void resize(int columns, int rows);
   // The visible screen, rows separated by "\n".
