@@ -165,10 +165,10 @@ bool run_number_term(const StepPool& pool, const TermProgram& program, const dat
 }
 
 // One side's value on a record, quietly; false where it would fail.
-bool quiet_side(ConditionState& state, SidePlan& side, bool is_number_term, const uint8_t* record,
+bool quiet_side(ConditionState& state, SidePlan& side, Value* values, bool is_number_term, const uint8_t* record,
                 double* numbers, SideValue& value) {
   if (!is_number_term) {
-    TermContext context{&state.table, record, state.values, true};
+    TermContext context{&state.table, record, values, true};
     return run_side(side, state.pool, context, value);
   }
   value.type = 'R';
@@ -184,8 +184,8 @@ int64_t term_column(ConditionState& state, ComparisonPlan& plan, const uint8_t* 
   double numbers[max_values];
   for (int64_t k = 0; k < count; ++k) {
     const uint8_t* record = first + k * stride;
-    if (!quiet_side(state, plan.left, is_left_number, record, numbers, state.left) ||
-        !quiet_side(state, plan.right, is_right_number, record, numbers, state.right))
+    if (!quiet_side(state, plan.left, state.left_values, is_left_number, record, numbers, state.left) ||
+        !quiet_side(state, plan.right, state.right_values, is_right_number, record, numbers, state.right))
       return k;
     out[k] = plan.left.is_text ? compare_texts(plan.relation, state.left.text, state.right.text)
                                : compare_numbers(plan.relation, state.left.number, state.right.number);

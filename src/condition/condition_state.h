@@ -66,7 +66,10 @@ struct ConditionState {
   StepPool scratch;              // a comparison planned again for each record
   ComparisonPlan scratch_plan;   // (when the pool could not hold its programs)
   SideValue left, right;         // the operand registers
-  Value values[max_values];      // the values the programs compute
+  // The values the programs compute, one area a side: a side's text may lie in its
+  // values, so running the right side must leave the left side's where they are.
+  Value left_values[max_values];
+  Value right_values[max_values];
 };
 
 inline bool compare_texts(Relation relation, std::string_view left, std::string_view right) {

@@ -20,6 +20,7 @@
 #include "condition/check.h"
 #include "condition/condition.h"
 #include "condition/condition_state.h"
+#include "condition/condition_test_hooks.h"
 #include "condition/numbers.h"
 #include "condition/scan.h"
 #include "condition/side_plan.h"
@@ -109,10 +110,12 @@ bool run_comparison(ConditionState& state, ComparisonPlan& plan, const StepPool&
     case Kind::failure: return fail(plan.failure);
     default: break;
   }
-  TermContext context{&state.table, view.record, state.values};
+  const TermContext left_context{&state.table, view.record, state.left_values};
+  const TermContext right_context{&state.table, view.record, state.right_values};
   SideValue& left = state.left;
   SideValue& right = state.right;
-  if (!run_side(plan.left, pool, context, left) || !run_side(plan.right, pool, context, right)) return false;
+  if (!run_side(plan.left, pool, left_context, left) || !run_side(plan.right, pool, right_context, right))
+    return false;
   bool is_text = plan.left.is_text;  // the classes of the type letters the sides get
   if (is_text != plan.right.is_text)
     return fail(cat("Types of operands missmatch...(see ", shown(plan, left, true), ",",
@@ -125,12 +128,17 @@ bool run_comparison(ConditionState& state, ComparisonPlan& plan, const StepPool&
   return compare_numbers(plan.relation, left.number, right.number);
 }
 
-bool evaluate_entry(ConditionState& state, int i, const RecordView& view) {
-  ComparisonPlan& plan = state.plans[i - 1];
-  if (plan.kind != ComparisonPlan::Kind::uncached) return run_comparison(state, plan, state.pool, view);
+// The comparison of entry i planned again from its text, for this record alone.
+bool evaluate_afresh(ConditionState& state, int i, const RecordView& view) {
   state.scratch.clear();
   plan_comparison(state.compiled.group(i), state.text, state.table, state.scratch, state.scratch_plan);
   return run_comparison(state, state.scratch_plan, state.scratch, view);
+}
+
+bool evaluate_entry(ConditionState& state, int i, const RecordView& view) {
+  ComparisonPlan& plan = state.plans[i - 1];
+  if (plan.kind != ComparisonPlan::Kind::uncached) return run_comparison(state, plan, state.pool, view);
+  return evaluate_afresh(state, i, view);
 }
 
 // After a comparison ran without a message: its short path, once both sides are
@@ -218,6 +226,34 @@ void make_plans(ConditionState& state) {
   update_settled(state);
 }
 
+// The walk over the groups for one record; evaluate(entry, plan) gives a
+// comparison's answer, false with the error flag set when it failed.
+template <typename Evaluate>
+Verdict walk_groups(ConditionState& state, Evaluate evaluate) {
+  bool* results = state.results;
+  bool running = true;
+  for (const GroupStep* step = state.steps, *end = step + state.step_count; step != end; ++step) {
+    switch (step->op) {
+      case GroupStep::Op::evaluate:
+        running = evaluate(step->entry, state.plans[step->entry - 1]);
+        if (cmdline::is_error) return Verdict::failed;
+        if (step->is_negated) running = !running;
+        results[step->entry] = running;
+        break;
+      case GroupStep::Op::reuse: running = results[step->entry]; break;
+      case GroupStep::Op::combine:
+        running = combine(step->connective, results[step->entry - 1], running);
+        results[step->entry] = running;
+        break;
+      case GroupStep::Op::close:
+        if (step->is_negated) running = !running;
+        results[step->entry] = running;
+        break;
+    }
+  }
+  return running ? Verdict::yes : Verdict::no;
+}
+
 }  // namespace
 
 Condition compile(std::string_view for_text, const datafile::FieldTable& table) {
@@ -243,35 +279,18 @@ std::string_view wrapped_text(const Condition& condition) { return condition.sta
 Verdict qualifies(Condition& condition, const RecordView& view) {
   if (!condition.state || condition.state->is_empty) return Verdict::yes;
   ConditionState& state = *condition.state;
-  bool* results = state.results;
-  bool running = true;
-  for (const GroupStep* step = state.steps, *end = step + state.step_count; step != end; ++step) {
-    switch (step->op) {
-      case GroupStep::Op::evaluate: {
-        ComparisonPlan& plan = state.plans[step->entry - 1];
-        if (plan.short_path) {
-          running = plan.short_path(plan, view.record);
-        } else {
-          running = evaluate_entry(state, step->entry, view);
-          if (cmdline::is_error) return Verdict::failed;
-          settle(state, plan);
-        }
-        if (step->is_negated) running = !running;
-        results[step->entry] = running;
-        break;
-      }
-      case GroupStep::Op::reuse: running = results[step->entry]; break;
-      case GroupStep::Op::combine:
-        running = combine(step->connective, results[step->entry - 1], running);
-        results[step->entry] = running;
-        break;
-      case GroupStep::Op::close:
-        if (step->is_negated) running = !running;
-        results[step->entry] = running;
-        break;
-    }
-  }
-  return running ? Verdict::yes : Verdict::no;
+  return walk_groups(state, [&](int entry, ComparisonPlan& plan) {
+    if (plan.short_path) return plan.short_path(plan, view.record);
+    bool answer = evaluate_entry(state, entry, view);
+    if (!cmdline::is_error) settle(state, plan);
+    return answer;
+  });
+}
+
+Verdict qualifies_plainly(Condition& condition, const RecordView& view) {
+  if (!condition.state || condition.state->is_empty) return Verdict::yes;
+  ConditionState& state = *condition.state;
+  return walk_groups(state, [&](int entry, ComparisonPlan&) { return evaluate_afresh(state, entry, view); });
 }
 
 }  // namespace condition

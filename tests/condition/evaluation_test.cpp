@@ -59,6 +59,14 @@ const Case cases[] = {
     {"(@(NAME,2,2)='aB')", "NAME=AaBb", "true"},
     {"('aB'=@(NAME,2,2))", "NAME=AaBb", "true"},
     {"(@(NAME,2,2)+@(C,1,1)='aBz')", "NAME=AaBb;C=zz", "true"},
+    // Computed texts on both sides: the right side's run leaves the left's value.
+    {"(NAME+'x'=NAME+'y')", "NAME=AB", "false"},
+    {"(NAME+'x'<>NAME+'y')", "NAME=AB", "true"},
+    {"(NAME+'x'<NAME+'y')", "NAME=AB", "true"},
+    {"(NAME+C=C+NAME)", "NAME=pcs;C=A", "false"},
+    {"(@(NAME,1,3)=@(C,1,3))", "NAME=Socket;C=pcs", "false"},
+    {"('AB'-CH>='AB'-C)", "CH=A;C=", "true"},  // 'B' after 'AB'
+    {"(NAME+'x'=@(C,1,3)+'x')", "NAME=abc;C=abcd", "true"},
     // Groups inside groups evaluate as the tree they write.
     {"(NOT(NAME$'abc'))OR((B>0)AND(@(C,2,3)$'12345'))", "NAME=ab;C=x234", "false"},
     {"(NOT(NAME$'abc'))OR((B>0)AND(@(C,2,3)$'12345'))", "NAME=ab;B=1;C=x234", "true"},

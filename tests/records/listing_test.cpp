@@ -88,6 +88,11 @@ TEST_F(Listing, ForConditionsSelectRecords) {
       {"COUNT FOR (COUNT>=40000)OR(CODE=255)\n", {"3 records."}},
       {"LIST FOR (LETTER='q') AND (PRICE<0) FIELD CODE\n", {"         CODE", "      6     3"}},
       {"COUNT FOR (TOTAL=0)\n", {"1 records."}},
+      // Computed texts on both sides, each side its own value.
+      {"COUNT FOR (NAME+'x'=NAME+'y')\n", {"0 records."}},
+      {"COUNT FOR (NAME+'x'<NAME+'y')\n", {"7 records."}},
+      {"COUNT FOR (LETTER+NAME=NAME+LETTER)\n", {"1 records."}},  // record 1's NAME is empty
+      {"LIST FIELD CODE FOR (@(NAME,2,1)=@(LETTER+'BC',2,1))\n", {"         CODE", "      2   255"}},
   });
   // The engine's messages end the command at the first record.
   EXPECT_EQ(run("LIST FOR (XYZ=1)\nCOUNT FOR (NAME>1)\n"),

@@ -68,6 +68,8 @@ TEST_F(Marks, DeleteAndRecallChangeTheListAndEveryTestSeesItAtOnce) {
         " 4 records recalled...", "0 records."},
        {}},
       {"GO 6\nDELETE NEXT 5\nDISPLAY\n", {" 2 records marked...", " End of file...."}, {6, 7}},
+      // Computed texts on both sides: only record 2 ('ABC') has a B second.
+      {"DELETE FOR (@(NAME,2,1)=@(LETTER+'BC',2,1))\n", {" 1 records marked..."}, {2}},
   });
   // Without marks, nothing is written and no list is made.
   check({{"DELETE FOR (CODE>999)\nRECALL\n", {" 0 records marked...", " 0 records recalled..."}, {}}});

@@ -81,6 +81,9 @@ TEST_F(Replace, ScopeAndWhereItLeavesThePosition) {
       {"REPLACE FIELD CODE WITH 0 FOR (CODE>250)\nCOUNT FOR (CODE=0)\n",
        {" 1 records replaced...", "2 records."}},
       {"GO BOTT\nSKIP\nREPLACE FIELD CODE WITH 0 NEXT 1\n", {" 0 records replaced..."}},
+      // Computed texts on both sides of the condition.
+      {"REPLACE FIELD CODE WITH 0 FOR (NAME+'x'=NAME+'y')\nCOUNT FOR (CODE=0)\n",
+       {" 0 records replaced...", "1 records."}},
   });
 }
 
