@@ -215,6 +215,21 @@ void lay_out_steps(ConditionState& state) {
   }
 }
 
+// A number beyond the 6-byte real fails its comparison at every record: refused
+// now, before the command writes anything, as a text that does not check is.
+void refuse_numbers_out_of_range(ConditionState& state) {
+  for (int i = 1; i <= state.entries; ++i) {
+    const ComparisonPlan& plan = state.plans[i - 1];
+    if (plan.kind != ComparisonPlan::Kind::compare) continue;
+    for (const SidePlan* side : {&plan.left, &plan.right}) {
+      if (!holds_number_out_of_range(*side)) continue;
+      fail(refusal_of(*side));
+      state.is_failed = true;
+      return;
+    }
+  }
+}
+
 void make_plans(ConditionState& state) {
   const CompiledCondition& compiled = state.compiled;
   state.entries = std::clamp(compiled.group_count, 0, max_groups);
@@ -268,6 +283,7 @@ Condition compile(std::string_view for_text, const datafile::FieldTable& table) 
     return condition;
   }
   make_plans(state);
+  refuse_numbers_out_of_range(state);
   return condition;
 }
 

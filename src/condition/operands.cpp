@@ -10,6 +10,8 @@
 
 namespace condition {
 
+using datafile::NumberReading;
+
 OperandRegisters operands;
 
 Scratch& scratch() {
@@ -39,10 +41,14 @@ void plan_operand(std::string_view text, const datafile::FieldTable& table, Step
     plan.kind = SideKind::text;
     plan.type = 'S';
     plan.text = text.size() < 2 ? std::string_view{} : text.substr(1, text.size() - 2);
-  } else if (RealReading reading = read_real_number(text, plan.number); reading != RealReading::not_a_number) {
-    plan.kind = reading == RealReading::number ? SideKind::number : SideKind::failure;
+  } else if (NumberReading reading = datafile::read_real_number(text, plan.number);
+             reading != NumberReading::not_a_number) {
+    plan.kind = reading == NumberReading::number ? SideKind::number : SideKind::failure;
     plan.type = 'R';
-    if (reading == RealReading::out_of_range) plan.text = number_out_of_range_message(text);
+    if (reading == NumberReading::out_of_range) {
+      plan.text = number_out_of_range_message(text);
+      plan.is_number_out_of_range = true;
+    }
   } else {
     plan.kind = SideKind::failure;
     plan.text = cat("Unknown identifier...(see ", text, ")..");
@@ -61,6 +67,15 @@ void plan_side(std::string_view text, const datafile::FieldTable& table, StepPoo
   } else {
     plan_operand(text, table, pool, plan);
   }
+}
+
+bool holds_number_out_of_range(const SidePlan& plan) {
+  if (plan.kind == SideKind::failure) return plan.is_number_out_of_range;
+  return plan.kind == SideKind::program && plan.program.is_number_out_of_range;
+}
+
+std::string_view refusal_of(const SidePlan& plan) {
+  return plan.kind == SideKind::failure ? plan.text.view() : plan.program.failure.view();
 }
 
 bool fail_side(const SidePlan& plan) {

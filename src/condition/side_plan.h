@@ -26,6 +26,7 @@ enum class SideKind : uint8_t { field, number, text, program, failure };
 struct SidePlan {
   SideKind kind = SideKind::failure;
   bool is_term = false;  // an arithmetic term: its result text stands for it in messages
+  bool is_number_out_of_range = false;  // a failure: the operand is a number beyond the 6-byte real
   uint8_t field = 0;     // field position 1..50
   uint8_t offset = 0;    // the field's place in the record
   uint8_t size = 0;
@@ -35,6 +36,12 @@ struct SidePlan {
   Str text;              // text constant, or the failure message
   TermProgram program;   // term or substring operator
 };
+
+// Does the side hold a number beyond the 6-byte real (as an operand or in its
+// term)? Its text alone fails it, whatever the record: the condition is refused
+// when it is compiled, with refusal_of's message.
+bool holds_number_out_of_range(const SidePlan& plan);
+std::string_view refusal_of(const SidePlan& plan);
 
 // The operand resolution's reading of text (no arithmetic), names being the fields
 // of table.

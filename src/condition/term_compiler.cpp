@@ -345,9 +345,12 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
     type = 'S';
     return true;
   }
-  RealReading reading = read_real_number(text.view(), operand.number);
-  if (reading == RealReading::out_of_range) return emit.failure(number_out_of_range_message(text.view()));
-  if (reading == RealReading::number) {
+  datafile::NumberReading reading = datafile::read_real_number(text.view(), operand.number);
+  if (reading == datafile::NumberReading::out_of_range) {
+    emit.program.is_number_out_of_range = true;
+    return emit.failure(number_out_of_range_message(text.view()));
+  }
+  if (reading == datafile::NumberReading::number) {
     operand.kind = OperandKind::number;
     type = 'R';
     return true;
@@ -394,8 +397,10 @@ bool compile_substring_into(Emitter& emit, std::string_view raw, bool is_refresh
   Str bounds[2] = {Str(parts.start), Str(parts.length)};
   int numbers[2] = {0, 0};
   for (int k = 0; k < 2; ++k) {
-    if (!read_integer16(bounds[k].view(), numbers[k]))
+    int16_t bound = 0;
+    if (datafile::read_whole16(bounds[k].view(), bound) != datafile::NumberReading::number)
       return emit.failure(cat("Numeric data expected...(see ", bounds[k], ")..."));
+    numbers[k] = bound;
     if (numbers[k] < 0 || numbers[k] > 255)
       return emit.failure(cat("Substring start or length out of range...(see ", bounds[k], ")..."));
   }

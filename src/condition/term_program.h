@@ -64,6 +64,9 @@ struct TermProgram {
   int result = 0;       // value holding the result after a successful run
   char result_type = 'R';
   bool has_failure = false;  // shown once the steps have run
+  // The failure is a number beyond the 6-byte real, which no record changes: the
+  // users of a term refuse it before they run it.
+  bool is_number_out_of_range = false;
   bool is_constant = false;  // reads no field: every run gives the same result
   Str failure;
 };

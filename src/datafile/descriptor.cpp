@@ -1,6 +1,7 @@
 // datafile/descriptor.cpp: the 22-byte field descriptor, the type letters and the
-// stored forms of the values: little-endian integers, the 6-byte real and strings.
-// Every byte order decision of the system is made here, explicitly, byte by byte.
+// stored forms of the values: little-endian integers, numbers and strings.
+// Every byte order decision of the system is made here (and for the 6-byte real in
+// datafile/numbers.cpp), explicitly, byte by byte.
 #include "datafile/descriptor.h"
 
 #include <cmath>
@@ -56,40 +57,6 @@ void put_u16(uint8_t* bytes, uint16_t value) {
 void put_i32(uint8_t* bytes, int32_t value) {
   uint32_t bits = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-// {===== the 6-byte real
-// Byte 0 is the exponent with bias 129 (0: the value is 0); bytes 1-5 hold the
-// 39-bit fraction, least significant byte first, with the sign in the top bit of
-// byte 5. The 40-bit significand fits a double's 53 bits, so decoding is exact.
-
-namespace {
-constexpr double fraction_scale = 549755813888.0;  // 2^39
-}  // namespace
-
-bool real48_encode(double value, uint8_t* bytes) {
-  for (int i = 0; i < 6; ++i) bytes[i] = 0;
-  if (std::isnan(value) || std::isinf(value)) return false;
-  if (value == 0.0) return true;
-  bool is_negative = value < 0;
-  int exponent2 = 0;
-  double mantissa = std::frexp(std::fabs(value), &exponent2);  // [0.5, 1)
-  // value = (1 + f / 2^39) * 2^(exponent2 - 1): f rounds to nearest, ties to even.
-  double fraction = std::nearbyint((mantissa * 2.0 - 1.0) * fraction_scale);
-  int biased = exponent2 - 1 + 129;
-  if (fraction >= fraction_scale) {  // rounding carried into the next power of 2
-    fraction = 0;
-    ++biased;
-  }
-  if (biased > 255) return false;
-  if (biased < 1) return true;  // below the smallest value: 0
-  uint64_t bits = static_cast<uint64_t>(fraction) | (is_negative ? uint64_t{1} << 39 : 0);
-  bytes[0] = static_cast<uint8_t>(biased);
-  for (int i = 1; i <= 5; ++i) {
-    bytes[i] = static_cast<uint8_t>(bits & 0xFF);
-    bits >>= 8;
-  }
-  return true;
 }
 
 Str decode_text(char type, uint8_t size, const uint8_t* bytes) { return Str(stored_text(type, size, bytes)); }

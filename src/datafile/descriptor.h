@@ -1,14 +1,15 @@
 // datafile/descriptor.h: the 22-byte field descriptor and the stored forms of the
 // seven field types, each encoded and decoded here and nowhere else.
-// Multi-byte numbers are little-endian; the real is the 6-byte Pascal real.
+// Multi-byte numbers are little-endian; the real is the 6-byte Pascal real, whose
+// codec lives in datafile/numbers.h.
 #pragma once
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "datafile/numbers.h"
 #include "platform/text.h"
 
 namespace datafile {
@@ -53,33 +54,6 @@ inline int32_t get_i32(const uint8_t* bytes) {
 }
 void put_u16(uint8_t* bytes, uint16_t value);
 void put_i32(uint8_t* bytes, int32_t value);
-
-// The 6-byte real: exact decoding; encoding rounds to nearest and gives 0 below
-// the smallest value. A value beyond the format's range is refused (false).
-//
-// Byte 0 is the exponent with bias 129 (0: the value is 0); bytes 1-5 hold the
-// 39-bit fraction, least significant byte first, with the sign in the top bit of
-// byte 5. Every such value is a normal double with the same fraction bits, so
-// decoding only moves bits: exponent + real48_to_double_bias, fraction shifted
-// by 13.
-constexpr int real48_to_double_bias = 1023 - 129;
-// Bytes 1-5 as one number: fraction bits 0..38 and the sign bit 39. Read as 4
-// bytes and 1: a 5-byte copy compiles to a store and a wider reload, which stalls
-// on every value of a long sum.
-inline uint64_t real48_bits(const uint8_t* bytes) {
-  uint32_t low = 0;
-  std::memcpy(&low, bytes + 1, 4);
-  return low | uint64_t{bytes[5]} << 32;
-}
-inline double real48_decode(const uint8_t* bytes) {
-  if (bytes[0] == 0) return 0.0;
-  uint64_t fraction = real48_bits(bytes);
-  uint64_t sign = (fraction >> 39) & 1;
-  fraction &= (uint64_t{1} << 39) - 1;
-  uint64_t exponent = uint64_t{bytes[0]} + real48_to_double_bias;
-  return std::bit_cast<double>(sign << 63 | exponent << 52 | fraction << 13);
-}
-bool real48_encode(double value, uint8_t* bytes);
 
 // The number stored in a numeric field (B I W L R) starting at bytes.
 inline double decode_number(char type, const uint8_t* bytes) {

@@ -8,11 +8,11 @@
 
 #include "cmdline/clauses.h"
 #include "datafile/current.h"
+#include "datafile/numbers.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "records/commands.h"
 #include "records/conventions.h"
-#include "records/numbers.h"
 #include "records/record_form.h"
 #include "records/record_transfer.h"
 #include "screen/panel.h"
@@ -98,7 +98,7 @@ bool first_record_to_edit(int64_t& recno) {
     fail("End of file....");
     return false;
   }
-  if (!read_record_number(typed, recno)) {
+  if (datafile::read_whole64(typed, recno) != datafile::NumberReading::number) {
     fail(cat("Numeric data expected...(see ", typed, ")..."));
     return false;
   }

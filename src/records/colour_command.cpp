@@ -2,10 +2,10 @@
 // INK takes 0-31 (16-31 blink), PAPER 0-7; the command window is cleared in the
 // new colours, which every later output uses.
 #include "cmdline/clauses.h"
+#include "datafile/numbers.h"
 #include "platform/console.h"
 #include "records/commands.h"
 #include "records/conventions.h"
-#include "records/numbers.h"
 
 namespace records {
 
@@ -13,8 +13,8 @@ void colour_command(char which) {
   bool is_ink = which == 'T';
   int32_t colour = 0;
   int highest = is_ink ? 31 : 7;
-  if (!read_whole_number(cmdline::argument_text.view(), colour) || colour < 0 ||
-      colour > highest) {
+  if (datafile::read_whole32(cmdline::argument_text.view(), colour) != datafile::NumberReading::number ||
+      colour < 0 || colour > highest) {
     fail("Invalid colour number....");
     return;
   }

@@ -107,19 +107,30 @@ Import import;  // large buffers: kept out of the stack
 
 std::string line_text(int64_t line) { return " in line " + std::to_string(line) + "...."; }
 
-bool is_same_name(std::string_view column, std::string_view field) {
-  column = trimmed(column);
-  if (column.empty() || column.size() != field.size()) return false;
+bool is_same_name_ignoring_case(std::string_view column, std::string_view field) {
+  if (column.size() != field.size()) return false;
   for (size_t i = 0; i < column.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(column[i])) != static_cast<unsigned char>(field[i]))
+    if (std::toupper(static_cast<unsigned char>(column[i])) != std::toupper(static_cast<unsigned char>(field[i])))
       return false;
   return true;
 }
 
+// The field a column names: the one whose stored name it is exactly, else the one
+// field it names ignoring case (a field "memo" exported as "memo" comes back,
+// and "qty" finds QTY); 0 when none does, or more than one does only that way.
 int field_of_column(std::string_view column) {
-  for (int position = 1; position <= current.table.field_count; ++position)
-    if (is_same_name(column, datafile::field(position).name.view())) return position;
-  return 0;
+  column = trimmed(column);
+  if (column.empty()) return 0;
+  int found = 0, matches = 0;
+  for (int position = 1; position <= current.table.field_count; ++position) {
+    std::string_view name = datafile::field(position).name.view();
+    if (name == column) return position;
+    if (is_same_name_ignoring_case(column, name)) {
+      found = position;
+      ++matches;
+    }
+  }
+  return matches == 1 ? found : 0;
 }
 
 // The header row: each column's field; the skipped columns named in one line.
@@ -161,6 +172,7 @@ bool put_value(const std::string& value, const FieldDescriptor& field, int64_t l
     ConversionFault fault = text_to_number(field, value, out);
     if (fault == ConversionFault::out_of_range) return refuse_value("Value out of range for field ", field, line);
     if (fault == ConversionFault::not_a_number) return refuse_value("Numeric data expected for field ", field, line);
+    if (fault == ConversionFault::not_whole) return refuse_value("Whole number expected for field ", field, line);
     return true;
   }
   std::string bytes;

@@ -15,11 +15,12 @@ namespace records {
 void copy_to_csv(const Str& typed);
 
 // APPEND FROM name CSV [scope] [FOR c], FROM name and CSV already cut out. The
-// header row names the columns, matched to fields ignoring case; columns no field
-// has are named once and skipped, fields no column has get their empty value.
-// Every value is converted as MODIFY converts a text (numbers read and range
-// checked, texts encoded into the data code page and refused when longer than
-// the field). The first bad value stops the import with its field and line, and
+// header row names the columns, each matched to the field of exactly that name,
+// else to the one field it names ignoring case; columns no field has are named
+// once and skipped, fields no column has get their empty value. Every value is
+// converted as MODIFY converts a text (numbers read by the field's own reader and
+// range checked, a fraction refused for a whole-number field, texts encoded into
+// the data code page and refused when longer than the field). The first bad value stops the import with its field and line, and
 // then nothing is added: every row is checked before the first is written.
 void append_from_csv(const Str& typed);
 

@@ -83,6 +83,8 @@ void report_fault(ConversionFault fault, const datafile::FieldTable& table, int 
   std::string record = std::to_string(recno);
   if (fault == ConversionFault::out_of_range)
     fail(cat("Value out of range for field ", name, " in record ", record, "...."));
+  else if (fault == ConversionFault::not_whole)
+    fail(cat("Whole number expected for field ", name, " in record ", record, "...."));
   else
     fail(cat("Not a number for field ", name, " in record ", record, "...."));
 }

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "cmdline/clauses.h"
+#include "datafile/numbers.h"
 #include "records/commands.h"
 #include "records/conventions.h"
-#include "records/numbers.h"
 #include "screen/panel.h"
 
 namespace records {
@@ -26,7 +26,7 @@ bool is_bottom(std::string_view word) {
 }
 
 bool read_count(std::string_view text, int64_t& value) {
-  if (read_record_number(text, value)) return true;
+  if (datafile::read_whole64(text, value) == datafile::NumberReading::number) return true;
   fail(cat("Numeric data expected...(see ", text, ")..."));
   return false;
 }

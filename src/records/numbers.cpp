@@ -1,4 +1,4 @@
-// records/numbers.cpp: the whole-number reader and the shortest real texts.
+// records/numbers.cpp: the shortest real texts.
 // Everything goes through to_chars/from_chars, so the locale never changes a "."
 // into a ",".
 #include "records/numbers.h"
@@ -14,13 +14,6 @@
 
 namespace records {
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // The width up to which a real is written in fixed point.
 constexpr size_t fixed_point_room = 14;
@@ -385,53 +378,6 @@ bool fewest_digits_fast(double value, Digits& d) {
   }
   return false;  // not reached: the 17 digits lie within half a unit
 }
-
-// The parts of a whole number: blanks, an optional sign, then decimal digits or "$"
-// and hexadecimal digits, the magnitude at most decimal_limit or hex_limit.
-struct WholeNumber {
-  bool is_negative = false;
-  bool is_hex = false;
-  uint64_t magnitude = 0;
-};
-
-bool read_whole_parts(std::string_view text, uint64_t decimal_limit, uint64_t hex_limit, WholeNumber& number) {
-  size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return false;
-  if (text[i] == '+' || text[i] == '-') number.is_negative = text[i++] == '-';
-  number.is_hex = i < text.size() && text[i] == '$';
-  if (number.is_hex) ++i;
-  if (i == text.size()) return false;
-  const uint64_t base = number.is_hex ? 16 : 10, limit = number.is_hex ? hex_limit : decimal_limit;
-  for (; i < text.size(); ++i) {
-    int digit = number.is_hex ? hex_digit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-    if (digit < 0 || number.magnitude > (limit - digit) / base) return false;
-    number.magnitude = number.magnitude * base + digit;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool read_record_number(std::string_view text, int64_t& value) {
-  WholeNumber number;
-  if (!read_whole_parts(text, INT64_MAX, INT64_MAX, number)) return false;
-  value = number.is_negative ? -static_cast<int64_t>(number.magnitude) : static_cast<int64_t>(number.magnitude);
-  return true;
-}
-
-bool read_whole_number(std::string_view text, int32_t& value) {
-  WholeNumber number;
-  if (!read_whole_parts(text, 2147483648LL, 0xFFFFFFFFLL, number)) return false;
-  bool is_negative = number.is_negative;
-  int64_t magnitude = static_cast<int64_t>(number.magnitude);
-  if (number.is_hex && magnitude > 0x7FFFFFFF) magnitude -= 0x100000000LL;  // the 32-bit pattern
-  int64_t signed_value = is_negative ? -magnitude : magnitude;
-  if (signed_value > 2147483647LL || signed_value < -2147483648LL) return false;
-  value = static_cast<int32_t>(signed_value);
-  return true;
-}
-
-namespace {
 
 // The fewest digits that read back to value's stored bytes.
 Digits fewest_digits(double value) {

@@ -1,21 +1,12 @@
-// records/numbers.h: the number reader of command arguments and the number texts
-// of listings. Whole numbers follow the command-line form (optional blanks and
-// sign, decimal digits or "$" and hexadecimal digits, 32 bits); reals are shown in
-// the fewest digits that still read back to the stored 6-byte real.
+// records/numbers.h: the number texts of listings: reals are shown in the fewest
+// digits that still read back to the stored 6-byte real. Numbers are read by
+// datafile/numbers.h.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace records {
-
-// A whole number: leading blanks, an optional sign, then decimal digits or "$" and
-// hexadecimal digits, within 32 bits signed ("$FFFFFFFF" is the pattern of -1).
-// Anything left over, or nothing at all, makes the text invalid.
-bool read_whole_number(std::string_view text, int32_t& value);
-// A record number or count (GO, SKIP, EDIT): the same form within 64 bits signed,
-// "$" digits read as a plain value.
-bool read_record_number(std::string_view text, int64_t& value);
 
 // The shortest text that reads back to value as a 6-byte real: fixed point when
 // that takes at most 14 characters, else "d.dddE-n". A value beyond the 6-byte

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "condition/numbers.h"
+#include "datafile/numbers.h"
 #include "records/numbers.h"
 
 namespace records {
@@ -72,12 +72,15 @@ std::string number_text(const FieldDescriptor& field, const uint8_t* stored) {
 }
 
 ConversionFault text_to_number(const FieldDescriptor& to, std::string_view text, uint8_t* out) {
-  text = trimmed(text);
-  double value = 0;
-  condition::RealReading reading =
-      text.empty() ? condition::RealReading::number : condition::read_real_number(text, value);
-  if (reading == condition::RealReading::not_a_number) return ConversionFault::not_a_number;
-  if (reading == condition::RealReading::out_of_range) return ConversionFault::out_of_range;
+  double value = 0;  // a blank text: the field's empty value
+  datafile::NumberReading reading =
+      trimmed(text).empty() ? datafile::NumberReading::number : datafile::read_field_number(to.type, text, value);
+  switch (reading) {
+    case datafile::NumberReading::number: break;
+    case datafile::NumberReading::not_a_number: return ConversionFault::not_a_number;
+    case datafile::NumberReading::not_whole: return ConversionFault::not_whole;
+    case datafile::NumberReading::out_of_range: return ConversionFault::out_of_range;
+  }
   return datafile::encode_number(to.type, value, out) ? ConversionFault::none
                                                        : ConversionFault::out_of_range;
 }

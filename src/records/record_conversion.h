@@ -6,8 +6,9 @@
 // Same type and size: the bytes as they are. Numbers to numbers: by value, whole
 // types rounded (halves away from 0), refused outside the type's range. Texts to
 // texts: cut to the new size or padded with blanks. A number to a text: its listed
-// form, refused when it does not fit. A text to a number: read as a number
-// (blank: 0), refused when it is none or out of range.
+// form, refused when it does not fit. A text to a number: read as the field's
+// number (blank: 0), refused when it is none, not whole for a whole-number field,
+// or out of range.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,7 +36,7 @@ struct Conversion {
 void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTable& to,
                      const FieldOrigins& origins, Conversion& conversion);
 
-enum class ConversionFault { none, out_of_range, not_a_number };
+enum class ConversionFault { none, out_of_range, not_a_number, not_whole };
 
 // Puts a field's empty value into record: 0, a blank, an empty string.
 void put_empty(const datafile::FieldDescriptor& field, uint8_t* record);
@@ -46,8 +47,8 @@ void put_empty_record(const datafile::FieldTable& table, uint8_t* record);
 // in the fewest digits that read back to the stored value.
 std::string number_text(const datafile::FieldDescriptor& field, const uint8_t* stored);
 
-// A text read as a number (blanks around it dropped; blank: 0) into a numeric
-// field's bytes at out.
+// A text read as the field's number (datafile::read_field_number; blank: 0) into
+// a numeric field's bytes at out.
 ConversionFault text_to_number(const datafile::FieldDescriptor& to, std::string_view text, uint8_t* out);
 
 // Converts record (laid out as `from`) into out (laid out as `to`). On a fault,

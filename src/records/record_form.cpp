@@ -14,9 +14,9 @@
 
 #include "cmdline/message.h"
 #include "cmdline/navigation.h"
-#include "condition/numbers.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
+#include "datafile/numbers.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "records/conventions.h"
@@ -254,7 +254,7 @@ void store_text(const FormCell& cell, const Str& shown, Str typed) {
   datafile::encode_text('S', f.size, text, bytes);
 }
 
-// Stream mode: a line typed for the field, converted as the command line would.
+// Stream mode: a line typed for the field, read as every typed value of its type.
 bool store_typed_line(const FormCell& cell, Str typed) {
   const FieldDescriptor& f = field_of(cell);
   int length = typed.length();
@@ -268,23 +268,18 @@ bool store_typed_line(const FormCell& cell, Str typed) {
     return true;
   }
   double value = 0;
-  int32_t whole = 0;
-  condition::RealReading reading = condition::RealReading::number;
-  if (f.type == 'R')
-    reading = condition::read_real_number(typed, value);
-  else if (read_whole_number(typed, whole))
-    value = whole;
-  else
-    reading = condition::RealReading::not_a_number;
-  if (reading == condition::RealReading::out_of_range) {
-    form_message(cat("Value out of range for field ", f.name, "...."));
-    return false;
+  switch (datafile::read_field_number(f.type, typed.view(), value)) {
+    case datafile::NumberReading::number: return store_number(cell, value);
+    case datafile::NumberReading::out_of_range:
+      form_message(cat("Value out of range for field ", f.name, "...."));
+      return false;
+    case datafile::NumberReading::not_whole:
+      form_message(cat("Whole number expected for field ", f.name, "..( see ", typed, "..."));
+      return false;
+    case datafile::NumberReading::not_a_number: break;
   }
-  if (reading == condition::RealReading::not_a_number) {
-    form_message(cat("Invalid number for field ", f.name, "..( see ", typed, "..."));
-    return false;
-  }
-  return store_number(cell, value);
+  form_message(cat("Invalid number for field ", f.name, "..( see ", typed, "..."));
+  return false;
 }
 
 // {===== editing a cell

@@ -17,13 +17,12 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
-#include "condition/numbers.h"
 #include "condition/term_program.h"
 #include "datafile/current.h"
+#include "datafile/numbers.h"
 #include "platform/files.h"
 #include "records/commands.h"
 #include "records/conventions.h"
-#include "records/numbers.h"
 #include "records/record_walk.h"
 #include "records/replacement.h"
 #include "screen/panel.h"
@@ -34,7 +33,8 @@ namespace {
 // What applying an entry needs beyond the entry itself.
 struct EntryPlan {
   char source_type = ' ';          // F and @F: the source field's type letter
-  uint8_t constant[8] = {};        // C with a numeric target: the stored bytes
+  bool is_number_constant = false;  // a number for a numeric target, stored as constant holds it
+  uint8_t constant[8] = {};          // its stored bytes
   condition::TermProgram program;  // E: the compiled term
   int target_position = 0;         // the target field (for the range message)
 };
@@ -71,32 +71,41 @@ bool is_text_target(const ReplacementEntry& entry) {
   return entry.target_type == 'S' || entry.target_type == 'C';
 }
 
-// A constant for a numeric target, stored once in the target's form.
+// A number for a numeric target, read by the field's own reader and stored once
+// in the target's form.
 bool plan_constant(const ReplacementEntry& entry, EntryPlan& entry_plan) {
   double value = 0;
-  if (entry.target_type == 'R') {
-    // The compiler checked the form; a value the 6-byte real cannot hold is all
-    // that can still fail here.
-    if (!condition::read_real(entry.text.view(), value))
-      return out_of_range(entry_plan);
-  } else {
-    int32_t whole = 0;
-    read_whole_number(entry.text.view(), whole);
-    value = whole;
+  switch (datafile::read_field_number(entry.target_type, entry.text.view(), value)) {
+    case datafile::NumberReading::number: break;
+    case datafile::NumberReading::out_of_range: return out_of_range(entry_plan);
+    default: return fail("Different data types ");  // a signed text that is no number of the field
   }
   if (!datafile::encode_number(entry.target_type, value, entry_plan.constant)) return out_of_range(entry_plan);
+  entry_plan.is_number_constant = true;
   return true;
+}
+
+// A signed number is a term for an integer or byte target only for its sign (the
+// compiler sees an operator in it): it is the constant it reads as, so that
+// "-1.5" is refused as "1.5" is, never rounded, and "-5" is what "5" is for a word.
+bool is_signed_number(const ReplacementEntry& entry) {
+  double value = 0;
+  return !is_text_target(entry) &&
+         datafile::read_field_number(entry.target_type, entry.text.view(), value) != datafile::NumberReading::not_a_number;
 }
 
 bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
   entry_plan = EntryPlan{};
   entry_plan.target_position = target_position_of(entry);
+  if (entry.kind == "E" && is_signed_number(entry)) return plan_constant(entry, entry_plan);
   if (entry.kind == "E") {
     // A negative number is a term for an integer or byte target, and terms have no
     // sign of their own: a leading sign is read as 0 minus (or plus) the rest.
     Str term = entry.text;
     if (!is_text_target(entry) && !term.empty() && (term[1] == '-' || term[1] == '+')) term.insert('0', 1);
     condition::compile_term(term.view(), &datafile::current.table, false, plan().pool, entry_plan.program);
+    // A number beyond the 6-byte real fails at every record: refused before any.
+    if (entry_plan.program.is_number_out_of_range) return fail(entry_plan.program.failure.view());
     // A term whose value is of the other class could never be stored: refused
     // before any record is touched. A failure the term itself holds is shown at
     // the first record, where its evaluation shows it.
@@ -143,11 +152,12 @@ void store_text(const ReplacementEntry& entry, std::string_view text, uint8_t* r
 // Applies one entry to a record; false (message shown) stops the command.
 bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan, uint8_t* record) {
   const uint8_t* source = record + entry.source_offset;
+  if (entry_plan.is_number_constant) {
+    std::memcpy(record + entry.target_offset, entry_plan.constant, entry.target_size);
+    return true;
+  }
   if (entry.kind == "C") {
-    if (is_text_target(entry))
-      store_text(entry, entry.text.view(), record);
-    else
-      std::memcpy(record + entry.target_offset, entry_plan.constant, entry.target_size);
+    store_text(entry, entry.text.view(), record);
     return true;
   }
   if (entry.kind == "F") {

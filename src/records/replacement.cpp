@@ -7,12 +7,11 @@
 #include <string_view>
 
 #include "cmdline/clauses.h"
-#include "condition/numbers.h"
 #include "condition/scan.h"
 #include "condition/substring.h"
 #include "datafile/current.h"
+#include "datafile/numbers.h"
 #include "records/conventions.h"
-#include "records/numbers.h"
 
 namespace records {
 
@@ -31,13 +30,6 @@ bool scan_finds_any(std::string_view text, std::string_view operators) {
   for (char c : operators)
     if (condition::operator_scan(text, c)) return true;
   return false;
-}
-
-// A real number's text. Only the form counts here; whether the value fits the
-// field is decided when the command runs, which refuses it as out of range.
-bool is_real_text(std::string_view text) {
-  double value = 0;
-  return condition::read_real_number(text, value) != condition::RealReading::not_a_number;
 }
 
 // May a numeric target take a field of this type? Wider targets take narrower
@@ -76,7 +68,8 @@ bool compile_substring(ReplacementEntry& entry, std::string_view source) {
   }
   std::string_view name = parts.text, start = parts.start, length = parts.length;
   int32_t start_value = 0, length_value = 0;
-  if (!read_whole_number(start, start_value) || !read_whole_number(length, length_value))
+  if (datafile::read_whole32(start, start_value) != datafile::NumberReading::number ||
+      datafile::read_whole32(length, length_value) != datafile::NumberReading::number)
     return refuse("Numeric data expected ");
   entry.start = static_cast<uint8_t>(start_value);
   entry.length = static_cast<uint8_t>(length_value);
@@ -140,9 +133,12 @@ bool compile_numeric_target(ReplacementEntry& entry, std::string_view source) {
     bool is_allowed = is_allowed_source(target, datafile::field(position).type);
     return take_source_field(entry, position, is_allowed, target == 'R', source);
   }
-  int32_t whole = 0;
-  bool is_number = target == 'R' ? is_real_text(source) : read_whole_number(source, whole);
-  if (!is_number) return refuse("Different data types ");
+  // The field's own reader decides the form; a value the field cannot hold is
+  // refused as out of range when the command plans its constants.
+  double value = 0;
+  datafile::NumberReading reading = datafile::read_field_number(target, source, value);
+  if (reading == datafile::NumberReading::not_a_number || reading == datafile::NumberReading::not_whole)
+    return refuse("Different data types ");
   entry.kind = "C";
   entry.text = source;
   return true;

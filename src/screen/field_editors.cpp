@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "cmdline/navigation.h"
-#include "condition/numbers.h"
+#include "datafile/numbers.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -67,28 +67,6 @@ Text<N> stripped_and_cut(const Text<N>& text) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-size_t skip_digits(std::string_view s, size_t i) {
-  while (i < s.size() && is_digit(s[i])) ++i;
-  return i;
-}
-
-// A real number as every reader of kova takes it; anything else, and a value
-// beyond the 6-byte real, reads as 0.
-double real_or_zero(std::string_view s) {
-  double value = 0;
-  return condition::read_real(s, value) ? value : 0;
-}
-
-// A whole number: optional sign and decimal digits; anything else reads as 0.
-// Callers have range-checked the text, so it fits.
-int64_t whole_or_zero(std::string_view s) {
-  size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
-  if (i == s.size() || skip_digits(s, i) != s.size()) return 0;
-  int64_t value = 0;
-  for (size_t j = i; j < s.size(); ++j) value = value * 10 + (s[j] - '0');
-  return s[0] == '-' ? -value : value;
-}
 
 // {================ the numeric key loop ================}
 
@@ -203,14 +181,14 @@ NumericField start_field(std::string_view shown, int row, int column, int width)
 // {================ the integer family ================}
 
 struct IntegerFamily {
-  double lowest, highest;
+  char type;                    // the field type whose values the editor reads
   bool restarts_from_rejected;  // else from the value passed in
 };
 
-constexpr IntegerFamily integer_family{-32768, 32767, false};
-constexpr IntegerFamily word_family{0, 65535, false};
-constexpr IntegerFamily byte_family{0, 255, true};
-constexpr IntegerFamily long_family{-2147483648.0, 2147483647.0, true};
+constexpr IntegerFamily integer_family{'I', false};
+constexpr IntegerFamily word_family{'W', false};
+constexpr IntegerFamily byte_family{'B', true};
+constexpr IntegerFamily long_family{'L', true};
 
 Text<whole_field_capacity> decimal(int64_t value) {
   char digits[24];
@@ -227,14 +205,16 @@ int64_t integer_family_editor(const IntegerFamily& family, int64_t value, int ro
     NumericField field = start_field(shown, row, column, width);
     edit_until_finished(field);
     Text<whole_field_capacity> typed = stripped_and_cut(field.text);
-    double number = real_or_zero(typed);
-    if (number < family.lowest || number > family.highest) {
-      // Rejected: beep and start again; the navigation flags keep what was set.
+    // Read as every typed value of the field's type. A value out of range, or a
+    // text that is no number ("5-3"), is rejected: beep and start again; the
+    // navigation flags keep what was set.
+    double number = 0;
+    if (datafile::read_field_number(family.type, typed.view(), number) != datafile::NumberReading::number) {
       platform::write_char(key::bell);
       if (family.restarts_from_rejected) shown = typed;
       continue;
     }
-    int64_t result = whole_or_zero(typed);
+    int64_t result = static_cast<int64_t>(number);
     write_field(row, column, right_aligned<whole_field_capacity>(decimal(result), width),
                 screen::is_delimited);
     return result;
@@ -276,20 +256,29 @@ void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8
                  double& result) {
   int cells = std::clamp<int>(width, 1, real_field_capacity);
   cmdline::clear_navigation();
-  NumericField field = start_field(fixed_point(value, decimals, cells), row, column, cells);
-  field.accepts_point = true;
-  field.point_cell = cells - decimals - 1;
-  field.point_character = cells - decimals;
-  edit_until_finished(field);
-  Text<whole_field_capacity> typed = stripped_and_cut(field.text);
-  int second_point = typed.pos_from(".", typed.pos('.') + 1);
-  if (typed.pos('.') > 0 && second_point > 0) typed.set_length(second_point - 1);
-  double stored = value;
-  // A value the user never typed in is kept exactly: reading back its rounded
-  // display would change stored data nobody touched.
-  if (!field.is_first_key && !typed.empty() && !(typed == ".")) stored = real_or_zero(typed);
-  result = stored;
-  write_field(row, column, fixed_point(stored, decimals, cells), screen::is_delimited);
+  for (;;) {
+    NumericField field = start_field(fixed_point(value, decimals, cells), row, column, cells);
+    field.accepts_point = true;
+    field.point_cell = cells - decimals - 1;
+    field.point_character = cells - decimals;
+    edit_until_finished(field);
+    Text<whole_field_capacity> typed = stripped_and_cut(field.text);
+    int second_point = typed.pos_from(".", typed.pos('.') + 1);
+    if (typed.pos('.') > 0 && second_point > 0) typed.set_length(second_point - 1);
+    double stored = value;
+    // A value the user never typed in is kept exactly: reading back its rounded
+    // display would change stored data nobody touched. A typed text that is no
+    // number ("-", "1-2") is rejected as the whole-number editors reject one: a
+    // beep and a new attempt from the value.
+    if (!field.is_first_key && !typed.empty() && !(typed == ".") &&
+        datafile::read_field_number('R', typed.view(), stored) != datafile::NumberReading::number) {
+      platform::write_char(key::bell);
+      continue;
+    }
+    result = stored;
+    write_field(row, column, fixed_point(stored, decimals, cells), screen::is_delimited);
+    return;
+  }
 }
 
 // {================ the string editor ================}

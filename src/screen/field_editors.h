@@ -19,7 +19,8 @@ extern bool is_delimited;
 constexpr int whole_field_capacity = 20;
 constexpr int real_field_capacity = 12;
 
-// Whole numbers. An out-of-range value beeps and the field starts again: from
+// Whole numbers, read as every typed value of their field type. A value out of
+// range, or a text that is no number, beeps and the field starts again: from
 // value (integer, word) or from the rejected text (byte, long integer).
 void integer_editor(int16_t value, int row, int column, int width, int16_t& result);
 void word_editor(uint16_t value, int row, int column, int width, uint16_t& result);
@@ -27,7 +28,8 @@ void byte_editor(uint8_t value, int row, int column, int width, uint8_t& result)
 void long_editor(int32_t value, int row, int column, int width, int32_t& result);
 
 // The real editor shows value in fixed point with decimals places (decimals below
-// width). A value left without typing a character comes back exactly as it came in.
+// width). A value left without typing a character comes back exactly as it came in;
+// a typed text that is no number beeps and the field starts again from value.
 void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8_t decimals,
                  double& result);
 

@@ -295,7 +295,8 @@ TEST_F(Commands, FormRefusalsAndCommandErrors) {
     Lines expected;
   } cases[] = {
       {"APPEND\nA\n99999\n5\n\n\n", {" Value out of range for field QTY....", " Record 1 added...."}},
-      {"APPEND\nA\n1.5\n5\n\n\n", {" Invalid number for field QTY..( see 1.5...", " Record 1 added...."}},
+      {"APPEND\nA\n1.5\n5\n\n\n", {" Whole number expected for field QTY..( see 1.5...", " Record 1 added...."}},
+      {"APPEND\nA\n5x\n5\n\n\n", {" Invalid number for field QTY..( see 5x...", " Record 1 added...."}},
       {"APPEND\nA\x1bY", {" Save this record ? (Y/N)", " Record 1 added...."}},
       {"APPEND\nA\x1bN", {" Save this record ? (Y/N)"}},
       {"EDIT\n", {" End of file...."}},

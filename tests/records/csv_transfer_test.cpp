@@ -77,6 +77,43 @@ TEST(CsvTransfer, TextsAreQuotedWhereTheyMustBeAndReadBackExactly) {
                                                         {"7", ""}, {"8", "\"\""}, {"9", "lf\nonly"}}));
 }
 
+// A header names a field by its stored name exactly, else by the one field that
+// name gives ignoring case; two fields that differ only in case each take their
+// own column, and a header that could be either is skipped.
+TEST(CsvTransfer, HeadersMatchTheStoredNameThenTheOneFieldIgnoringCase) {
+  struct Case {
+    std::vector<datafile::FieldSpec> fields;
+    std::string csv;
+    Lines lines;  // of APPEND FROM IN CSV, then LIST
+  } cases[] = {
+      {{{"memo", 'S', 6}, {"QTY", 'I', 2}}, "memo,qty\nhello,5\n",
+       {" 1 Records copied", "         memo     QTY", "      1  hello      5"}},
+      {{{"memo", 'S', 6}}, "MEMO\nhi\n", {" 1 Records copied", "         memo", "      1  hi"}},
+      {{{"Name", 'S', 4}, {"NAME", 'S', 4}}, "NAME,Name\nup,mix\n",
+       {" 1 Records copied", "         Name NAME", "      1  mix  up"}},
+      {{{"Name", 'S', 4}, {"NAME", 'S', 4}, {"QTY", 'I', 2}}, "name,QTY\nx,1\n",
+       {" Columns skipped: name....", " 1 Records copied", "         Name NAME    QTY", "      1                 1"}},
+  };
+  for (const Case& c : cases) {
+    support::TempDir dir;
+    write_data_file(dir, "T", c.fields, {});
+    ASSERT_TRUE(dir.write_file("IN.CSV", c.csv));
+    EXPECT_EQ(session_in(dir.path(), "USE T\nAPPEND FROM IN CSV\nLIST\n").lines, c.lines) << c.csv;
+  }
+}
+
+// A field stored in lower case goes out under its own name and comes back into it.
+TEST(CsvTransfer, ALowerCaseFieldMakesTheRoundTrip) {
+  support::TempDir dir;
+  const std::vector<datafile::FieldSpec> fields = {{"memo", 'S', 11}, {"n", 'W', 2}};
+  write_data_file(dir, "T", fields, {{"first", "1"}, {"second", "2"}});
+  write_data_file(dir, "BACK", fields, {});
+  Lines lines = session_in(dir.path(), "USE T\nCOPY TO OUT CSV\nUSE BACK\nAPPEND FROM OUT CSV\n").lines;
+  EXPECT_EQ(lines, (Lines{" 2 records copied....", " 2 Records copied"}));
+  EXPECT_EQ(dir.read_file("OUT.CSV"), "memo,n\r\nfirst,1\r\nsecond,2\r\n");
+  EXPECT_EQ(dir.read_file("BACK.DAT"), dir.read_file("T.DAT"));
+}
+
 const std::vector<datafile::FieldSpec> stock_fields = {{"NAME", 'S', 6}, {"QTY", 'I', 2}, {"MARK", 'C', 1}};
 
 // Each bad import shows where it stopped, and the data file keeps every byte.

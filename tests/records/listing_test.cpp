@@ -2,6 +2,7 @@
 // mode on the all-types file the Pascal program writes: every type as listed, the
 // FIELD lists, FOR conditions, the scopes and their end positions, the totals, the
 // terms, the moves and their bounds, and the messages of these commands.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,22 @@ TEST_F(Listing, ForConditionsSelectRecords) {
   // A term failing further on (10/DELTA at record 5): the rows before it first.
   EXPECT_EQ(run("LIST FOR (10/DELTA>0) FIELD CODE\n"),
             (Lines{"         CODE", "      2   255", " Division by zero ...."}));
+}
+
+// A number beyond the 6-byte real can never be compared: the condition (or term)
+// is refused when it is compiled, before a header or a record is written.
+TEST_F(Listing, ANumberBeyondTheRealIsRefusedBeforeAnyOutput) {
+  const Lines refusal = {" Number out of range...(See 1E39)"};
+  check({
+      {"LIST FOR (PRICE<1E39)\n", refusal},
+      {"LIST FIELD CODE FOR (PRICE+1<1E39)\n", refusal},
+      {"LIST FOR (CODE=1)OR(PRICE<1E39+1)\n", refusal},
+      {"COUNT FOR (PRICE<1E39)\n", refusal},
+      {"COPY TO C CSV FOR (1E39>PRICE)\n", refusal},
+      {"REPLACE FIELD DELTA WITH DELTA+1E39\n", refusal},
+      {"LIST FIELD CODE FOR (PRICE>1E38)\n", {"         CODE"}},  // within the real: no record
+  });
+  EXPECT_FALSE(std::filesystem::exists(dir.file("C.CSV")));
 }
 
 // A command whose condition fails, at its first record or further on, leaves the

@@ -63,10 +63,11 @@ TEST(RecordConversion, EveryMoveWithItsRangeCheck) {
       {{"F", 'I', 2}, "-1234", {"F", 'S', 5}, "", ConversionFault::out_of_range},
       {{"F", 'R', 6}, "3.14", {"F", 'S', 8}, "3.14"},
       {{"F", 'B', 1}, "7", {"F", 'C', 1}, "7"},
-      // Texts to numbers: blanks around them allowed, blank is 0.
+      // Texts to numbers, read as every typed value: blanks around them allowed,
+      // blank is 0, a fraction refused for a whole-number field.
       {{"F", 'S', 6}, " 42 ", {"F", 'I', 2}, "42"},
       {{"F", 'S', 6}, "", {"F", 'I', 2}, "0"},
-      {{"F", 'S', 6}, "2.5", {"F", 'L', 4}, "3"},
+      {{"F", 'S', 6}, "2.5", {"F", 'L', 4}, "", ConversionFault::not_whole},  // never rounded
       {{"F", 'S', 6}, "-0.75", {"F", 'R', 6}, "-0.75"},
       // Read as every number is: ".5" and "5." count, 1e999 is out of range.
       {{"F", 'S', 6}, ".5", {"F", 'R', 6}, "0.5"},

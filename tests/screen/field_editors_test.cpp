@@ -6,11 +6,12 @@
 #include <string>
 
 #include "cmdline/navigation.h"
-#include "condition/numbers.h"
+#include "datafile/numbers.h"
 #include "platform/console.h"
 #include "platform/virtual_console.h"
 #include "screen/field_editors.h"
 #include "screen/screen_test.h"
+#include "support/typed_values.h"
 #include "support/virtual/kova_session.h"
 
 namespace {
@@ -82,7 +83,8 @@ TEST_F(FieldEditors, WholeNumberFieldsLeftAndStored) {
   } cases[] = {
       {Kind::integer, 42, 5, "7{Enter}", 7, "", 0, ":    7:"},
       {Kind::integer, 42, 5, "-5{Enter}", -5, "", 0, ":   -5:"},
-      {Kind::integer, 42, 5, "5-3{Enter}", 0, "", 0, ":    0:"},  // not a number: 0
+      {Kind::integer, 42, 5, "5-3{Enter}{Enter}", 42, "", 1, ":   42:"},  // no number: rejected
+      {Kind::byte, 10, 5, "+{Enter}7{Enter}", 7, "", 1, ":    7:"},
       {Kind::integer, 42, 5, "99999{Enter}", 42, "", 1, ":   42:"},  // rejected, from 42
       {Kind::integer, 42, 6, "-32768", -32768, "", 0, ":-32768:"},  // last cell finishes
       {Kind::integer, 42, 5, "123{Esc}", 123, "E", 0, ":  123:"},
@@ -185,7 +187,7 @@ TEST_F(FieldEditors, EveryKeyClicksOnce) {
 // A typed real comes back as the 6-byte real holds it, as every number read from text.
 double as_stored(double value) {
   double rounded = 0;
-  EXPECT_TRUE(condition::round_to_real48(value, rounded));
+  EXPECT_TRUE(datafile::round_to_real48(value, rounded));
   return rounded;
 }
 
@@ -203,7 +205,7 @@ TEST_F(FieldEditors, RealFields) {
       {3.14, "12{Right}{Right}{Right}7{Enter}", 12, "", ":   12.00:"},  // point cell
       {3.14, "1.2.3{Enter}", as_stored(1.2), "", ":    1.20:"},  // a second point is dropped
       {3.14, ".5{Enter}", 0.5, "", ":    0.50:"},
-      {3.14, "-{Enter}", 0, "", ":    0.00:"},
+      {3.14, "-{Enter}{Enter}", 3.14, "", ":    3.14:"},  // no number: a beep, then from 3.14
       {3.14, "7{Esc}", 7, "E", ":    7.00:"},
       {3.14, "{Right}{Right}{Right}{Right}{Right}{Esc}", 3.14, "E", ":    3.14:"},
       {3.14, "{Down}", 3.14, "F", ":    3.14:"},
@@ -225,6 +227,33 @@ TEST_F(FieldEditors, RealFields) {
     EXPECT_EQ(result, c.result) << label;
     EXPECT_EQ(flags(), c.flags) << label;
     EXPECT_EQ(cells(row, column, std::string(c.shown).size()), c.shown) << label;
+  }
+}
+
+// The texts of the typed-value table the keys can type, each typed and then
+// Enter: a value is stored as every other path stores it; a refused one beeps and
+// the field starts again, where a 1 is then taken.
+TEST_F(FieldEditors, TypedValuesReadAsEveryPathReadsThem) {
+  for (const typed_values::TypedValue& typed : typed_values::table) {
+    if (!typed_values::is_typable(typed)) continue;
+    SetUp();
+    const std::string label = typed_values::describe(typed);
+    const bool is_refused = typed.reading != typed_values::number;
+    const std::string keys = std::string(typed.text) + "{Enter}" + (is_refused ? "1{Enter}" : "");
+    const int width = static_cast<int>(std::string_view(typed.text).size()) + 1;
+    double result = -99;
+    ASSERT_TRUE(runs_to_return(keys, [&] {
+      switch (typed.type) {
+        case 'I': result = static_cast<double>(run_whole(Kind::integer, 0, width)); break;
+        case 'W': result = static_cast<double>(run_whole(Kind::word, 0, width)); break;
+        case 'B': result = static_cast<double>(run_whole(Kind::byte, 0, width)); break;
+        case 'L': result = static_cast<double>(run_whole(Kind::whole_long, 0, width)); break;
+        default: screen::real_editor(0, row, column, 12, 2, result); break;
+      }
+    })) << label;
+    EXPECT_EQ(result, is_refused ? 1 : as_stored(typed.value)) << label;
+    EXPECT_EQ(vc::bell_count(), is_refused ? 1 : 0) << label;
+    EXPECT_EQ(vc::keys_left(), 0) << label;
   }
 }
 
