@@ -128,15 +128,17 @@ class ConditionTwins : public fixture::ConditionTest {
     return outcome;
   }
 
-  // Do the paths agree? A flat condition must compile, and the reference agree.
-  static bool agrees(const Outcome& outcome, bool is_flat) {
-    if (!outcome.is_compiled) return !is_flat;
+  // Do the paths agree? A flat condition must compile, unless it holds a number
+  // beyond the real, and the reference agree.
+  static bool agrees(const Outcome& outcome, const Node& condition) {
+    if (!outcome.is_compiled)
+      return !random_conditions::is_flat(condition) || random_conditions::holds_number_beyond_the_real(condition);
     if (outcome.plain != outcome.single || outcome.plain != outcome.blocks) return false;
     for (size_t k = 0; k < outcome.reference.size(); ++k)
       if (outcome.reference[k] != outcome.plain[k][0]) return false;
     return true;
   }
-  bool fails(const Case& c) { return !agrees(run(c), random_conditions::is_flat(c.condition)); }
+  bool fails(const Case& c) { return !agrees(run(c), c.condition); }
 
   // The failing case made smaller while it still fails: fewer records, fields
   // holding zeros, a smaller condition.
@@ -201,7 +203,7 @@ TEST_F(ConditionTwins, EveryPathAnswersAsTheRulesDo) {
     for (int k = static_cast<int>(seed % 23) + 12; k > 0; --k) c.records.push_back(generator.record());
     c.block_records = static_cast<int>(seed % 7) * 5 + 1;
     Outcome outcome = run(c);
-    if (!agrees(outcome, random_conditions::is_flat(c.condition))) {
+    if (!agrees(outcome, c.condition)) {
       ADD_FAILURE() << support::replay_line(seed) << "\nsmallest case found:\n" << report(shrink(c))
                     << "as generated:\n" << report(c);
       return;

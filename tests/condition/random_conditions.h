@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
@@ -246,6 +247,15 @@ inline bool is_flat(const Node& condition) {
     if (member.kind == Kind::comparison && has_star_in_brackets(member, false)) return false;
   }
   return true;
+}
+
+// Does the condition hold a number the 6-byte real cannot hold? Its text alone
+// fails it, whatever the record, so it is refused when it is compiled.
+inline bool holds_number_beyond_the_real(const Node& node) {
+  if (node.kind == Kind::number) return as_real(std::strtod(node.literal.c_str(), nullptr)).is_failed;
+  for (const Node& part : node.parts)
+    if (holds_number_beyond_the_real(part)) return true;
+  return false;
 }
 
 // The answer of a flat condition: every comparison runs, and any failure fails the
