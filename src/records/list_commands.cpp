@@ -1,7 +1,9 @@
 // records/list_commands.cpp: LIST and DISPLAY.
 // LIST walks its scope and writes a row per qualifying record, in pages of 18 rows
-// under a header on the terminal (Esc at the page prompt stops); DISPLAY shows the
-// current record in the same layout and leaves the position where it was.
+// under a header on the terminal (Esc at the page prompt stops), a real that needs
+// more than its 14 columns in fewer digits; DISPLAY shows the current record in the
+// same layout, its reals in their exact text however wide, and leaves the
+// position where it was.
 #include <string>
 
 #include "platform/console.h"
@@ -77,6 +79,7 @@ void display_command() {
   datafile::set_data_position(record_start);
   load_marks();
   ListLayout layout = list_layout();
+  fit_reals_to(layout, datafile::current.record);
   write_row(header_row(layout));
   write_row(record_row(layout, datafile::current.record, recno, is_marked(recno)));
 }

@@ -125,6 +125,15 @@ ListLayout list_layout() {
   return layout;
 }
 
+void fit_reals_to(ListLayout& layout, const uint8_t* record) {
+  for (int c = 0; c < layout.count; ++c) {
+    ListColumn& column = layout.columns[c];
+    if (column.type != 'R') continue;
+    int exact = static_cast<int>(exact_real_text(datafile::real48_decode(record + column.offset)).size());
+    column.width = std::max(column.width, exact);
+  }
+}
+
 std::string header_row(const ListLayout& layout) {
   std::string row(recno_width + 1, ' ');
   for (int c = 0; c < layout.count; ++c) {

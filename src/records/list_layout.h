@@ -29,11 +29,14 @@ struct ListLayout {
 
 // The columns of the selected fields (records::selection), in structure order.
 ListLayout list_layout();
+// Widens each real column to its value's exact shortest text in record: a record
+// shown alone (DISPLAY) keeps no column with other rows, so no real is shortened.
+void fit_reals_to(ListLayout& layout, const uint8_t* record);
 
 // The header row of field names, and the row of a record of the file in use
 // (valid until the next call). In a record's row numbers are in the shortest form
 // that reads back to the stored value (a real that needs more than its column in
-// fewer digits), texts as stored.
+// fewer digits, so LIST may shorten one), texts as stored.
 std::string header_row(const ListLayout& layout);
 std::string_view record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked);
 

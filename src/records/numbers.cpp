@@ -418,7 +418,7 @@ size_t write_special(double value, char* out) {
 
 size_t write_real_text_within(char* out, double value, size_t width) {
   if (size_t special = write_special(value, out)) return special;
-  size_t length = write_shown(fewest_digits(value), out);
+  size_t length = write_shown(fewest_digits(value), out, std::max(fixed_point_room, width));
   for (int precision = 16; length > width && precision >= 1; --precision)
     length = write_shown(scientific_digits(value, precision), out, width);
   return length;
@@ -429,6 +429,13 @@ void append_real_text(std::string& out, double value) {
   size_t length = write_special(value, text);
   if (length == 0) length = write_shown(fewest_digits(value), text);
   out.append(text, length);
+}
+
+std::string exact_real_text(double value) {
+  char text[real_text_room];
+  size_t length = write_special(value, text);
+  if (length == 0) length = write_shown(fewest_digits(value), text, exact_fixed_point_room);
+  return std::string(text, length);
 }
 
 std::string real_text(double value) {

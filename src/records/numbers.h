@@ -14,10 +14,17 @@ namespace records {
 std::string real_text(double value);
 void append_real_text(std::string& out, double value);
 
+// The same digits as real_text, in fixed point while that takes at most
+// exact_fixed_point_room characters: what DISPLAY and "?" show, which a FOR
+// condition can take back as it stands (in "d.dddE-n" the minus would be read as a
+// subtraction).
+constexpr size_t exact_fixed_point_room = 20;
+std::string exact_real_text(double value);
+
 // Writes real_text into out (room for real_text_room characters) when it fits in
-// width characters; otherwise the same value in as many significant digits as fit
-// (fixed point, or "d.dddE-n"), so that a listed value never leaves its column.
-// Returns the length written.
+// width characters, in fixed point when that fits too; otherwise the same value in
+// as many significant digits as fit (fixed point, or "d.dddE-n"), so that a listed
+// value never leaves its column. Returns the length written.
 constexpr size_t real_text_room = 32;
 size_t write_real_text_within(char* out, double value, size_t width);
 

@@ -182,9 +182,9 @@ TEST_F(Listing, TotalsOfNumericFields) {
 
 TEST_F(Listing, TermsOnTheCurrentRecordAndConstants) {
   check({
-      {"? 1+2\n? 10/4\n? 'ab'+'C'\n", {"          3", "     2.5000", "abC"}},
+      {"? 1+2\n? 10/4\n? 'ab'+'C'\n", {"          3", "        2.5", "abC"}},
       {"GO 2\n? NAME\n? CODE*2\n? @(NAME,2,2)\n", {"ABC", "        510", "BC"}},
-      {"GO 3\n? PRICE\n", {"    -2.5000"}},
+      {"GO 3\n? PRICE\n", {"       -2.5"}},
       // At the end of the file there is no record: fields are empty and zero.
       {"GO BOTT\nSKIP\n? NAME+'!'\n? CODE+1\n", {"!", "          1"}},
       {"? 5/0\n", {" Division by zero ...."}},
@@ -194,6 +194,31 @@ TEST_F(Listing, TermsOnTheCurrentRecordAndConstants) {
       {"? ''a)b'\n? )QTY'''\n", {" Unknown identifier...(See ''A)", " Unknown identifier...(See )"}},
   });
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "? 6*7\n"), Lines{"         42"});
+}
+
+// A real whose shortest text needs more than LIST's 14 columns: LIST gives fewer
+// digits, DISPLAY (one record, no column to keep) and "?" its exact text, which a
+// FOR condition finds; DISPLAY's column grows to hold it, within a row and in its
+// header alike.
+TEST(ExactReals, DisplayAndQuestionShowWhatListMayShorten) {
+  support::TempDir dir;
+  records_fixture::write_data_file(dir, "E", {{"R", 'R', 6}, {"TINY", 'R', 6}, {"N", 'S', 4}},
+                                   {{"-0.918703343982", "1.5E-12", "a"}, {"2.5", "0", "b"}});
+  struct Case {
+    const char* input;  // after USE E
+    Lines lines;
+  } cases[] = {
+      {"LIST FIELD R\n", {"                      R", "      1  -0.91870334398", "      2             2.5"}},
+      {"GO 1\nDISPLAY\n",
+       {"                       R            TINY N", "      1  -0.918703343982 0.0000000000015 a"}},
+      {"GO 2\nDISPLAY\n", {"                      R           TINY N", "      2             2.5              0 b"}},
+      {"GO 1\n? R\n? TINY\n? R*2\n", {"-0.918703343982", "0.0000000000015", "-1.837406687964"}},
+      {"COUNT FOR (R=0-0.918703343982)\n", {"1 records."}},
+      {"COUNT FOR (TINY=0.0000000000015)\n", {"1 records."}},
+      {"COUNT FOR (R=0-0.91870334398)\n", {"0 records."}},  // LIST's shorter text is another value
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), std::string("USE E\n") + c.input), c.lines) << c.input;
 }
 
 TEST_F(Listing, GoAndSkipStayWithinTheFile) {

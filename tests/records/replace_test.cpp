@@ -213,7 +213,7 @@ TEST(NumberTexts, ReadAlikeByEveryCommand) {
        {" 1 records replaced...", "                  PRICE", "      1               0"}},
       {"REPLACE FIELD PRICE WITH 1E999\n", {" Value out of range for field PRICE...."}},
       {"REPLACE FIELD PRICE WITH 1E39\n", {" Value out of range for field PRICE...."}},
-      {"? .5\n? 5.\n", {"     0.5000", "          5"}},
+      {"? .5\n? 5.\n", {"        0.5", "          5"}},
       {"? 1E999\n", {" Number out of range...(See 1E999)"}},
       {"? 2*1E999\n", {" Number out of range...(See 1E999)"}},
       {"COUNT FOR (PRICE>.5)\nCOUNT FOR (PRICE=2.)\n", {"1 records.", "1 records."}},
