@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "datafile/descriptor.h"
+#include "records/numbers_test_hooks.h"
 
 namespace records {
 namespace {
@@ -379,10 +380,10 @@ bool fewest_digits_fast(double value, Digits& d) {
   return false;  // not reached: the 17 digits lie within half a unit
 }
 
-// The fewest digits that read back to value's stored bytes.
-Digits fewest_digits(double value) {
+// The fewest digits that read back to value's stored bytes, by the exact search:
+// each precision tried in turn and read back.
+Digits fewest_digits_exactly(double value) {
   Digits d;
-  if (fewest_digits_fast(value, d)) return d;
   uint8_t stored[6];
   if (datafile::real48_encode(value, stored)) {
     // Each precision's digits are cut from the 17 correctly rounded ones. 40
@@ -404,6 +405,11 @@ Digits fewest_digits(double value) {
     d = scientific_digits(value, static_cast<int>(decimals) + 1);
   }
   return d;
+}
+
+Digits fewest_digits(double value) {
+  Digits d;
+  return fewest_digits_fast(value, d) ? d : fewest_digits_exactly(value);
 }
 
 // Zero, NaN and the infinities, which have no digits to search; 0 when value has.
@@ -442,6 +448,13 @@ std::string real_text(double value) {
   std::string text;
   append_real_text(text, value);
   return text;
+}
+
+std::string real_text_by_exact_search(double value) {
+  char text[real_text_room];
+  size_t length = write_special(value, text);
+  if (length == 0) length = write_shown(fewest_digits_exactly(value), text);
+  return std::string(text, length);
 }
 
 std::string total_text(double value) {

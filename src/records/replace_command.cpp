@@ -24,6 +24,7 @@
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/record_walk.h"
+#include "records/replace_test_hooks.h"
 #include "records/replacement.h"
 #include "screen/panel.h"
 
@@ -227,9 +228,19 @@ bool write_back(int64_t block_first, bool* is_replaced, int64_t handled) {
   return true;
 }
 
-}  // namespace
+// The plain twin of write_back: one replaced record written at once, on its own.
+bool write_record(int64_t index, const uint8_t* bytes, const uint8_t* original) {
+  const int64_t length = datafile::current.table.record_length;
+  if (datafile::write_records_in_place(datafile::current.data_file, index * length, bytes, original, length,
+                                       static_cast<int>(length)))
+    return true;
+  fail(cat("Cannot write file ", datafile::current.data_name, "...."));
+  return false;
+}
 
-void replace_command() {
+enum class WriteBack { by_block, by_record };
+
+void replace_records(WriteBack how) {
   if (!require_writable_file()) return;
   if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
   RecordRange range;
@@ -249,17 +260,27 @@ void replace_command() {
   int64_t replaced = 0;
   WalkEnd end = walk_blocks_in_use(
       range, &condition,
-      [&](const condition::RecordView&, uint8_t* bytes) {
+      [&](const condition::RecordView& view, uint8_t* bytes) {
         int64_t k = (bytes - walk_block()) / length;
         std::memcpy(original_block + k * length, bytes, length);
         if (!apply_replacements(bytes)) return Step::fail;
-        is_replaced[k] = true;
         ++replaced;
+        if (how == WriteBack::by_record)
+          return write_record(view.recno - 1, bytes, original_block + k * length) ? Step::next : Step::fail;
+        is_replaced[k] = true;
         return Step::next;
       },
-      [&](int64_t first, int64_t handled) { return write_back(first, is_replaced, handled); });
+      [&](int64_t first, int64_t handled) {
+        return how == WriteBack::by_record || write_back(first, is_replaced, handled);
+      });
   screen::position_refresh();
   if (end == WalkEnd::finished) cmdline::message(cat(std::to_string(replaced), " records replaced..."));
 }
+
+}  // namespace
+
+void replace_command() { replace_records(WriteBack::by_block); }
+
+void replace_record_by_record() { replace_records(WriteBack::by_record); }
 
 }  // namespace records

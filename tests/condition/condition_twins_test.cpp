@@ -144,12 +144,13 @@ class ConditionTwins : public fixture::ConditionTest {
   // holding zeros, a smaller condition.
   Case shrink(Case c) {
     for (bool is_smaller = true; is_smaller;) {
-      is_smaller = false;
-      for (size_t k = 0; k < c.records.size() && c.records.size() > 1 && !is_smaller; ++k) {
-        Case fewer = c;
-        fewer.records.erase(fewer.records.begin() + static_cast<long>(k));
-        if (fails(fewer)) c = fewer, is_smaller = true;
-      }
+      const size_t before = c.records.size();
+      c.records = support::shrink_list(c.records, [&](const std::vector<std::vector<uint8_t>>& fewer) {
+        Case shorter = c;
+        shorter.records = fewer;
+        return !fewer.empty() && fails(shorter);
+      });
+      is_smaller = c.records.size() < before;
       for (size_t k = 0; k < c.records.size() && !is_smaller; ++k)
         for (size_t f = 0; f < random_conditions::fields.size() && !is_smaller; ++f) {
           Case plainer = c;
@@ -197,7 +198,7 @@ TEST_F(ConditionTwins, EveryPathAnswersAsTheRulesDo) {
     const uint64_t seed = run_of.first_seed + static_cast<uint64_t>(round);
     random_conditions::Generator generator(seed);
     Case c;
-    const bool is_flat = round % 2 == 0;
+    const bool is_flat = seed % 2 == 0;
     do c.condition = generator.condition(is_flat);
     while (random_conditions::render(c.condition).size() > 200);
     for (int k = static_cast<int>(seed % 23) + 12; k > 0; --k) c.records.push_back(generator.record());

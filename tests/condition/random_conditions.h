@@ -11,9 +11,12 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "datafile/descriptor.h"
+#include "datafile/field_table.h"
+#include "support/differential.h"
 
 namespace random_conditions {
 
@@ -31,6 +34,20 @@ inline int offset_of(size_t field) {
   return offset;
 }
 inline int record_length() { return offset_of(fields.size()); }
+
+// The field table of a file of these fields.
+inline datafile::FieldTable table() {
+  datafile::FieldTable made;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    datafile::FieldDescriptor& field = made.fields[made.field_count++];
+    field.name = fields[k].name;
+    field.type = fields[k].type;
+    field.size = static_cast<uint8_t>(fields[k].size);
+    field.offset = static_cast<uint8_t>(offset_of(k));
+  }
+  made.record_length = static_cast<uint16_t>(record_length());
+  return made;
+}
 
 enum class Kind : uint8_t {
   group,       // parts: members; joins: the connectives between them
@@ -320,7 +337,7 @@ inline std::vector<Node> smaller(const Node& condition) {
 // ---- Random records and conditions ----
 
 class Generator {
-  std::mt19937_64 random_;
+  support::RoundRandom random_;
   // A careless condition has mistakes the text alone shows (a number where a text
   // belongs, "$" between numbers, a number beyond the real): a few, so that most
   // conditions answer.
@@ -497,24 +514,26 @@ class Generator {
   }
 };
 
-// Each field's value in a record, readable; bytes above 127 as \xNN.
+// A text readable: bytes below 32 and above 126 as \xNN.
+inline std::string escaped(std::string_view text) {
+  std::string plain;
+  for (unsigned char c : text) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+    plain += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : std::string(hex);
+  }
+  return plain;
+}
+
+// Each field's value in a record, readable.
 inline std::string describe_record(const uint8_t* record) {
   std::string out;
-  auto shown = [](const std::string& text) {
-    std::string plain;
-    for (unsigned char c : text) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      plain += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : std::string(hex);
-    }
-    return plain;
-  };
   for (size_t k = 0; k < fields.size(); ++k) {
     const uint8_t* at = record + offset_of(k);
     Value value = field_value(std::string(fields[k].name), record);
     out += std::string(k ? " " : "") + std::string(fields[k].name) + "=";
     if (value.is_text) {
-      out += "'" + shown(value.text) + "'";
+      out += "'" + escaped(value.text) + "'";
       if (fields[k].type == 'S' && at[0] >= fields[k].size) out += "(length byte " + std::to_string(at[0]) + ")";
     } else {
       char number[64];

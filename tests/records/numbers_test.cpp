@@ -9,11 +9,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "datafile/descriptor.h"
+#include "records/numbers_test_hooks.h"
+#include "support/differential.h"
 
 namespace {
 
@@ -69,6 +72,46 @@ TEST(RealText, ShortestDigitsThatReadBack) {
     ASSERT_TRUE(datafile::real48_encode(typed, stored));
     check_shortest(stored);
   }
+}
+
+// A stored real of one of the kinds the digit search treats apart: any bits, a
+// value typed as a decimal (digits ending early: the search stops near an end of
+// the range that reads back), a fraction of all zeros or all ones, the smallest
+// and largest exponents.
+void random_real(support::RoundRandom& random, uint8_t* stored) {
+  const uint64_t bits = random();
+  for (int i = 0; i < 6; ++i) stored[i] = static_cast<uint8_t>(bits >> (8 * i));
+  switch (bits >> 61) {
+    case 0:
+    case 1: {
+      char typed[48];
+      const int digits = 1 + static_cast<int>(random() % 15);
+      const uint64_t mantissa = 1 + random() % static_cast<uint64_t>(std::pow(10.0, digits));
+      std::snprintf(typed, sizeof typed, "%s%llue%d", bits & 1 ? "-" : "", static_cast<unsigned long long>(mantissa),
+                    static_cast<int>(random() % 70) - 45);
+      if (!datafile::real48_encode(std::strtod(typed, nullptr), stored) || stored[0] == 0) stored[0] = 129;
+      return;
+    }
+    case 2: std::memset(stored + 1, bits & 2 ? 0xFF : 0x00, 5); break;
+    case 3: stored[0] = static_cast<uint8_t>(bits & 1 ? 255 - (bits >> 8) % 3 : 1 + (bits >> 8) % 3); break;
+    default: break;
+  }
+  if (stored[0] == 0) stored[0] = 1;
+}
+
+TEST(RealText, FastDigitSearchAgreesWithTheExactOne) {
+  support::for_each_round(20261221, 200000, [&](uint64_t seed, support::RoundRandom& random) {
+    uint8_t stored[6];
+    random_real(random, stored);
+    const double value = datafile::real48_decode(stored);
+    const std::string fast = records::real_text(value), exact = records::real_text_by_exact_search(value);
+    if (fast == exact) return true;
+    char bytes[20];
+    std::snprintf(bytes, sizeof bytes, "%02X %02X %02X %02X %02X %02X", stored[0], stored[1], stored[2], stored[3],
+                  stored[4], stored[5]);
+    ADD_FAILURE() << support::replay_line(seed) << ": stored " << bytes << ", fast " << fast << ", exact " << exact;
+    return false;
+  });
 }
 
 TEST(RealText, FixedPointUpToFourteenCharacters) {

@@ -2,10 +2,14 @@
 // much larger one, and one rounding at the end (to nearest, ties to even).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "datafile/descriptor.h"
 #include "records/real_sum.h"
+#include "support/differential.h"
 
 namespace {
 
@@ -56,6 +60,51 @@ TEST(RealSum, TallyOfMoreValuesThanOneTotalHolds) {
   for (int64_t i = 0; i < count; ++i) records::add_real(tally, minus_big);
   records::add_real(tally, tiny);
   EXPECT_EQ(records::real_sum_value(records::tally_sum(tally)), 0.5);
+}
+
+// A stored real of any exponent (0 too, with a noisy fraction: the value 0),
+// often of a few exponents only, so that values cancel and carry into each other.
+void random_stored(support::RoundRandom& random, int exponent_spread, uint8_t* stored) {
+  const uint64_t bits = random();
+  for (int i = 0; i < 6; ++i) stored[i] = static_cast<uint8_t>(bits >> (8 * i));
+  if (exponent_spread < 256) stored[0] = static_cast<uint8_t>(128 + stored[0] % exponent_spread);
+  if ((bits >> 56) % 8 == 0) std::memset(stored + 1, (bits >> 60) % 2 ? 0xFF : 0x00, 4);  // ends of the fraction
+}
+
+std::string shown(const std::vector<std::vector<uint8_t>>& values) {
+  std::string text;
+  for (const std::vector<uint8_t>& value : values) {
+    char bytes[24];
+    std::snprintf(bytes, sizeof bytes, " %02X%02X%02X%02X%02X%02X", value[0], value[1], value[2], value[3], value[4],
+                  value[5]);
+    text += bytes;
+  }
+  return text;
+}
+
+// SUM's tally, folding at any point, against the exact adder, on runs of random
+// values; a disagreement is shown with as few of its values as still disagree.
+TEST(RealSum, TallyAgreesWithTheExactAdder) {
+  auto disagree = [](const std::vector<std::vector<uint8_t>>& values, int64_t first_fold) {
+    records::RealSum sum;
+    records::RealTally tally;
+    tally.until_fold = first_fold;
+    for (const std::vector<uint8_t>& value : values) {
+      records::add_real(sum, value.data());
+      records::add_real(tally, value.data());
+    }
+    return records::real_sum_value(sum) != records::real_sum_value(records::tally_sum(tally));
+  };
+  support::for_each_round(20261222, 20000, [&](uint64_t seed, support::RoundRandom& random) {
+    const int spread = std::vector<int>{1, 2, 8, 40, 256}[random() % 5];
+    std::vector<std::vector<uint8_t>> values(1 + random() % 400, std::vector<uint8_t>(6));
+    for (std::vector<uint8_t>& value : values) random_stored(random, spread, value.data());
+    const int64_t first_fold = 1 + static_cast<int64_t>(random() % (values.size() + 1));
+    if (!disagree(values, first_fold)) return true;
+    values = support::shrink_list(values, [&](const auto& fewer) { return disagree(fewer, first_fold); });
+    ADD_FAILURE() << support::replay_line(seed) << ": first fold after " << first_fold << ", values" << shown(values);
+    return false;
+  });
 }
 
 }  // namespace

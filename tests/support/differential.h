@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace support {
 
@@ -25,6 +26,55 @@ inline DifferentialRun differential_run(uint64_t default_seed, int64_t default_r
   if (const char* factor = std::getenv("KOVA_DIFF_ITERATIONS"); factor != nullptr && *factor != '\0')
     run.rounds = default_rounds * std::max<int64_t>(1, std::strtoll(factor, nullptr, 10));
   return run;
+}
+
+// A round's random numbers: SplitMix64, whose seeding costs nothing, so that every
+// round has a seed of its own however many rounds run.
+class RoundRandom {
+ public:
+  using result_type = uint64_t;
+  explicit RoundRandom(uint64_t seed) : state_(seed) {}
+  static constexpr uint64_t min() { return 0; }
+  static constexpr uint64_t max() { return ~uint64_t{0}; }
+  uint64_t operator()() {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// Runs round(seed, random) for each round, the random numbers seeded by the
+// round's seed (all a round does follows from it, so that the seed alone replays
+// it), until one returns false: it found a disagreement and said so.
+template <typename Round>
+void for_each_round(uint64_t default_seed, int64_t default_rounds, Round round) {
+  const DifferentialRun run = differential_run(default_seed, default_rounds);
+  for (int64_t index = 0; index < run.rounds; ++index) {
+    const uint64_t seed = run.first_seed + static_cast<uint64_t>(index);
+    RoundRandom random(seed);
+    if (!round(seed, random)) return;
+  }
+}
+
+// The list made as short as it goes while fails(list) still holds: pieces of
+// halving length taken out, down to single elements.
+template <typename T, typename Fails>
+std::vector<T> shrink_list(std::vector<T> list, Fails fails) {
+  for (size_t piece = std::max<size_t>(1, list.size() / 2);; piece /= 2) {
+    for (size_t at = 0; at < list.size();) {
+      std::vector<T> fewer = list;
+      fewer.erase(fewer.begin() + static_cast<long>(at), fewer.begin() + static_cast<long>(std::min(at + piece, list.size())));
+      if (fails(fewer))
+        list = std::move(fewer);
+      else
+        at += piece;
+    }
+    if (piece == 1) return list;
+  }
 }
 
 // The line that tells how to run one failing round again.
