@@ -25,7 +25,8 @@ UseRole role_in_use(std::string_view path) {
   // one) is asked for only when the name can be it. The spelling only changes the
   // case, which the same-place test ignores.
   const bool exists = platform::file_exists(name);
-  if (!exists && !platform::same_place(companion_as_typed(current.data_name, ".mrk"), name)) return UseRole::none;
+  if (!exists && !platform::same_place(companion_as_typed(platform::link_target(current.data_name), ".mrk"), name))
+    return UseRole::none;
   std::string marks = mark_list_name(current.data_name);
   if (exists) return platform::same_file(marks, name) ? UseRole::marks : UseRole::none;
   // A mark list not made yet: the entry DELETE will make under that name.

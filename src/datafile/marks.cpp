@@ -165,7 +165,11 @@ int64_t mark_position(int64_t recno) {
   return found;
 }
 
-std::string mark_list_name(std::string_view data_name) { return companion_name(data_name, ".mrk"); }
+// Beside the file the data file's name stands for: a data file reached through a
+// symbolic link has one list, whichever name it is opened by.
+std::string mark_list_name(std::string_view data_name) {
+  return companion_name(platform::link_target(std::string(data_name)), ".mrk");
+}
 
 std::string mark_list_to_drop(std::string_view data_name) {
   std::string name = mark_list_name(data_name);
@@ -265,7 +269,10 @@ bool append_mark(MarkAppend& append, int64_t recno) {
 }
 
 bool finish_append(MarkAppend& append) {
-  if (!append.is_rewriting) return open_or_create_mark_list() && write_pending(append);
+  if (!append.is_rewriting && has_list_in_use()) return write_pending(append);
+  // A list made new gets its entries before it takes its name: it appears with
+  // all of them or not at all.
+  if (!append.is_rewriting && !start_rewriting(append)) return false;
   append.is_rewriting = false;
   return commit_rewrite(mark_rewrite) && open_or_create_mark_list();
 }

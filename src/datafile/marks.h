@@ -66,7 +66,8 @@ bool is_in_mark_list(int64_t recno);
 // change of the list's size or time of change by itself).
 void mark_list_changed();
 
-// Where the mark list of data_name lies (existing spelling where one matches).
+// Where the mark list of data_name lies: beside the file a symbolic link of that
+// name points to, else beside data_name (existing spelling where one matches).
 std::string mark_list_name(std::string_view data_name);
 // The mark list of data_name when there is one to drop with it (a regular file);
 // else empty.
@@ -103,8 +104,9 @@ struct MarkAppend {
 };
 // False (message shown, error flag set) when the rewrite cannot be made.
 bool append_mark(MarkAppend& append, int64_t recno);
-// Puts the entries in place, making the list first when there is none; false
-// (message shown, error flag set) on a failure, which leaves the list as it was.
+// Puts the entries in place; a list that does not exist yet is made with them, in
+// one step. False (message shown, error flag set) on a failure, which leaves the
+// list as it was (or not there).
 bool finish_append(MarkAppend& append);
 void abandon_append(MarkAppend& append);
 

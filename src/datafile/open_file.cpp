@@ -109,9 +109,11 @@ bool require_regular_file(std::string_view name) {
   return false;
 }
 
-StructureRead read_structure(std::string_view structure_name, FieldTable& table) {
+namespace {
+
+// Reads and checks a structure file, saying nothing.
+StructureRead load_structure(std::string_view structure_name, FieldTable& table) {
   platform::File file;
-  if (!require_regular_file(structure_name)) return StructureRead::invalid;
   if (!platform::open_file(std::string(structure_name), platform::OpenMode::read, file))
     return StructureRead::missing;
   uint8_t bytes[largest_structure + 1];
@@ -122,10 +124,7 @@ StructureRead read_structure(std::string_view structure_name, FieldTable& table)
   StructureFault fault = got < 0 ? StructureFault::truncated
                          : size > largest_structure ? StructureFault::too_many_fields
                                                     : check_structure(bytes, got);
-  if (fault != StructureFault::none) {
-    fail(cat("Invalid structure file ", structure_name, "...."));
-    return StructureRead::invalid;
-  }
+  if (fault != StructureFault::none) return StructureRead::invalid;
   table.field_count = static_cast<int>(got / descriptor_size);
   table.record_length = 0;
   for (int i = 0; i < table.field_count; ++i) {
@@ -133,6 +132,21 @@ StructureRead read_structure(std::string_view structure_name, FieldTable& table)
     table.record_length = static_cast<uint16_t>(table.record_length + table.fields[i].size);
   }
   return StructureRead::ok;
+}
+
+}  // namespace
+
+StructureRead read_structure(std::string_view structure_name, FieldTable& table) {
+  if (!require_regular_file(structure_name)) return StructureRead::invalid;
+  StructureRead read = load_structure(structure_name, table);
+  if (read == StructureRead::invalid) fail(cat("Invalid structure file ", structure_name, "...."));
+  return read;
+}
+
+int record_length_of(std::string_view structure_name) {
+  FieldTable table;
+  if (!platform::is_regular_file(std::string(structure_name))) return 0;
+  return load_structure(structure_name, table) == StructureRead::ok ? table.record_length : 0;
 }
 
 namespace {

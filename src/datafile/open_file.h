@@ -61,6 +61,8 @@ enum class StructureRead { ok, missing, invalid };
 // Reads and checks a structure file. An invalid one shows "Invalid structure file
 // NAME...." and sets the error flag; a missing one reports nothing.
 StructureRead read_structure(std::string_view structure_name, FieldTable& table);
+// The record length of a usable structure file, 0 when there is none; says nothing.
+int record_length_of(std::string_view structure_name);
 
 // Makes an existing data file and its structure the file in use: closes the file in
 // use, checks the structure, opens and locks the data file, loads the field table,

@@ -24,12 +24,17 @@
 //      flushed and locked, listing every temporary, target and second name; then
 //      the renames; then the second names become the backups or go; then the intent
 //      record goes. A commit that fails half-way is undone at once, by rename.
-//      After a crash, recover_file (at the next USE of the data file, or when it is
-//      next a destination) finds the intent record and completes the change: every
-//      temporary was complete before the record existed.
-//   5. Any failure (create, write, flush, rename) removes the temporary files,
-//      shows one message, sets the error flag and leaves the targets as they were.
-//      A write that fails is remembered, so the caller may check only the commit.
+//      After a crash, recover_file (datafile/recovery.h: at the next USE of the
+//      data file, or when it is next a destination) finds the intent record
+//      (datafile/intent.h) and completes the change: every temporary was complete
+//      before the record existed.
+//   5. Any failure up to the last rename and the drop (create, write, flush of a
+//      file or of the directory, link, rename, the removal of the dropped file)
+//      removes the temporary files, shows one message, sets the error flag and
+//      leaves the targets as they were. A failure after them (a backup, the flush
+//      of the directory, the removal of the intent record) is told the same way,
+//      and the new files stay in place. A write that fails is remembered, so the
+//      caller may check only the commit.
 //   6. From begin to commit or abandon a target is locked: the files in use through
 //      the data file's own lock, any other existing target through a handle of the
 //      rewrite, so no other kova starts using a file that is about to be replaced.
@@ -106,9 +111,13 @@ struct CommitSet {
 void add_to_commit(CommitSet& set, Rewrite& rewrite, std::string_view backup = {});
 
 // Puts every file of the set in place as one change (invariant 4). On a failure:
-// "Cannot write file NAME...." (write or flush), "Cannot replace file NAME...."
-// (rename), "Cannot create file NAME...." (a backup), every temporary removed, the
-// targets as they were, error flag set, false.
+// "Cannot write file NAME...." (write or flush), "Cannot create file NAME...." (a
+// second name), "Cannot replace file NAME...." (rename), "Cannot delete file
+// NAME...." (the dropped file), every temporary removed, the targets as they
+// were, error flag set, false. Once the new files are in place a failure still
+// shows its message ("Cannot create file NAME...." for a backup, "Cannot write
+// file NAME...." for the directory's flush or the record's removal) and sets the
+// error flag, but the commit returns true.
 bool commit_set(CommitSet& set);
 // Gives up every rewrite of the set.
 void abandon_set(CommitSet& set);
@@ -119,20 +128,6 @@ bool commit_rewrite(Rewrite& rewrite, std::string_view backup_name = {});
 // Gives up: removes the temporary file, releases the lock; the target stays as it
 // was. Safe on a rewrite that failed or never began.
 void abandon_rewrite(Rewrite& rewrite);
-
-// Before data_name is used or replaced: an interrupted change of its files is
-// completed (an interrupted APPEND FROM is cut back to the old size), told in one
-// line, and temporary files left beside its files by a killed kova are removed.
-// Nothing is done while another kova holds the data file or the change; false
-// (message shown) while another kova is completing a change of these files, or
-// when it cannot be completed here (a read-only directory): then they must not
-// be used.
-bool recover_file(std::string_view data_name);
-
-// APPEND FROM: an intent record holding the data file's size before the append,
-// flushed before the first record goes out, removed after the last is flushed.
-bool begin_append_intent(std::string_view data_name, int64_t old_size);
-void end_append_intent();
 
 // {===== test-only: a commit that stops after its kth step on the disk, leaving
 // the files as a kill at that moment would (0: never stops). Steps: each second

@@ -1,5 +1,6 @@
 // platform/files.cpp: files, directories and names over POSIX, the only place that
-// opens, reads, writes, renames or locks a file.
+// opens, reads, writes, renames or locks a file (the long copy and its writeback
+// are in platform/long_copy.cpp, the test-only faults in platform/file_faults.cpp).
 // Names cross this seam as code page 437 and reach the OS as UTF-8.
 #include "platform/files.h"
 
@@ -19,6 +20,7 @@
 #include <ctime>
 
 #include "platform/cp437.h"
+#include "platform/file_faults.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -43,27 +45,6 @@ std::string kova_name(std::string_view utf8) {
     out += byte || code_point == 0 ? static_cast<char>(byte) : '?';
   }
   return out;
-}
-
-// {===== test-only faults
-
-struct FileFaults {
-  int writes_until_failure = 0;   // 0: none armed; 1: the next write fails
-  int renames_until_failure = 0;  // the same for renames
-  int failing_renames = 0;        // how many in a row fail from there
-};
-FileFaults faults;
-
-bool write_fault_fires() {
-  if (faults.writes_until_failure == 0) return false;
-  return --faults.writes_until_failure == 0;
-}
-
-bool rename_fault_fires() {
-  if (faults.renames_until_failure == 0) return false;
-  if (--faults.renames_until_failure > 0) return false;
-  if (--faults.failing_renames > 0) faults.renames_until_failure = 1;  // the next one fails too
-  return true;
 }
 
 // {===== live temporary files
@@ -215,115 +196,6 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count, i
   return total == count;
 }
 
-namespace {
-
-// Starts writing the whole pages of file from started to end, and moves started
-// past them: a page the next write goes on filling would be written twice.
-void start_whole_pages(File& file, int64_t& started, int64_t end) {
-  const int64_t whole_pages_end = end / page_bytes * page_bytes;
-  if (whole_pages_end <= started) return;
-  start_writeback(file, started, whole_pages_end - started);
-  started = whole_pages_end;
-}
-
-// The pages of a long copy that the disk is asked to start writing: each piece of
-// writeback_bytes as soon as it is copied, the disk writing it while the next is
-// copied. A short copy starts none (is_on false): it would cost more than it saves.
-struct WritebackStart {
-  bool is_on = false;
-  int64_t started = 0;  // the position up to which writing has been started
-  void copied_up_to(File& to, int64_t end) {
-    if (is_on) start_whole_pages(to, started, end);
-  }
-};
-
-// copy_range through a buffer: where the kernel cannot copy between these two
-// files, or where its copy costs more (copy_in_pieces).
-int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
-                            WritebackStart& writeback) {
-  static uint8_t buffer[1 << 20];
-  int64_t done = 0;
-  while (done < count) {
-    int64_t got = read_at(from, from_at + done, buffer, std::min<int64_t>(count - done, sizeof buffer));
-    if (got < 0) return -1;
-    if (got == 0) break;
-    ssize_t put = 0;
-    for (int64_t k = 0; k < got; k += put) {
-      put = pwrite(to.descriptor, buffer + k, got - k, to_at + done + k);
-      if (put < 0 && errno == EINTR) put = 0;
-      else if (put <= 0) return -1;
-    }
-    done += got;
-    if (done % writeback_bytes < got) writeback.copied_up_to(to, to_at + done);
-  }
-  return done;
-}
-
-// The kernel's copy moves whole pages of the source; where they fall across two
-// pages of the target (the positions differ by other than whole pages) it costs
-// about a third more than passing the bytes through memory, which does not care.
-int64_t copy_in_pieces(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
-                       WritebackStart& writeback) {
-  if ((from_at - to_at) % page_bytes != 0) return copy_through_memory(from, from_at, to, to_at, count, writeback);
-  int64_t done = 0;
-  while (done < count) {
-    off_t in = from_at + done, out = to_at + done;
-    ssize_t moved = copy_file_range(from.descriptor, &in, to.descriptor, &out,
-                                    std::min(count - done, writeback_bytes), 0);
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-      int64_t rest = copy_through_memory(from, from_at + done, to, to_at + done, count - done, writeback);
-      return rest < 0 ? -1 : done + rest;
-    }
-    if (moved < 0) return -1;
-    if (moved == 0) break;
-    done += moved;
-    writeback.copied_up_to(to, to_at + done);
-  }
-  return done;
-}
-
-// The room for count bytes at position, taken before a long copy: blocks laid out
-// at once cost less than one at a time, and a full disk is found before anything
-// is copied. The size stays; room past the end is given back by any cut of the
-// file (truncate_file), which every caller of a failed copy makes. A file system
-// without it (or an interrupted call) copies without a reservation.
-bool reserve_room(File& file, int64_t position, int64_t count) {
-  if (fallocate(file.descriptor, FALLOC_FL_KEEP_SIZE, position, count) == 0) return true;
-  return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
-}
-
-// The reservation past what was copied, when the source ended first.
-void give_back_room(File& file) {
-  int64_t size = file_size(file);
-  if (size >= 0) truncate_file(file, size);
-}
-
-}  // namespace
-
-int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
-  if (!from.is_open() || !to.is_open() || from_at < 0 || to_at < 0 || count < 0) return -1;
-  if (write_fault_fires()) return -1;
-  WritebackStart writeback{count >= writeback_bytes, to_at};
-  if (writeback.is_on && !reserve_room(to, to_at, count)) {
-    give_back_room(to);
-    return -1;
-  }
-  int64_t done = copy_in_pieces(from, from_at, to, to_at, count, writeback);
-  if (writeback.is_on && done >= 0 && done < count) give_back_room(to);
-  return done;
-}
-
-void start_writeback(File& file, int64_t position, int64_t count) {
-  // Only a head start: what is written here is not yet on the disk until
-  // flush_file, so a failure (or a file system without it) changes nothing.
-  if (file.is_open() && count > 0) sync_file_range(file.descriptor, position, count, SYNC_FILE_RANGE_WRITE);
-}
-
-void start_writeback_every(File& file, int64_t& started, int64_t end) {
-  if (end - started >= writeback_bytes) start_whole_pages(file, started, end);
-}
-
 int64_t read_next(File& file, void* buffer, int64_t count) {
   int64_t got = read_at(file, file.position, buffer, count);
   if (got > 0) file.position += got;
@@ -391,8 +263,11 @@ bool remove_file(const std::string& path) {
   return ::unlink(os_path.c_str()) == 0;
 }
 
-bool link_file(const std::string& existing, const std::string& new_name) {
-  return ::link(os_name(existing).c_str(), os_name(new_name).c_str()) == 0;
+bool link_file(const std::string& existing, const std::string& new_name, bool* has_no_links) {
+  if (::link(os_name(existing).c_str(), os_name(new_name).c_str()) == 0) return true;
+  // EPERM: a file system that makes no links; EMLINK: this file has all it may have.
+  if (has_no_links) *has_no_links = errno == EPERM || errno == EMLINK || errno == EOPNOTSUPP || errno == ENOSYS;
+  return false;
 }
 
 bool create_temporary_beside(const std::string& path, File& file, std::string& temporary) {
@@ -632,12 +507,5 @@ NameParts split_name(std::string_view path) {
 
 std::string kova_name_of(std::string_view os_name) { return kova_name(os_name); }
 
-void fail_write_after(int n) { faults.writes_until_failure = n > 0 ? n : 0; }
-void fail_rename_after(int n, int count) {
-  faults.renames_until_failure = n > 0 ? n : 0;
-  faults.failing_renames = count;
-}
-void fail_next_rename() { fail_rename_after(1); }
-void clear_file_faults() { faults = FileFaults{}; }
 
 }  // namespace platform

@@ -93,8 +93,9 @@ bool rename_file(const std::string& from, const std::string& to);
 bool rename_no_replace(const std::string& from, const std::string& to);
 bool remove_file(const std::string& path);
 // A second name for an existing file (a hard link); false when the new name exists,
-// on an error, or where the file system has no links.
-bool link_file(const std::string& existing, const std::string& new_name);
+// on an error, or where the file system has no links (then has_no_links, when
+// given, is set: a copy may stand in, while after a disk error it may not).
+bool link_file(const std::string& existing, const std::string& new_name, bool* has_no_links = nullptr);
 
 // Creates and opens (reading and writing) a new empty file in the directory of
 // path, under a name no entry has: "." + path's last component + "." + six

@@ -11,6 +11,7 @@
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/in_use.h"
+#include "datafile/recovery.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
 #include "platform/progress.h"
@@ -196,6 +197,7 @@ void copy_file(std::string_view arguments) {
   // The question first: no temporary file waits for an answer.
   bool exists = platform::file_exists(target);
   if (exists && !ask_overwrite(target)) return;
+  datafile::remove_stale_temporaries_of(target);  // a killed copy's
   if (!datafile::begin_rewrite(target, file_copy(), !exists)) return;
   if (file_copy().is_new_target) platform::copy_permissions(source, file_copy().file);
   if (!copy_bytes(source) || !datafile::commit_rewrite(file_copy())) {

@@ -7,7 +7,7 @@
 #include "datafile/current.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
-#include "datafile/rewrite.h"
+#include "datafile/recovery.h"
 #include "platform/files.h"
 #include "records/commands.h"
 #include "records/conventions.h"

@@ -15,6 +15,7 @@
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/open_file.h"
+#include "datafile/recovery.h"
 #include "datafile/rewrite.h"
 #include "platform/code_page.h"
 #include "platform/files.h"
@@ -79,6 +80,7 @@ bool begin_csv_file(const Str& typed, std::string& name) {
   // The question first: no temporary file waits for an answer.
   bool exists = platform::file_exists(name);
   if (exists && !ask_overwrite(name)) return false;
+  datafile::remove_stale_temporaries_of(name);  // a killed export's
   return datafile::begin_rewrite(name, csv_file(), !exists);
 }
 
@@ -246,7 +248,7 @@ bool import_pass(bool is_writing, std::string& skipped) {
     pending = 0;
     show_count(import.added, " Records added");
   }
-  return !is_writing || (write_block(pending) && platform::flush_file(current.data_file));
+  return !is_writing || write_block(pending);
 }
 
 bool open_import(const Str& typed) {
@@ -279,13 +281,8 @@ bool run_import(std::string& skipped) {
   std::string unused;
   if (!import_pass(false, skipped)) return false;
   if (!datafile::begin_append_intent(current.data_name, import.start_size)) return false;
-  bool is_done = import_pass(true, unused);
-  if (!is_done) {
-    platform::truncate_file(current.data_file, import.start_size);
-    platform::flush_file(current.data_file);
-    import.added = 0;
-  }
-  datafile::end_append_intent();
+  bool is_done = end_append(import.start_size, import_pass(true, unused));
+  if (!is_done) import.added = 0;
   return is_done;
 }
 

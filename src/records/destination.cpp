@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datafile/in_use.h"
+#include "datafile/recovery.h"
 #include "platform/files.h"
 #include "records/conventions.h"
 #include "records/new_files.h"

@@ -7,8 +7,10 @@
 //  2. The file in use stays the file in use throughout: the source is read through
 //     its own table, handle and mark list, which the FOR condition and the record
 //     walk take as they take any file's.
-//  3. An APPEND FROM killed half-way is undone at the next USE (datafile/rewrite.h):
-//     the file goes back to its old size, never left with a partial record.
+//  3. An APPEND FROM killed half-way is undone at the next USE (datafile/recovery.h):
+//     the file goes back to its old size, never left with a partial record. One
+//     whose records cannot be flushed at the end, or whose intent record cannot
+//     be removed (it would undo them later), is cut back at once and says so.
 //  4. Nothing is converted: a matched field receives the first destination-size
 //     bytes of the source field, zero bytes where the source field is shorter.
 #include "records/record_transfer.h"
@@ -26,7 +28,7 @@
 #include "datafile/current.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
-#include "datafile/rewrite.h"
+#include "datafile/recovery.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "records/conventions.h"
@@ -363,8 +365,14 @@ void copy_records(condition::Condition& condition) {
       pending = 0;
       return is_written ? Step::next : Step::fail;
     });
-    if (!is_written || !write_block(pending)) return;
+    if (!is_written) return;
+    write_block(pending);
   }
+}
+
+// Cuts the file in use back to size and flushes the cut.
+void cut_back(int64_t size) {
+  platform::truncate_file(current.data_file, size);
   platform::flush_file(current.data_file);
 }
 
@@ -373,6 +381,17 @@ void copy_records(condition::Condition& condition) {
 int64_t transfer_block_records(int record_length) {
   int64_t steps = block_bytes / record_length / progress_step;
   return (steps > 0 ? steps : 1) * progress_step;
+}
+
+bool end_append(int64_t old_size, bool is_kept) {
+  bool is_flushed = is_kept && platform::flush_file(current.data_file);
+  if (!is_flushed) cut_back(old_size);  // while the intent record still guards the cut
+  if (!datafile::end_append_intent() && is_flushed) {
+    cut_back(old_size);
+    is_flushed = false;
+  }
+  if (is_kept && !is_flushed) fail(cat("Cannot write file ", current.data_name, "...."));
+  return is_flushed;
 }
 
 bool require_whole_records() {
@@ -394,7 +413,8 @@ void record_transfer() {
   transfer.appended = 0;
   // A kill before the last block is flushed is undone at the next USE, back to
   // the records there were: the intent record holds the old size.
-  if (!datafile::begin_append_intent(current.data_name, datafile::data_size())) {
+  const int64_t old_size = datafile::data_size();
+  if (!datafile::begin_append_intent(current.data_name, old_size)) {
     platform::close_file(transfer.source_file);
     return;
   }
@@ -402,7 +422,8 @@ void record_transfer() {
   condition::Condition condition;
   if (prepare_transfer_condition(condition)) copy_records(condition);
   platform::close_file(transfer.source_file);
-  datafile::end_append_intent();
+  // The records written before a failure stay, as any write in place does.
+  if (!end_append(old_size, true)) transfer.appended = 0;
   // Step 10: the file in use as it was, with the records added, positioned at its
   // first record; the count is written after the refresh, which clears the window.
   datafile::set_data_position(0);

@@ -21,6 +21,14 @@ int64_t transfer_block_records(int record_length);
 // misread. "File NAME ends in a partial record...." when the file in use has one.
 bool require_whole_records();
 
+// The end of an APPEND FROM that wrote records after old_size, its intent record
+// in place: with is_kept they are flushed; else, or when the flush fails, the file
+// in use is cut back to old_size. Then the intent record goes; where it cannot
+// (it would undo the records at the next USE) the file is cut back too. False
+// when the records are not kept; a failure of the end itself is told ("Cannot
+// write file NAME....").
+bool end_append(int64_t old_size, bool is_kept);
+
 // A progress or total line of a transfer: "N Records added", "N Records copied".
 void show_count(int64_t count, std::string_view what);
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "datafile/open_file.h"
-#include "datafile/rewrite.h"
+#include "datafile/recovery.h"
 #include "platform/files.h"
 #include "records/commands.h"
 #include "records/conventions.h"

@@ -15,6 +15,7 @@
 #include "cmdline/message.h"
 #include "data_fixture.h"
 #include "datafile/open_file.h"
+#include "datafile/recovery.h"
 #include "datafile/rewrite.h"
 
 namespace {
@@ -311,6 +312,7 @@ TEST_F(CommitSetTest, TemporariesOfAKilledKovaGoAtTheNextRecovery) {
 
 TEST_F(CommitSetTest, AnInterruptedAppendIsCutBackToItsOldSize) {
   ASSERT_TRUE(dir.write_file("T.DAT", "abc"));
+  ASSERT_TRUE(dir.write_file("T.str", old_structure));  // whole records of one byte
   ASSERT_TRUE(datafile::begin_append_intent(dir.file("T.DAT"), 3));
   platform::File file;
   ASSERT_TRUE(platform::open_file(dir.file("T.DAT"), platform::OpenMode::read_write, file));
@@ -324,7 +326,7 @@ TEST_F(CommitSetTest, AnInterruptedAppendIsCutBackToItsOldSize) {
   ASSERT_TRUE(dir.write_file(".T.DAT.kova-intent", intent));
   datafile::recover_file(dir.file("T.DAT"));
   EXPECT_EQ(dir.read_file("T.DAT"), "abc");
-  EXPECT_EQ(entries(), std::set<std::string>{"T.DAT"});
+  EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.str"}));
   EXPECT_EQ(lines().back(), " An interrupted APPEND FROM into " + dir.file("T.DAT") + " was undone....");
   // Killed after a long copy reserved its room past the end, before its first
   // byte: the size is the old one, and the room is given back too.
@@ -380,6 +382,10 @@ TEST_F(CommitSetTest, ARecordThatDoesNotFitTheFileChangesNothing) {
       {"copied from another directory", "kova intent\nF #/T.DAT\nT #/.T.DAT.AB12CD\nS \nB \nend\n"},
       {"garbage", "\x7f" "ELF\x02\x01\n\n\n"},
       {"an unknown line", "kova intent\nX @/T.DAT\nend\n"},
+      // A record is put in place whole: one without its end was damaged after.
+      {"a change without its end", "kova intent\nF @/T.DAT\nT @/.T.DAT.AB12CD\nS \nB \n"},
+      {"an append without its end", "kova intent\nA @/T.DAT\nZ 0\n"},
+      {"an old size past the end of the file", "kova intent\nA @/T.DAT\nZ 12\nend\n"},
   };
   std::filesystem::create_directory(dir.file("elsewhere"));
   for (const Case& c : cases) {
@@ -402,11 +408,12 @@ TEST_F(CommitSetTest, ARecordThatDoesNotFitTheFileChangesNothing) {
     EXPECT_EQ(dir.read_file(".T.DAT.AB12CD"), "a temporary");
     EXPECT_EQ(dir.read_file("elsewhere/victim"), "precious");
     EXPECT_EQ(entries(), before);
-    ASSERT_FALSE(lines().empty());
-    EXPECT_EQ(lines().back(), " The record " + dir.file(".T.DAT.kova-intent") + " does not fit " + dir.file("T.DAT") +
-                                  ": nothing was changed....");
+    // Every row is tried, whatever an earlier one found.
+    EXPECT_EQ(lines().empty() ? std::string() : lines().back(),
+              " The record " + dir.file(".T.DAT.kova-intent") + " does not fit " + dir.file("T.DAT") +
+                  ": nothing was changed....");
     // The data file still opens as it was.
-    ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
+    EXPECT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
     EXPECT_EQ(datafile::record_count(), static_cast<int64_t>(old_data.size()));
     datafile::file_closing();
   }

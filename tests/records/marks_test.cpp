@@ -106,6 +106,31 @@ TEST_F(Marks, AFailedMarkListWriteLeavesThePosition) {
   EXPECT_EQ(run("COUNT FOR (*)\n"), Lines{"1 records."});
 }
 
+// A data file reached through a symbolic link keeps its one mark list beside the
+// file the link points to, whichever name marks its records and whichever packs.
+TEST_F(Marks, ALinkedDataFileHasOneMarkList) {
+  std::filesystem::create_directory(dir.file("real"));
+  std::filesystem::create_directory(dir.file("work"));
+  for (const char* name : {"alltypes.dat", "alltypes.str"}) {
+    std::filesystem::rename(dir.file(name), dir.file(std::string("real/") + name));
+    std::filesystem::create_symlink(std::string("../real/") + name, dir.file(std::string("work/") + name));
+  }
+  const Lines marked_counted_packed = {" 1 records marked...", "1 records.", " 1 records removed..."};
+  struct Link {
+    const char* marking;
+    const char* packing;
+  } links[] = {{"WORK/ALLTYPES", "REAL/ALLTYPES"}, {"REAL/ALLTYPES", "WORK/ALLTYPES"}};
+  for (const Link& link : links) {
+    SCOPED_TRACE(std::string("marked through ") + link.marking);
+    ASSERT_TRUE(dir.write_file("real/alltypes.dat", records_fixture::alltypes_files().data));
+    std::string input = std::string("USE ") + link.marking + "\nDELETE FOR (CODE=7)\nUSE " + link.packing +
+                        "\nCOUNT FOR (*)\nPACK\n";
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), input), marked_counted_packed);
+    EXPECT_EQ(dir.read_file("real/alltypes.mrk"), "");
+    EXPECT_FALSE(platform::file_exists(dir.file("work/alltypes.mrk")));
+  }
+}
+
 TEST_F(Marks, RecallKeepsTheOtherEntriesInTheirOrder) {
   ASSERT_TRUE(dir.write_file("alltypes.mrk", fixture::mark_bytes({7, 99, 2, 5, 3})));
   // CODE<5: records 1, 4, 5, 6 and 7, of which 7 and 5 are marked.
