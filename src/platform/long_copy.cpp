@@ -84,10 +84,11 @@ int64_t copy_in_pieces(File& from, int64_t from_at, File& to, int64_t to_at, int
 // at once cost less than one at a time, and a full disk is found before anything
 // is copied. The size stays; room past the end is given back by any cut of the
 // file (truncate_file), which every caller of a failed copy makes. A file system
-// without it (or an interrupted call) copies without a reservation.
+// without it (or an interrupted call) copies without a reservation; any other
+// failure (no room, a disk error) fails the copy before its first byte.
 bool reserve_room(File& file, int64_t position, int64_t count) {
   if (fallocate(file.descriptor, FALLOC_FL_KEEP_SIZE, position, count) == 0) return true;
-  return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
+  return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL || errno == EINTR;
 }
 
 // The reservation past what was copied, when the source ended first.

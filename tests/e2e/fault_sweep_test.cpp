@@ -63,6 +63,10 @@ const Files fixture = {
     {"OUT.str", datafile::structure_file_bytes(other_fields)},
     {"OUT.mrk", marks({2})},
     {"SRC.DAT", records(7, 4)},
+    // Past the length from which a copy reserves its room and starts the disk
+    // writing each piece (platform::writeback_bytes), by one record.
+    {"LONG.DAT", records(1, (4 << 20) / 16 + 1)},
+    {"LONG.str", datafile::structure_file_bytes(fields)},
     {"SRC.str", datafile::structure_file_bytes(fields)},
     {"SRC.CSV", "N,K,S\r\n7,3,seven\r\n8,1,eight\r\n"},
     {"EXP.CSV", "an old export\r\n"},
@@ -204,6 +208,8 @@ TEST_F(FaultSweep, SortCopyAndTotalOntoAnExistingNameWithAMarkList) {
 TEST_F(FaultSweep, SortAndCopyOntoANewName) {
   for (const char* command : {"SORT TO NEW ON S", "COPY TO NEW"})
     sweep({command, data_file, std::string("USE F\n") + command + "\n", {"NEW.DAT", "NEW.str"}, "USE NEW\n"});
+  sweep({"COPY TO NEW of a long file", {"LONG.DAT", "LONG.str"}, "USE LONG\nCOPY TO NEW\n", {"NEW.DAT", "NEW.str"},
+         "USE NEW\n"});
 }
 
 TEST_F(FaultSweep, ModifyStructureWithItsBackups) {
@@ -213,6 +219,8 @@ TEST_F(FaultSweep, ModifyStructureWithItsBackups) {
 
 TEST_F(FaultSweep, AppendFrom) {
   sweep({"APPEND FROM", with(data_file, {"SRC.DAT", "SRC.str"}), "USE F\nAPPEND FROM SRC\n", {"F.DAT"}, "USE F\n"});
+  sweep({"APPEND FROM a long file", with(data_file, {"LONG.DAT", "LONG.str"}), "USE F\nAPPEND FROM LONG\n", {"F.DAT"},
+         "USE F\n"});
   sweep({"APPEND FROM CSV", with(data_file, {"SRC.CSV"}), "USE F\nAPPEND FROM SRC CSV\n", {"F.DAT"}, "USE F\n"});
 }
 
