@@ -10,7 +10,10 @@ void message(std::string_view text) {
   int colour = platform::highlight_colour();
   platform::text_colour(colour);
   // The first "?" is written blinking where it falls, on whichever row a long
-  // message has reached by then; the rest is steady.
+  // message has reached by then; the rest is steady. A message quotes what was
+  // typed or stored, texts of the data code page, so it shows in that page; kova's
+  // own words are ASCII, the same in every page.
+  platform::data_text_begin();
   size_t question = text.find('?');
   if (question == std::string_view::npos) {
     platform::write(text);
@@ -21,6 +24,7 @@ void message(std::string_view text) {
     platform::text_colour(colour);
     platform::write(text.substr(question + 1));
   }
+  platform::data_text_end();
   platform::write_char(7);
   platform::new_line();
   platform::text_colour(platform::colours.ink);

@@ -27,10 +27,17 @@ constexpr KnownPage known_pages[] = {{437, "IBM437"},   {850, "IBM850"},   {852,
 
 struct DataPage {
   int number = 0;
-  std::array<char32_t, 256> characters{};
-  std::array<std::string, 256> utf8;
+  std::array<char32_t, 256> characters{};  // as exchanged: an undefined byte's C1 stand-in
+  std::array<std::string, 256> utf8;       // the same, in UTF-8
+  std::array<char32_t, 256> glyphs{};      // as shown: an undefined byte is U+FFFD
+  std::array<std::string, 256> glyph_utf8;
   std::unordered_map<char32_t, uint8_t> bytes;
 };
+
+// What a byte the page leaves undefined shows as: one visible mark for all of
+// them, never the C1 control its stand-in is (U+009D would start a terminal's
+// operating-system command).
+constexpr char32_t undefined_glyph = U'\uFFFD';
 
 // The number of the page in force. Its tables are made when first asked for, so
 // that a start that shows no stored text builds none.
@@ -91,14 +98,19 @@ bool build_page(const KnownPage& known, DataPage& built) {
   for (int byte = 0; byte < 256; ++byte)
     if (defined[byte]) built.bytes.emplace(built.characters[byte], static_cast<uint8_t>(byte));
   for (int byte = 0; byte < 256; ++byte) {
+    built.glyphs[byte] = defined[byte] ? built.characters[byte] : undefined_glyph;
     if (!defined[byte]) {
-      // An undefined byte stands for the C1 control of its number, when that is free.
-      char32_t stand_in = byte >= 0x80 && byte < 0xA0 ? static_cast<char32_t>(byte) : U'\uFFFD';
+      // An undefined byte is exchanged as the C1 control of its number, when that
+      // is free: a CSV file carries it and gives it back, and no character the page
+      // defines can be mistaken for it.
+      char32_t stand_in = byte >= 0x80 && byte < 0xA0 ? static_cast<char32_t>(byte) : undefined_glyph;
       built.characters[byte] = stand_in;
-      if (stand_in != U'\uFFFD') built.bytes.emplace(stand_in, static_cast<uint8_t>(byte));
+      if (stand_in != undefined_glyph) built.bytes.emplace(stand_in, static_cast<uint8_t>(byte));
     }
     built.utf8[byte].clear();
     append_utf8(built.utf8[byte], built.characters[byte]);
+    built.glyph_utf8[byte].clear();
+    append_utf8(built.glyph_utf8[byte], built.glyphs[byte]);
   }
   return true;
 }
@@ -158,12 +170,14 @@ bool is_data_character(char32_t character) {
          unicode_to_data(character, byte);
 }
 
-std::string_view data_glyph_utf8(uint8_t byte) { return data_page().utf8[byte]; }
+char32_t data_glyph(uint8_t byte) { return data_page().glyphs[byte]; }
+
+std::string_view data_glyph_utf8(uint8_t byte) { return data_page().glyph_utf8[byte]; }
 
 bool is_typed_byte(uint8_t code) {
   if (code < 128) return code >= 31 && code <= 126;
-  char32_t character = data_to_unicode(code);
-  return !(character >= 0x80 && character < 0xA0) && character != U'\uFFFD';
+  char32_t character = data_glyph(code);
+  return !(character >= 0x80 && character < 0xA0) && character != undefined_glyph;
 }
 
 std::string data_text_to_utf8(std::string_view bytes) {

@@ -3,8 +3,9 @@
 // code page that KOVA_CODEPAGE names (437 when it is not set). The tables come
 // from the C library's iconv (437 from kova's own table of that page, the same
 // characters), built once when the page is chosen. A byte the page leaves
-// undefined stands for the C1 control of its number, so every byte has a text
-// and reads back.
+// undefined is exchanged (CSV) as the C1 control of its number, so every byte has
+// a text and reads back, and shown (screen, stream output) as U+FFFD, so that no
+// stored byte reaches a terminal as a control.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,21 +24,25 @@ bool select_data_code_page(int number);
 bool data_code_page_from_environment(std::string& problem);
 int data_code_page();
 
-// The character a stored byte stands for.
+// The character a stored byte stands for in exchange (CSV): an undefined byte's
+// C1 stand-in.
 char32_t data_to_unicode(uint8_t byte);
+// The character a stored byte shows as: U+FFFD for an undefined byte.
+char32_t data_glyph(uint8_t byte);
 // The byte of a character in the data code page; false when the page has none.
 bool unicode_to_data(char32_t character, uint8_t& byte);
 // Does the data code page hold a character that is typed as text (not a control)?
 bool is_data_character(char32_t character);
 
-// The UTF-8 form of a stored byte.
+// The UTF-8 form of what a stored byte shows as.
 std::string_view data_glyph_utf8(uint8_t byte);
 
 // May a key code be typed into a text? Codes 31-126, and the bytes above 127 that
 // stand for a character of the data code page (not a C1 control).
 bool is_typed_byte(uint8_t code);
 
-// Stored bytes as UTF-8.
+// Stored bytes as UTF-8 for exchange (CSV), every byte given back by
+// utf8_to_data_text.
 std::string data_text_to_utf8(std::string_view bytes);
 
 enum class TextFault { none, invalid_utf8, not_in_code_page };

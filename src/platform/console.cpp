@@ -221,7 +221,7 @@ bool is_direct_line(std::string_view bytes, bool& is_ascii) {
 }  // namespace
 
 char32_t cell_character(const Cell& cell) {
-  return cell.is_data && cell.character >= 128 ? data_to_unicode(cell.character)
+  return cell.is_data && cell.character >= 128 ? data_glyph(cell.character)
                                                : cp437_to_unicode(cell.character);
 }
 

@@ -5,8 +5,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/console.h"
@@ -65,6 +67,46 @@ TEST_F(CodePage, EveryByteReadsBack) {
   EXPECT_EQ(platform::data_to_unicode(0x81), U'\u0081');
   EXPECT_FALSE(platform::is_typed_byte(0x81));  // no character to type there
   EXPECT_TRUE(platform::is_typed_byte(0x80));
+}
+
+// No stored byte shows as a control: the bytes a page leaves undefined show as
+// U+FFFD on the screen and in the stream lines, and are exchanged as the C1
+// control of their number (which CSV carries back).
+TEST_F(CodePage, UndefinedBytesShowAsOneVisibleMark) {
+  struct Case {
+    int page;
+    std::vector<uint8_t> undefined;
+  } cases[] = {
+      {1252, {0x81, 0x8D, 0x8F, 0x90, 0x9D}},
+      {1250, {0x81, 0x83, 0x88, 0x90, 0x98}},
+      {1251, {0x98}},
+      {437, {}}, {850, {}}, {852, {}}, {866, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(platform::select_data_code_page(c.page)) << c.page;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      const uint8_t code = static_cast<uint8_t>(byte);
+      const bool is_undefined = std::find(c.undefined.begin(), c.undefined.end(), code) != c.undefined.end();
+      const char32_t glyph = platform::data_glyph(code);
+      EXPECT_FALSE(glyph >= 0x80 && glyph < 0xA0) << c.page << " " << byte;
+      EXPECT_EQ(glyph == U'\uFFFD', is_undefined) << c.page << " " << byte;
+      EXPECT_EQ(platform::data_glyph_utf8(code), is_undefined ? "\uFFFD" : platform::data_text_to_utf8(std::string(1, static_cast<char>(code))))
+          << c.page << " " << byte;
+      if (is_undefined) EXPECT_EQ(platform::data_to_unicode(code), static_cast<char32_t>(byte)) << c.page << " " << byte;
+    }
+  }
+  // Written as data on the console: the mark, in the cells and in the stream line.
+  vc::reset();
+  vc::set_stream(true);
+  platform::console_start();
+  ASSERT_TRUE(platform::select_data_code_page(1252));
+  platform::data_text_begin();
+  platform::write("A\x81\x9D\x80\xE9");
+  platform::data_text_end();
+  EXPECT_EQ(platform::cell_character(platform::read_cell(1, 2)), U'\uFFFD');
+  EXPECT_EQ(vc::row_text(1), "A\uFFFD\uFFFD€é");
+  platform::new_line();
+  EXPECT_EQ(vc::lines(), std::vector<std::string>{"A\uFFFD\uFFFD€é"});
 }
 
 // The 437 data page is kova's own table of the page (no converter to load at

@@ -3,6 +3,7 @@
 // record form, CSV import), and what 852 lacks refused with nothing stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ TEST_F(Page852, TextsAreListedAndExportedDecoded) {
   EXPECT_EQ(lines, (Lines{"         NAME        QTY", "      1  měr           1", "      2  ăř            2",
                           "ăř", " 2 records copied...."}));
   EXPECT_EQ(dir.read_file("OUT.CSV"), "NAME,QTY\r\nměr,1\r\năř,2\r\n");
+}
+
+// A message quotes what was typed or stored in the data page too.
+TEST_F(Page852, MessagesQuoteTextsInTheDataPage) {
+  Lines lines = session_in(dir.path(), "USE ROM\n? 'ě'*2\nCOUNT FOR (NAME+'ă'=1)\n").lines;
+  EXPECT_EQ(lines, (Lines{" Unknown identifier...(See 'ě')", " Types of operands missmatch...(see měră,1)..."}));
 }
 
 std::string screen_at_end_of_input() {
@@ -79,6 +86,85 @@ TEST_F(Page852, WhatThePageLacksIsRefusedAndNothingIsStored) {
   // In the record form the refused line is the field's: the next line is its value.
   result = session_in(dir.path(), "USE ROM\nAPPEND\nñ\nok\n5\n");
   EXPECT_EQ(record(3).substr(0, 3), "\x02ok");
+}
+
+// {===== bytes a page leaves undefined
+
+// The code points of a UTF-8 text (the stream lines are UTF-8).
+std::vector<char32_t> code_points(const std::string& utf8) {
+  std::vector<char32_t> points;
+  for (size_t at = 0; at < utf8.size();) {
+    const uint8_t lead = static_cast<uint8_t>(utf8[at]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && at + k < utf8.size(); ++k) point = point << 6 | (utf8[at + k] & 0x3F);
+    points.push_back(point);
+    at += length;
+  }
+  return points;
+}
+
+bool is_control(char32_t point) { return point < 0x20 || (point >= 0x7F && point < 0xA0); }
+
+// Bytes 1-255 in two text fields, under each page: nothing kova writes (LIST,
+// DISPLAY, "?", a message quoting a stored text) holds a control character, a
+// byte the page leaves undefined is one U+FFFD, and the CSV export carries every
+// byte (an undefined one as the C1 control of its number) back into a copy.
+TEST(UndefinedBytes, NoControlReachesTheStreamAndCsvGivesEveryByteBack) {
+  const std::vector<datafile::FieldSpec> all_bytes = {{"LOW", 'S', 128}, {"HIGH", 'S', 129}};
+  std::string low, high;
+  for (int byte = 1; byte < 128; ++byte) low += static_cast<char>(byte);
+  for (int byte = 128; byte < 256; ++byte) high += static_cast<char>(byte);
+  struct Case {
+    int page;
+    std::vector<uint8_t> undefined;
+  } cases[] = {
+      {1252, {0x81, 0x8D, 0x8F, 0x90, 0x9D}}, {1250, {0x81, 0x83, 0x88, 0x90, 0x98}}, {1251, {0x98}},
+      {437, {}}, {852, {}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(platform::select_data_code_page(c.page)) << c.page;
+    support::TempDir dir;
+    write_data_file(dir, "T", all_bytes, {{low, high}});
+    write_data_file(dir, "BACK", all_bytes, {});
+    Lines lines = session_in(dir.path(), "USE T\nLIST\nGO 1\nDISPLAY\n? HIGH\n? LOW\nLIST FOR (HIGH+'x'=1) FIELD LOW\n"
+                                         "COPY TO OUT CSV\nUSE BACK\nAPPEND FROM OUT CSV\n")
+                      .lines;
+    ASSERT_EQ(lines.size(), 10u) << c.page;
+    for (const std::string& line : lines)
+      for (char32_t point : code_points(line)) EXPECT_FALSE(is_control(point)) << c.page << ": " << line;
+    const std::vector<char32_t> shown = code_points(lines[4]);  // ? HIGH
+    ASSERT_EQ(shown.size(), 128u) << c.page;
+    for (int k = 0; k < 128; ++k) {
+      const bool is_undefined = std::count(c.undefined.begin(), c.undefined.end(), 128 + k) > 0;
+      EXPECT_EQ(shown[k] == U'\uFFFD', is_undefined) << c.page << " byte " << 128 + k;
+    }
+    EXPECT_NE(lines[7].find("missmatch"), std::string::npos) << c.page;
+    std::string csv = dir.read_file("OUT.CSV");
+    for (uint8_t byte : c.undefined)
+      EXPECT_NE(csv.find(std::string("\xC2") + static_cast<char>(byte)), std::string::npos) << c.page << " " << int(byte);
+    EXPECT_EQ(lines.back(), " 1 Records copied") << c.page;
+    EXPECT_EQ(dir.read_file("BACK.DAT"), dir.read_file("T.DAT")) << c.page;
+  }
+  platform::select_data_code_page(437);
+}
+
+// On the terminal too: under the help window drawn over the listing (F1) and
+// once it is taken away again (Esc).
+TEST(UndefinedBytes, TheScreenShowsTheMarkUnderAndAfterHelp) {
+  ASSERT_TRUE(platform::select_data_code_page(1252));
+  support::TempDir dir;
+  write_data_file(dir, "T", {{"N", 'S', 9}}, {{"x\x81\x9D\xE9y"}});
+  const std::string listed = std::string("\rUSE T\rLIST\r") + std::string("\0;", 2);  // F1
+  for (const std::string& keys : {listed, listed + "\x1b"}) {
+    session_in(dir.path(), keys, false);
+    std::string screen = screen_at_end_of_input();
+    const bool is_help_shown = keys == listed;
+    EXPECT_EQ(screen.find(" KOVA Help ") != std::string::npos, is_help_shown) << screen;
+    EXPECT_NE(screen.find("      1  x\uFFFD\uFFFD"), std::string::npos) << screen;
+    for (char32_t point : code_points(screen)) EXPECT_FALSE(point >= 0x7F && point < 0xA0) << screen;
+  }
+  platform::select_data_code_page(437);
 }
 
 }  // namespace
