@@ -10,7 +10,7 @@ install(TARGETS kova RUNTIME DESTINATION ${KOVA_PROGRAM_DIR} COMPONENT kova)
 install(TARGETS kova_module LIBRARY DESTINATION ${KOVA_PROGRAM_DIR} COMPONENT kova)
 install(TARGETS stocdup nomdup RUNTIME DESTINATION bin COMPONENT kova)
 install(FILES ${KOVA_MAN_PAGES} DESTINATION share/man/man1 COMPONENT kova)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/kova COMPONENT kova)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/copyright DESTINATION share/doc/kova COMPONENT kova)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/example_data/ DESTINATION share/doc/kova/examples COMPONENT kova)
 
 # The link is made at install time and added to the manifest (whose paths, like

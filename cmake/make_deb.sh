@@ -15,10 +15,6 @@ stage="$work/kova_${version}_${arch}"
 
 DESTDIR="$stage" cmake --install "$build" --prefix /usr --component kova --strip > /dev/null
 gzip -9n "$stage"/usr/share/man/man1/*.1
-cat > "$stage/usr/share/doc/kova/copyright" <<TEXT
-kova $version: a full-screen command interpreter for Pascal typed data files,
-with the checkers stocdup and nomdup. Written by the kova developers.
-TEXT
 
 # dpkg-shlibdeps reads the package names from a debian/control of its own.
 mkdir -p "$work/debian"

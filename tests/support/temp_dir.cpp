@@ -61,8 +61,10 @@ bool TempDir::write_file(std::string_view name, std::string_view bytes) const {
   return static_cast<bool>(out);
 }
 
-std::string TempDir::read_file(std::string_view name) const {
-  std::ifstream in(file(name), std::ios::binary);
+std::string TempDir::read_file(std::string_view name) const { return support::read_file(file(name)); }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -26,6 +26,9 @@ class TempDir {
   std::string path_;
 };
 
+// The bytes of the file at path, empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // Does the file at path take more pages of the disk than its bytes need (room
 // reserved past its end and not given back)? False when it cannot be looked at.
 bool holds_room_past_end(const std::string& path);
