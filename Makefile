@@ -1,13 +1,21 @@
 # kova: `make run` builds and starts kova in examples/, `make test` builds and runs
-# every test. Both install what a fresh Debian machine lacks when run as root.
+# every test. Each target installs the Debian packages it needs that the machine
+# lacks when run as root, and otherwise names them: building needs BUILD_PACKAGES;
+# the tests and the sanitizer run TEST_PACKAGES besides, the benchmarks
+# BENCH_PACKAGES and the Debian package DEB_PACKAGES. `make deps` installs them all.
 # `make install` puts kova under $(DESTDIR)$(PREFIX), `make uninstall` removes it.
 BUILD ?= build
 PREFIX ?= /usr/local
 DESTDIR ?=
 # The files of the last `make install`, for `make uninstall`.
 MANIFEST ?= $(BUILD)/installed_files.txt
-PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev googletest libgtest-dev \
-           libbenchmark-dev tmux fp-compiler sqlite3 groff-base mandoc dpkg-dev python3
+BUILD_PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev
+# GoogleTest; tmux for the terminal tests, Free Pascal for the files Pascal programs
+# write, groff and mandoc for the man pages, dpkg-dev for the package, python3 for
+# CSV files other programs write.
+TEST_PACKAGES = googletest libgtest-dev tmux fp-compiler groff-base mandoc dpkg-dev python3
+BENCH_PACKAGES = libbenchmark-dev sqlite3
+DEB_PACKAGES = dpkg-dev
 # Builds use up to 8 cores; tests run 4 at a time, since the terminal tests wait on tmux.
 JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 8 ? 8 : $$1)}')
 TEST_JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 4 ? 4 : $$1)}')
@@ -19,12 +27,14 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build run test bench compare progress-bench deps clean install uninstall deb
+.PHONY: all build run test bench compare progress-bench deps clean install uninstall deb \
+        build-deps test-deps bench-deps deb-deps
 
 all: build
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# $(call need,PACKAGES): installs those of PACKAGES the machine lacks, or names them.
+define need
+@missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
@@ -35,11 +45,23 @@ deps:
 	    echo "please install these Debian packages:$$missing"; exit 1; \
 	  fi; \
 	fi
+endef
+
+build-deps:
+	$(call need,$(BUILD_PACKAGES))
+test-deps:
+	$(call need,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+bench-deps:
+	$(call need,$(BUILD_PACKAGES) $(BENCH_PACKAGES))
+deb-deps:
+	$(call need,$(BUILD_PACKAGES) $(DEB_PACKAGES))
+deps:
+	$(call need,$(sort $(BUILD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES) $(DEB_PACKAGES)))
 
 $(BUILD)/build.ninja: CMakeLists.txt
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_WERROR=$(WERROR)
 
-build: deps $(BUILD)/build.ninja
+build: build-deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -48,44 +70,48 @@ run: build
 	  (cd examples && ../$(BUILD)/make_examples); fi
 	cd examples && ../$(BUILD)/kova
 
-test: build
+# A tree first built without GoogleTest is switched to building the tests.
+test: test-deps $(BUILD)/build.ninja
+	@grep -q '^KOVA_TESTS:BOOL=ON$$' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DKOVA_TESTS=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Builds kova and its tests with the sanitizers and runs the whole suite under them.
 .PHONY: sanitize
-sanitize: deps
+sanitize: test-deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKOVA_SANITIZE=ON -DKOVA_WERROR=$(WERROR)
+	  -DKOVA_SANITIZE=ON -DKOVA_TESTS=ON -DKOVA_WERROR=$(WERROR)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(TEST_JOBS)
 
-bench: deps
+bench: bench-deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench_*; do if [ -x $$b ]; then echo "== $$b"; $$b; fi; done
 
 # kova against sqlite3, mawk, coreutils and a plain mmap loop on N records.
 N ?= 1000000
-compare: deps
+compare: bench-deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
 	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/compare.sh $(N)
 
 # What showing the progress of long work costs: a filter run against a terminal run.
 PROGRESS_N ?= 8000000
-progress-bench: deps
+progress-bench: bench-deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
 	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/progress.sh $(PROGRESS_N)
 
-# The Debian package: the layout of `make install PREFIX=/usr`, built with dpkg-deb.
-deb: build
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	cmake/make_deb.sh $(BUILD) $(BUILD)
+# The Debian package, built in a tree of its own with Debian's hardening flags: the
+# layout of `make install PREFIX=/usr`, into $(BUILD)/ (cmake/make_deb.sh).
+deb: deb-deps
+	JOBS=$(JOBS) cmake/make_deb.sh $(BUILD)-deb $(BUILD)
 
 # The prefix is written into the man pages, so the build is configured with it.
-install: build
+# With the build there, installing installs no package: it only configures the
+# prefix and builds what changed.
+install: $(if $(wildcard $(BUILD)/CMakeCache.txt),,build-deps $(BUILD)/build.ninja)
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
@@ -103,4 +129,4 @@ uninstall:
 	rm -f "$(MANIFEST)"
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-deb $(SANITIZE_BUILD)

@@ -1,7 +1,7 @@
 // tests/e2e/install_test.cpp: the installation: `cmake --install` into a temporary
 // DESTDIR, the installed kova run through its bin/ link from another directory,
-// `make uninstall` removing everything the install manifest lists; and the
-// Debian package with the same layout.
+// `make uninstall` removing everything the install manifest lists; and the Debian
+// packages each target of the Makefile installs. (tests/package/ checks the .deb.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include <set>
 #include <sstream>
 
-#include "kova_version.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -66,6 +65,7 @@ TEST(Install, IntoDestdirRunsFromAnotherDirectoryAndUninstalls) {
   EXPECT_EQ(fs::read_symlink(usr + "/bin/kova"), "../lib/kova/kova");
   for (const char* page : {"kova.1", "stocdup.1", "nomdup.1"})
     EXPECT_TRUE(fs::is_regular_file(usr + "/share/man/man1/" + page)) << page;
+  EXPECT_TRUE(fs::is_regular_file(usr + "/share/doc/kova/copyright"));
 
   // The installed kova, started through the link from a directory of its own,
   // finds its module file and works on the installed example data.
@@ -89,39 +89,49 @@ TEST(Install, IntoDestdirRunsFromAnotherDirectoryAndUninstalls) {
   EXPECT_FALSE(fs::exists(usr + "/share/doc/kova"));
 }
 
-TEST(Install, DebianPackage) {
-  support::TempDir out;
-  auto made = run(source_dir + "/cmake/make_deb.sh", {build_dir, out.path()});
-  ASSERT_EQ(made.exit_code, 0) << made.describe();
-  std::string deb = made.stdout_bytes.substr(0, made.stdout_bytes.find('\n'));
-  ASSERT_TRUE(fs::is_regular_file(deb)) << deb;
-
-  auto contents = run("dpkg-deb", {"-c", deb});
-  ASSERT_EQ(contents.exit_code, 0) << contents.describe();
-  for (const char* entry : {"./usr/lib/kova/kova\n", "./usr/lib/kova/kova.ovr\n",
-                            "./usr/bin/kova -> ../lib/kova/kova\n", "./usr/bin/stocdup\n",
-                            "./usr/bin/nomdup\n", "./usr/share/man/man1/kova.1.gz\n",
-                            "./usr/share/man/man1/stocdup.1.gz\n", "./usr/share/man/man1/nomdup.1.gz\n",
-                            "./usr/share/doc/kova/copyright\n", "./usr/share/doc/kova/examples/STOC.DAT\n"})
-    EXPECT_NE(contents.stdout_bytes.find(entry), std::string::npos) << entry << contents.stdout_bytes;
-  std::istringstream lines(contents.stdout_bytes);
-  for (std::string line; std::getline(lines, line);)
-    EXPECT_NE(line.find(" root/root "), std::string::npos) << "owned by root: " << line;
-
-  auto version = run("dpkg-deb", {"-f", deb, "Version"});
-  EXPECT_EQ(version.stdout_bytes, KOVA_VERSION "\n");
-  // ncursesw and the C++ runtime are linked into kova: the C library is what it needs.
-  auto depends = run("dpkg-deb", {"-f", deb, "Depends"});
-  EXPECT_NE(depends.stdout_bytes.find("libc6"), std::string::npos) << depends.stdout_bytes;
-
-  // The packaged programs run from the unpacked tree.
-  support::TempDir root;
-  ASSERT_EQ(run("dpkg-deb", {"-x", deb, root.path()}).exit_code, 0);
-  support::TempDir work;
-  fs::copy(root.file("usr/share/doc/kova/examples"), work.path());
-  auto session = run(root.file("usr/bin/kova"), {}, work.path(), "USE NOM\nCOUNT\n");
-  EXPECT_EQ(session.exit_code, 0) << session.describe();
-  EXPECT_EQ(session.stdout_bytes, "13 records.\n");
+// Which packages each target of the Makefile installs, read from what `make -n`
+// would run: building needs the build tools only, the tests and the benchmarks
+// their own tools besides, and installing from a build that is there runs no
+// package manager at all.
+TEST(Install, MakeTargetsInstallOnlyThePackagesTheyNeed) {
+  struct Case {
+    const char* target;
+    bool build_there;
+    std::vector<std::string> installs, leaves;
+  };
+  const std::vector<std::string> build = {"g++", "libncurses-dev"}, tests = {"googletest", "tmux", "mandoc"},
+                                 bench = {"libbenchmark-dev", "sqlite3"};
+  auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"install", true, {}, join(join(build, tests), bench)},
+      {"install", false, build, join(tests, bench)},
+      {"run", false, build, join(tests, bench)},
+      {"deb", false, join(build, {"dpkg-dev"}), join(tests, bench)},
+      {"test", true, join(build, tests), bench},
+      {"sanitize", true, join(build, tests), bench},
+      {"compare", true, join(build, bench), tests},
+  };
+  for (const Case& c : cases) {
+    std::string tree = c.build_there ? build_dir : build_dir + "/no-such-build";
+    auto plan = run("make", {"-n", "-C", source_dir, c.target, "BUILD=" + tree, "DESTDIR=/nonexistent"});
+    ASSERT_EQ(plan.exit_code, 0) << c.target << ": " << plan.describe();
+    // The package check's loop names the packages: `for p in NAMES; do`.
+    std::set<std::string> named;
+    for (size_t at = plan.stdout_bytes.find("for p in "); at != std::string::npos;
+         at = plan.stdout_bytes.find("for p in ", at + 1)) {
+      std::istringstream names(plan.stdout_bytes.substr(at + 9, plan.stdout_bytes.find(';', at) - at - 9));
+      for (std::string name; names >> name;) named.insert(name);
+    }
+    std::string what = std::string(c.target) + (c.build_there ? " (built)" : " (not built)");
+    if (c.installs.empty()) {
+      EXPECT_EQ(plan.stdout_bytes.find("apt-get"), std::string::npos) << what;
+    }
+    for (const std::string& package : c.installs) EXPECT_TRUE(named.count(package)) << what << ": " << package;
+    for (const std::string& package : c.leaves) EXPECT_FALSE(named.count(package)) << what << ": " << package;
+  }
 }
 
 }  // namespace
