@@ -23,15 +23,14 @@ namespace fs = std::filesystem;
 const std::string source_dir = KOVA_SOURCE_DIR;
 const std::string package_version = KOVA_VERSION "-1";
 
+// Dates are read in UTC; a build may take minutes.
 support::RunResult run(const std::string& program, std::vector<std::string> arguments,
                        const std::string& directory = "", const std::string& input = "") {
-  support::RunOptions options;
-  options.arguments = std::move(arguments);
-  options.directory = directory;
-  options.stdin_bytes = input;
-  options.environment = {"TZ=UTC", "LC_ALL=C"};
-  options.timeout = std::chrono::minutes(10);
-  return support::run_program(program, options);
+  return support::run_program(program, {.arguments = std::move(arguments),
+                                         .directory = directory,
+                                         .stdin_bytes = input,
+                                         .environment = {"TZ=UTC", "LC_ALL=C"},
+                                         .timeout = std::chrono::minutes(10)});
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
