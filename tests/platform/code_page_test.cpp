@@ -92,7 +92,9 @@ TEST_F(CodePage, UndefinedBytesShowAsOneVisibleMark) {
       EXPECT_EQ(glyph == U'\uFFFD', is_undefined) << c.page << " " << byte;
       EXPECT_EQ(platform::data_glyph_utf8(code), is_undefined ? "\uFFFD" : platform::data_text_to_utf8(std::string(1, static_cast<char>(code))))
           << c.page << " " << byte;
-      if (is_undefined) EXPECT_EQ(platform::data_to_unicode(code), static_cast<char32_t>(byte)) << c.page << " " << byte;
+      if (is_undefined) {
+        EXPECT_EQ(platform::data_to_unicode(code), static_cast<char32_t>(byte)) << c.page << " " << byte;
+      }
     }
   }
   // Written as data on the console: the mark, in the cells and in the stream line.
