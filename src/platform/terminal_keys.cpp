@@ -208,10 +208,11 @@ void StreamDecoder::feed(uint8_t byte, std::deque<uint8_t>& codes) {
       push_typed_glyph(cp, codes);
       return;
     }
-    finish(codes);  // not UTF-8 after all: the bytes pass as they are
+    pass_pending(codes);  // not UTF-8 after all: the bytes pass as they are
   }
   bool was_cr = after_cr_;
   after_cr_ = false;
+  is_line_open_ = byte != '\n' && byte != '\r';
   if (byte == '\n') {
     if (!was_cr) codes.push_back(13);
   } else if (byte == '\r') {
@@ -226,9 +227,15 @@ void StreamDecoder::feed(uint8_t byte, std::deque<uint8_t>& codes) {
   }
 }
 
-void StreamDecoder::finish(std::deque<uint8_t>& codes) {
+void StreamDecoder::pass_pending(std::deque<uint8_t>& codes) {
   for (int i = 0; i < pending_count_; ++i) codes.push_back(pending_[i]);
   pending_count_ = 0;
+}
+
+void StreamDecoder::finish(std::deque<uint8_t>& codes) {
+  pass_pending(codes);
+  if (is_line_open_) codes.push_back(13);
+  is_line_open_ = false;
 }
 
 }  // namespace platform

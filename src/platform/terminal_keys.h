@@ -61,14 +61,18 @@ int dos_to_terminal_colour(int dos_colour);
 class StreamDecoder {
  public:
   void feed(uint8_t byte, std::deque<uint8_t>& codes);
-  // End of input: bytes of an unfinished UTF-8 sequence pass as they are.
+  // End of input: bytes of an unfinished UTF-8 sequence pass as they are, and a
+  // last line without its line end gets an Enter (editors and `echo -n` write
+  // such files; the line is meant to run).
   void finish(std::deque<uint8_t>& codes);
 
  private:
+  void pass_pending(std::deque<uint8_t>& codes);
   uint8_t pending_[4] = {};
   int pending_count_ = 0;
   int pending_needed_ = 0;
   bool after_cr_ = false;
+  bool is_line_open_ = false;  // bytes came since the last line end
 };
 
 }  // namespace platform

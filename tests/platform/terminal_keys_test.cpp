@@ -63,13 +63,20 @@ TEST(StreamDecoder, BytesOfStdin) {
       {"a\r\nb\n", {'a', 13, 'b', 13}},    // CR LF is one Enter
       {"\r\r", {13, 13}},
       {"\n\n", {13, 13}},
-      {"M\xC3\xBCller", {'M', 0x81, 'l', 'l', 'e', 'r'}},  // UTF-8 ü
-      {"\xE2\x82\xAC!", {0, 254, '!'}},    // € has no CP437 form: refused
-      {"\xC3(", {0xC3, '('}},              // not UTF-8: the bytes pass
-      {std::string("\0;", 2), {0, 59}},    // an extended key written as bytes
+      {"M\xC3\xBCller\n", {'M', 0x81, 'l', 'l', 'e', 'r', 13}},  // UTF-8 ü
+      {"\xE2\x82\xAC!\n", {0, 254, '!', 13}},    // € has no CP437 form: refused
+      {"\xC3(\n", {0xC3, '(', 13}},              // not UTF-8: the bytes pass
+      {std::string("\0;\n", 3), {0, 59, 13}},    // an extended key written as bytes
       {"QUI\xE2\x99\xAAX\n", {'Q', 'U', 'I', 0, 254, 'X', 13}},  // ♪ is no Enter
-      {"\xE2\x86\x90\xE2\x80\xA2", {0, 254, 0, 254}},         // ← and • are no Esc, Ctrl-G
-      {"\x1b\x08\x16\x07", {27, 8, 22, 7}},             // raw control bytes stay keys
+      {"\xE2\x86\x90\xE2\x80\xA2\n", {0, 254, 0, 254, 13}},   // ← and • are no Esc, Ctrl-G
+      {"\x1b\x08\x16\x07\n", {27, 8, 22, 7, 13}},             // raw control bytes stay keys
+      // The end of input closes a last line that has no line end, and only such a line.
+      {"", {}},
+      {"USE S\nCOUNT", {'U', 'S', 'E', ' ', 'S', 13, 'C', 'O', 'U', 'N', 'T', 13}},
+      {"Y\r", {'Y', 13}},
+      {"\x1b", {27, 13}},
+      {"M\xC3\xBC", {'M', 0x81, 13}},
+      {"M\xC3", {'M', 0xC3, 13}},                 // cut UTF-8: the byte passes, the line ends
   };
   for (const Case& c : cases) {
     std::deque<uint8_t> codes;
