@@ -1,7 +1,8 @@
 // records/use_command.cpp: USE, which closes the file in use and opens another.
 // A missing data file or structure file is created only when the user asks for
 // it, and nothing is created before the structure is saved: answering N, Esc in
-// the structure form or a failure leaves no new file and no file in use.
+// the structure form or a failure leaves no new file and no file in use. A data
+// file that is not a whole number of records is opened with a note saying so.
 #include <string>
 
 #include "datafile/open_file.h"
@@ -34,6 +35,16 @@ bool usable_structure(const std::string& structure_name, datafile::FieldTable& t
   return read == datafile::StructureRead::ok;
 }
 
+// A structure that does not fit its data file shows only as records of garbage;
+// the bytes past the last whole record are the sign of it, told once here. The
+// file is opened all the same: the structure file may be what needs the fix.
+void note_partial_record() {
+  int64_t tail = datafile::data_size() % datafile::current.table.record_length;
+  if (tail == 0) return;
+  cmdline::message(cat("File ", datafile::current.data_name, " has ", std::to_string(tail),
+                       " bytes after its last whole record: is the structure right?...."));
+}
+
 }  // namespace
 
 void use_command() {
@@ -56,7 +67,7 @@ void use_command() {
   // An entry that appeared while the form was open is not replaced.
   if (!write_new_files({has_data ? "" : data_name}, {has_structure ? "" : structure_name}, table))
     return;
-  datafile::open_current_file(data_name, structure_name);
+  if (datafile::open_current_file(data_name, structure_name)) note_partial_record();
 }
 
 }  // namespace records

@@ -316,7 +316,8 @@ TEST_F(Commands, AFileEndingInAPartialRecordGetsNoRecordAppended) {
   source(1);
   files.data("DST", std::string(18, '\0') + "xy");  // one record and two bytes
   std::string partial = " File " + dir.file("DST.DAT") + " ends in a partial record....";
-  EXPECT_EQ(run("USE DST\nAPPEND\nAPPEND FROM SRC\n"), (Lines{partial, partial}));
+  std::string note = " File " + dir.file("DST.DAT") + " has 2 bytes after its last whole record: is the structure right?....";
+  EXPECT_EQ(run("USE DST\nAPPEND\nAPPEND FROM SRC\n"), (Lines{note, partial, partial}));
   EXPECT_EQ(dst().size(), 20u);
 }
 

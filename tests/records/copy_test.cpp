@@ -85,11 +85,12 @@ TEST_F(Copy, ToCopiesTheSelectedRecordsAndFieldsRepacked) {
 TEST_F(Copy, ToOfWholeRecordsCopiesTheirBytes) {
   const std::string records = record_bytes(t_fields, t_rows);
   ASSERT_TRUE(dir.write_file("T.DAT", records + "xyz"));
+  const std::string note = " File " + dir.file("T.DAT") + " has 3 bytes after its last whole record: is the structure right?....";
   EXPECT_EQ(run("GO 2\nCOPY TO C NEXT 1 FIELD NAME,QTY,PRICE,CODE\nDISPLAY FIELD NAME\n"),
-            (Lines{" 1 records copied....", "         NAME", "      3  washer"}));
+            (Lines{note, " 1 records copied....", "         NAME", "      3  washer"}));
   EXPECT_EQ(dir.read_file("C.DAT"), records.substr(17, 17));
   platform::remove_file(dir.file("C.DAT"));
-  EXPECT_EQ(run("GO 2\nCOPY TO C\nDISPLAY\n"), (Lines{" 3 records copied....", " End of file...."}));
+  EXPECT_EQ(run("GO 2\nCOPY TO C\nDISPLAY\n"), (Lines{note, " 3 records copied....", " End of file...."}));
   EXPECT_EQ(dir.read_file("C.DAT"), records);
   platform::remove_file(dir.file("C.DAT"));
   platform::remove_file(dir.file("C.str"));
@@ -97,7 +98,7 @@ TEST_F(Copy, ToOfWholeRecordsCopiesTheirBytes) {
   platform::fail_write_after(1);
   Lines lines = run("GO 2\nCOPY TO C\nDISPLAY FIELD NAME\n");
   platform::clear_file_faults();
-  EXPECT_EQ(lines, (Lines{" Cannot write file " + dir.file("C.DAT") + "....", "         NAME", "      2  nut"}));
+  EXPECT_EQ(lines, (Lines{note, " Cannot write file " + dir.file("C.DAT") + "....", "         NAME", "      2  nut"}));
   EXPECT_EQ(entries(), before);
 }
 

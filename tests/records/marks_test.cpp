@@ -166,10 +166,11 @@ TEST_F(Marks, PackEdges) {
   // short of a record at the end are kept as they are.
   ASSERT_TRUE(dir.write_file("alltypes.dat", original + "xy"));
   ASSERT_TRUE(dir.write_file("alltypes.mrk", fixture::mark_bytes({99, 1}) + "\x07"));
-  EXPECT_EQ(run("PACK\n"), Lines{" 1 records removed..."});
+  const std::string note = " File " + dir.file("alltypes.dat") + " has 2 bytes after its last whole record: is the structure right?....";
+  EXPECT_EQ(run("PACK\n"), (Lines{note, " 1 records removed..."}));
   EXPECT_EQ(dir.read_file("alltypes.dat"), original.substr(27) + "xy");
   EXPECT_EQ(dir.read_file("alltypes.mrk"), "");
-  EXPECT_EQ(run("PACK ALL\nPACK X\n"), (Lines{" Sintax does not require \"ALL\"...", " Sintax error..( see X..."}));
+  EXPECT_EQ(run("PACK ALL\nPACK X\n"), (Lines{note, " Sintax does not require \"ALL\"...", " Sintax error..( see X..."}));
 }
 
 TEST_F(Marks, ClausesTheyRefuse) {
@@ -279,7 +280,8 @@ TEST_F(PackFaults, MarksReadWindowByWindowGiveTheSameFile) {
   datafile::mark_window_records = 7;
   Lines lines = records_fixture::stream_lines(dir.path(), "USE NUMBERED\nPACK\n");
   datafile::mark_window_records = window;
-  EXPECT_EQ(lines, Lines{" " + std::to_string(removed) + " records removed..."});
+  EXPECT_EQ(lines, (Lines{" File " + dir.file("NUMBERED.DAT") + " has 2 bytes after its last whole record: is the structure right?....",
+                          " " + std::to_string(removed) + " records removed..."}));
   EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == kept + "xy");
   EXPECT_EQ(dir.read_file("NUMBERED.mrk"), "");
 }
