@@ -417,6 +417,7 @@ void stream_quiet_begin() { ++console.quiet_depth; }
 void stream_quiet_end() {
   if (console.quiet_depth > 0) --console.quiet_depth;
 }
+void stream_quiet_reset() { console.quiet_depth = 0; }
 
 void stream_rows(int first, int last) {
   console.stream_first = std::clamp(first, 1, screen_rows);

@@ -116,6 +116,9 @@ void data_text_end();
 // stream (the prompt and the typed line, cosmetic redraws). Quiet calls nest.
 void stream_quiet_begin();
 void stream_quiet_end();
+// Ends every quiet span at once: the input ended inside a form, whose spans will
+// never close, and the program's last message must still reach the stream.
+void stream_quiet_reset();
 // Only rows first..last are ever sent to the stream (the command window).
 void stream_rows(int first, int last);
 

@@ -147,7 +147,7 @@ void edit_command() {
     } else if (is_changed) {
       report_written(cat("Record ", std::to_string(recno), " saved...."));
     }
-    if (outcome.is_escaped || is_write_failed) {
+    if (outcome.is_escaped || outcome.is_refused || is_write_failed) {
       stop_at = (recno - 1) * current.table.record_length;
       break;
     }

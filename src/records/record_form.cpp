@@ -214,10 +214,14 @@ void clear_message_row() {
   platform::clear_to_eol();
 }
 
-// A refusal on the message row; it reaches the stream output as one line.
+// A refusal on the message row; it reaches the stream output as one line. There
+// it ends the form and fails the script's line.
 void form_message(std::string_view text) {
   clear_message_row();
-  cmdline::message(text);
+  if (platform::is_stream())
+    cmdline::fail(text);
+  else
+    cmdline::message(text);
 }
 
 // {===== storing a cell's result; false when the value is refused
@@ -384,6 +388,7 @@ FormOutcome record_form(std::string_view title, uint8_t* record) {
       if (is_saved) std::memcpy(record, form().work, length);
       return {is_saved, true};
     }
+    if (!is_accepted && platform::is_stream()) return {false, false, true};
     if (!is_accepted) continue;
     clear_message_row();
     if (cmdline::navigation.is_step_back) {

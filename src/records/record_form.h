@@ -14,9 +14,10 @@
 //    of text; an empty line keeps the field, any other line is its new value
 //    (numbers as the command line writes them, "$" hexadecimal included; a text cut
 //    to the field; C takes the first character). A value that is not a number, or
-//    out of the field's range, is refused with a message and the next line is read
-//    for the same field. The form's drawing stays out of the stream; its messages
-//    and the save question reach it.
+//    out of the field's range, is refused with a message and ends the form unsaved
+//    with the error flag set: the script's next line is a command again, never a
+//    second try the script did not write. The form's drawing stays out of the
+//    stream; its messages and the save question reach it.
 //
 // A field is stored again only when its value changed: one the user left alone
 // keeps its bytes exactly (a real is not rounded by its display, the bytes after a
@@ -33,6 +34,7 @@ namespace records {
 struct FormOutcome {
   bool is_saved = false;    // record holds the form's values
   bool is_escaped = false;  // the form was left with Esc (after the save question)
+  bool is_refused = false;  // stream mode: a value was refused, which ends the form
 };
 
 // Runs the form on the record_length bytes of record, laid out by the field table

@@ -12,6 +12,7 @@
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
 #include "platform/console.h"
+#include "records/numbers.h"
 #include "screen/field_editors.h"
 
 namespace records {
@@ -27,6 +28,7 @@ constexpr int name_column = 5, name_width = 15;
 constexpr int type_column = 23;
 constexpr int size_column = 27, size_width = 3;
 constexpr int offset_column = 33, offset_width = 6;
+constexpr int size_note_column = 42;
 constexpr int largest_offset = 255;
 constexpr int default_string_size = 10;
 
@@ -118,17 +120,23 @@ void draw_frame(std::string_view structure_name) {
   write_at(type_column - 1, heading_row, "Type");
   write_at(size_column + 1, heading_row, "Size");
   write_at(offset_column, heading_row, "Offset");
+  // A Pascal string[n] takes n + 1 bytes: its length byte comes first.
+  write_at(size_note_column, heading_row, "S size = length + 1 (string[25]: 26)");
   write_at(2, hint_row, "Enter:next \x18:back  empty name:save  Esc:cancel");
 }
 
-// A refusal on the message row; it reaches the stream output as one line.
+// A refusal on the message row; it reaches the stream output as one line. There
+// it ends the form and fails the script's line.
 void form_message(std::string_view text) {
   {
     Quiet quiet;
     platform::goto_xy(1, message_row);
     platform::clear_to_eol();
   }
-  cmdline::message(text);
+  if (platform::is_stream())
+    cmdline::fail(text);
+  else
+    cmdline::message(text);
 }
 
 void clear_message() {
@@ -331,6 +339,55 @@ bool leave_size(Form& form, uint8_t size) {
   return is_changed;
 }
 
+// {===== reading a cell
+
+// What a cell was left with: the text of a name or type cell, the size of a size cell.
+struct CellInput {
+  Str typed;
+  uint8_t size = 0;
+};
+
+// The terminal: the cell's own editor, starting from what the cell holds.
+void edit_cell(const Form& form, const FieldDescriptor& current, const Str& shown, CellInput& input) {
+  int row = row_of(form.field);
+  Quiet quiet;
+  if (form.cell == Cell::name)
+    screen::string_editor(shown, row, name_column, name_width, input.typed);
+  else if (form.cell == Cell::type)
+    screen::string_editor(Str(std::string_view(&current.type, 1)), row, type_column, 1, input.typed);
+  else
+    screen::byte_editor(current.size, row, size_column, size_width, input.size);
+}
+
+// Stream mode: every cell reads one line of the script, as the record form reads
+// one per field; keystrokes would let a type letter end its cell and hand the line
+// end to the next one. An empty line keeps what the cell holds (on the row after
+// the last field it saves); false when a size line is no number of 0-255.
+bool read_cell_line(const Form& form, const FieldDescriptor& current, const Str& shown, CellInput& input) {
+  constexpr int line_width = 255;  // a typed line never fills it
+  Str line;
+  {
+    Quiet quiet;
+    screen::string_editor(Str(), row_of(form.field), name_column, line_width, line);
+  }
+  bool is_empty = trimmed_upper(line).empty();
+  if (form.cell == Cell::name) {
+    input.typed = is_empty ? shown : line;
+    return true;
+  }
+  if (form.cell == Cell::type) {
+    input.typed = is_empty ? Str(std::string_view(&current.type, 1)) : line;
+    return true;
+  }
+  int32_t size = current.size;
+  if (!is_empty && (!read_whole_number(line.view(), size) || size < 0 || size > 255)) {
+    form_message("String size must be 2 to 255....");
+    return false;
+  }
+  input.size = static_cast<uint8_t>(size);
+  return true;
+}
+
 }  // namespace
 
 bool structure_form(std::string_view structure_name, datafile::FieldTable& table,
@@ -340,33 +397,30 @@ bool structure_form(std::string_view structure_name, datafile::FieldTable& table
   for (int i = 0; i < datafile::max_fields; ++i) form.origins.of[i] = i < table.field_count ? i : -1;
   place_offsets(form.work);
   draw_frame(structure_name);
+  const bool is_stream = platform::is_stream();
   for (;;) {
     draw_page(form);
-    int row = row_of(form.field);
     bool is_new_row = form.field == form.work.field_count + 1;
     FieldDescriptor current = is_new_row ? FieldDescriptor{} : form.work.fields[form.field - 1];
-    Str typed;
     Str shown(current.name.view());
     shown.set_length(name_width);
-    uint8_t size = current.size;
-    {
-      Quiet quiet;
-      if (form.cell == Cell::name) {
-        screen::string_editor(shown, row, name_column, name_width, typed);
-      } else if (form.cell == Cell::type) {
-        screen::string_editor(Str(std::string_view(&current.type, 1)), row, type_column, 1, typed);
-      } else {
-        screen::byte_editor(current.size, row, size_column, size_width, size);
-      }
-    }
+    CellInput input{Str(), current.size};
+    bool is_read = true;
+    if (is_stream)
+      is_read = read_cell_line(form, current, shown, input);
+    else
+      edit_cell(form, current, shown, input);
     if (cmdline::navigation.is_escape) return false;
-    if (form.cell == Cell::name) {
-      NameOutcome outcome = leave_name(form, shown, typed);
-      if (outcome == NameOutcome::save) break;
-      continue;
+    if (is_read && form.cell == Cell::name) {
+      if (leave_name(form, shown, input.typed) == NameOutcome::save) break;
+    } else if (is_read) {
+      bool is_left = form.cell == Cell::type ? leave_type(form, trimmed_upper(input.typed))
+                                             : leave_size(form, input.size);
+      if (is_left) move_on(form);
     }
-    bool is_left = form.cell == Cell::type ? leave_type(form, trimmed_upper(typed)) : leave_size(form, size);
-    if (is_left) move_on(form);
+    // A script's refused cell ends the form unsaved: its next line is a command
+    // again, never a second try it did not write.
+    if (is_stream && cmdline::is_error) return false;
   }
   // A last guard: the encoded table must pass the same check an opened file does.
   place_offsets(form.work);

@@ -11,6 +11,10 @@
 // that field. Esc in any cell cancels the whole form.
 // A name cell left as it was shown keeps the stored name byte for byte (whatever
 // its case or characters); only a typed name is upper-cased and checked.
+// Stream mode: each cell is one line of the script (name, type letter, then the
+// size for S); an empty line keeps the cell as it is, and on the row after the
+// last field saves. A refused cell ends the form unsaved with the error flag set,
+// so that the script's next line is read as a command.
 #pragma once
 #include <string_view>
 

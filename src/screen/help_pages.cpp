@@ -211,6 +211,10 @@ constexpr std::string_view modify_lines[] = {
     "convertite, textele trunchiate sau",
     "completate); fisierele vechi se pastreaza",
     "ca NUME.BAK si NUME.sbk.",
+    "In forma structurii (si la CREAte, USE):",
+    "nume, tip (B C I L R S W) si, pentru S,",
+    "marimea: ea numara si octetul de lungime,",
+    "deci un string[25] din Pascal este S 26.",
 };
 
 constexpr std::string_view sort_lines[] = {

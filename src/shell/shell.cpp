@@ -63,8 +63,19 @@ void load_data_commands() {
   platform::exit_program(state.has_failed_line ? exit_status_failed_line : 0);
 }
 
-// The end of input behaves as QUIT.
+// The end of input behaves as QUIT. A script that ends while a form or a question
+// of its last command still waits for a line has not finished that command: the
+// line failed, and says so.
 void end_of_input() {
+  if (state.is_in_command && platform::is_stream()) {
+    platform::stream_quiet_reset();
+    platform::stream_quiet_begin();
+    platform::goto_xy(1, platform::where_y());
+    platform::clear_to_eol();  // the form's cell drawn there never reached the stream
+    platform::stream_quiet_end();
+    cmdline::fail("Input ended before the command was complete....");
+    state.has_failed_line = true;
+  }
   datafile::file_closing();
   finish();
 }
@@ -120,7 +131,9 @@ bool command_pass() {
   cmdline::line_split(state.command_line, state.command_word, cmdline::argument_text);
   state.command_number = cmdline::command_lookup(state.command_word);
   platform::progress_reset();
+  state.is_in_command = true;
   dispatch();
+  state.is_in_command = false;
   platform::progress_reset();  // a shown percentage goes with its command
   if (cmdline::is_error) state.has_failed_line = true;
   return !(state.command_word == "QUIT");

@@ -166,7 +166,7 @@ const std::string data = records();
 
 TEST_F(Crash, ModifyLeavesTheOldOrTheNewStructureWithItsRecords) {
   // K W -> L: every record is rewritten, 16 bytes to 18.
-  Scenario modify{"MODIFY STRUCTURE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nMODI STRU\n\n\n\nL\n\n\n\n", {"F.DAT", "F.str"}, "F"};
+  Scenario modify{"MODIFY STRUCTURE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nMODI STRU\n\n\n\nL\n\n\n\n\n", {"F.DAT", "F.str"}, "F"};
   kill_again_and_again(modify, whole_set);
 }
 
@@ -174,7 +174,7 @@ TEST_F(Crash, SortOntoAnExistingNameLeavesTheOldOrTheNewDestination) {
   std::string other = descriptor("X", 'W', 2, 0);
   Scenario sort{"SORT TO an existing name",
                 {{"F.DAT", data}, {"F.str", structure}, {"G.DAT", std::string(20, 'g')}, {"G.str", other}, {"G.mrk", marks().substr(0, 8)}},
-                "USE F\nSORT TO G ON K\nYY",
+                "USE F\nSORT TO G ON K\nY\nY\n",
                 {"G.DAT", "G.str", "G.mrk"},
                 "G"};
   kill_again_and_again(sort, [](auto& old_set, auto& new_set, auto& now) {
@@ -189,7 +189,7 @@ TEST_F(Crash, CopyToAnExistingNameLeavesTheOldOrTheNewDestination) {
   Scenario copy{"COPY TO an existing name",
                 {{"F.DAT", data + data + data}, {"F.str", structure}, {"G.DAT", std::string(20, 'g')}, {"G.str", other},
                  {"G.mrk", marks().substr(0, 8)}},
-                "USE F\nCOPY TO G\nYY",
+                "USE F\nCOPY TO G\nY\nY\n",
                 {"G.DAT", "G.str", "G.mrk"},
                 "G"};
   kill_again_and_again(copy, whole_set);
@@ -245,7 +245,7 @@ TEST_F(Crash, SignalsLeaveNoTemporaryFile) {
   std::string other = descriptor("X", 'W', 2, 0);
   Scenario sort{"SORT TO an existing name, signalled",
                 {{"F.DAT", data}, {"F.str", structure}, {"G.DAT", std::string(20, 'g')}, {"G.str", other}},
-                "USE F\nSORT TO G ON K\nYY",
+                "USE F\nSORT TO G ON K\nY\nY\n",
                 {"G.DAT", "G.str"},
                 "F"};
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {

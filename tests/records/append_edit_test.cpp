@@ -294,9 +294,10 @@ TEST_F(Commands, FormRefusalsAndCommandErrors) {
     std::string script;  // after USE DST
     Lines expected;
   } cases[] = {
-      {"APPEND\nA\n99999\n5\n\n\n", {" Value out of range for field QTY....", " Record 1 added...."}},
-      {"APPEND\nA\n1.5\n5\n\n\n", {" Whole number expected for field QTY..( see 1.5...", " Record 1 added...."}},
-      {"APPEND\nA\n5x\n5\n\n\n", {" Invalid number for field QTY..( see 5x...", " Record 1 added...."}},
+      // A refused value ends the form unsaved; the next line is a command again.
+      {"APPEND\nA\n99999\nCOUNT\n", {" Value out of range for field QTY....", "0 records."}},
+      {"APPEND\nA\n1.5\nCOUNT\n", {" Whole number expected for field QTY..( see 1.5...", "0 records."}},
+      {"APPEND\nA\n5x\nCOUNT\n", {" Invalid number for field QTY..( see 5x...", "0 records."}},
       {"APPEND\nA\x1bY", {" Save this record ? (Y/N)", " Record 1 added...."}},
       {"APPEND\nA\x1bN", {" Save this record ? (Y/N)"}},
       {"EDIT\n", {" End of file...."}},

@@ -83,9 +83,12 @@ TEST_F(Page852, WhatThePageLacksIsRefusedAndNothingIsStored) {
                                  "2 records."}));
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(dir.read_file("ROM.DAT"), before);
-  // In the record form the refused line is the field's: the next line is its value.
-  result = session_in(dir.path(), "USE ROM\nAPPEND\nñ\nok\n5\n");
-  EXPECT_EQ(record(3).substr(0, 3), "\x02ok");
+  // In the record form the refused line ends the form unsaved, and the next line
+  // is a command again.
+  result = session_in(dir.path(), "USE ROM\nAPPEND\nñ\nCOUNT\n");
+  EXPECT_EQ(result.lines, (Lines{" Character U+00F1 is not in code page 852: field NAME....", "2 records."}));
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(dir.read_file("ROM.DAT"), before);
 }
 
 // {===== bytes a page leaves undefined

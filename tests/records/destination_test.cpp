@@ -79,10 +79,10 @@ class FullDisk : public ::testing::Test {
 TEST_F(FullDisk, EveryChangeIsWholeOrNoneWhateverRoomIsLeft) {
   if (!disk.is_mounted()) GTEST_SKIP() << disk.reason();
   const Change changes[] = {
-      {"SORT TO an existing name", "USE T\nSORT TO S ON K\nYY", {"S.DAT", "S.str", "S.mrk"}},
-      {"MODIFY", "USE T\nMODI STRU\n\n\n\nL\n", {"T.DAT", "T.str"}},
+      {"SORT TO an existing name", "USE T\nSORT TO S ON K\nY\nY\n", {"S.DAT", "S.str", "S.mrk"}},
+      {"MODIFY", "USE T\nMODI STRU\n\n\n\nL\n\n", {"T.DAT", "T.str"}},
       {"PACK", "USE T\nPACK\n", {"T.DAT", "T.mrk"}},
-      {"COPY TO an existing name", "USE T\nCOPY TO S\nYY", {"S.DAT", "S.str", "S.mrk"}},
+      {"COPY TO an existing name", "USE T\nCOPY TO S\nY\nY\n", {"S.DAT", "S.str", "S.mrk"}},
       {"APPEND FROM", "USE T\nAPPEND FROM U\n", {"T.DAT"}},
   };
   for (const Change& change : changes) {

@@ -121,12 +121,12 @@ TEST(RecordConversion, SameTypeAndSizeKeepsEveryByte) {
 
 const std::vector<FieldSpec> m_fields = {{"NAME", 'S', 8}, {"QTY", 'I', 2}, {"PRICE", 'R', 6}};
 
-// Keys of the structure form, cell by cell: name, type (one letter goes on by
-// itself), and the size of an S field. A lone "\n" keeps what the cell holds.
+// Lines of the structure form, one per cell: name, type, and the size of an S
+// field. An empty line keeps what the cell holds.
 // NAME S 8 -> S 4, QTY I -> L, PRICE R -> S 8, and a new field NOTE S 5.
-const std::string changed_form = "\n\n4\n" "\nL" "\nS8\n" "NOTE\nS5\n" "\n";
+const std::string changed_form = "\n\n4\n" "\nL\n" "\nS\n8\n" "NOTE\nS\n5\n" "\n";
 // QTY I -> B, too small for 300.
-const std::string narrowed_form = "\n\n\n" "\nB" "\n\n" "\n";
+const std::string narrowed_form = "\n\n\n" "\nB\n" "\n\n" "\n";
 
 class Modify : public ::testing::Test {
  protected:
@@ -186,14 +186,14 @@ TEST(ModifyNames, AFieldKeepsItsNameAndValuesByItsRow) {
   const std::vector<std::vector<std::string>> rows = {{"bolt", "a b", "10"}, {"nut", "c", "-2"}};
   struct Case {
     const char* what;
-    std::string form;  // the structure form's keys
+    std::string form;  // the structure form's lines
     std::vector<FieldSpec> saved;
   } cases[] = {
-      {"QTY made L, the rest passed on", "\n\n\n" "\n\n\n" "\nL" "\n",
+      {"QTY made L, the rest passed on", "\n\n\n" "\n\n\n" "\nL\n" "\n",
        {{"memo", 'S', 8}, {"MY NOTE", 'S', 6}, {"QTY", 'L', 4}}},
       {"QTY renamed AMOUNT", "\n\n\n" "\n\n\n" "AMOUNT\n\n" "\n",
        {{"memo", 'S', 8}, {"MY NOTE", 'S', 6}, {"AMOUNT", 'I', 2}}},
-      {"memo typed as MEMO, QTY made L", "MEMO\n\n\n" "\n\n\n" "\nL" "\n",
+      {"memo typed as MEMO, QTY made L", "MEMO\n\n\n" "\n\n\n" "\nL\n" "\n",
        {{"MEMO", 'S', 8}, {"MY NOTE", 'S', 6}, {"QTY", 'L', 4}}},
   };
   for (const Case& c : cases) {

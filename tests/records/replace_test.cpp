@@ -218,10 +218,10 @@ TEST(NumberTexts, ReadAlikeByEveryCommand) {
       {"? 2*1E999\n", {" Number out of range...(See 1E999)"}},
       {"COUNT FOR (PRICE>.5)\nCOUNT FOR (PRICE=2.)\n", {"1 records.", "1 records."}},
       {"COUNT FOR (PRICE<1E999)\n", {" Number out of range...(See 1E999)"}},
-      // The record form in stream mode: a refused value is asked for again.
-      {"APPEND\n.5\n\nAPPEND\n1E999\n5.\n\nLIST FIELD PRICE\n",
-       {" Record 2 added....", " Value out of range for field PRICE....", " Record 3 added....",
-        "                  PRICE", "      1               2", "      2             0.5", "      3               5"}},
+      // The record form in stream mode: a refused value ends the form unsaved.
+      {"APPEND\n.5\n\nAPPEND\n1E999\nLIST FIELD PRICE\n",
+       {" Record 2 added....", " Value out of range for field PRICE....",
+        "                  PRICE", "      1               2", "      2             0.5"}},
   };
   for (const Case& c : cases) {
     support::TempDir dir;

@@ -142,14 +142,14 @@ TEST_F(SortTotal, SortIntoAnExistingNameAsksFirst) {
   const std::string old_data = dir.read_file("S.DAT"), old_structure = dir.read_file("S.str");
   const std::string data_question = " File " + dir.file("S.DAT") + " exists. Overwrite it ? (Y/N)";
   const std::string structure_question = " Structure file " + dir.file("S.str") + " exists. Overwrite it ? (Y/N)";
-  for (const std::string answers : {"N", "YN"}) {
+  for (const std::string answers : {"N\n", "Y\nN\n"}) {
     Lines expected = {data_question};
-    if (answers == "YN") expected.push_back(structure_question);
+    if (answers == "Y\nN\n") expected.push_back(structure_question);
     EXPECT_EQ(run("SORT TO S ON N\n" + answers), expected) << answers;
     EXPECT_EQ(dir.read_file("S.DAT"), old_data);
     EXPECT_EQ(dir.read_file("S.str"), old_structure);
   }
-  EXPECT_EQ(run("SORT TO s ON N\nYY"), (Lines{data_question, structure_question, " 8 records sorted...."}));
+  EXPECT_EQ(run("SORT TO s ON N\nY\nY\n"), (Lines{data_question, structure_question, " 8 records sorted...."}));
   EXPECT_EQ(ids_of("S"), (std::vector<int>{5, 2, 7, 1, 4, 6, 3, 8}));
   EXPECT_EQ(dir.read_file("S.str"), dir.read_file("T.str"));
   // The old marks numbered other records: they went with them.
@@ -185,7 +185,7 @@ TEST_F(SortTotal, FailedWritesAndRenamesLeaveTheOldFilesByteForByte) {
   };
   for (const Fault& fault : faults) {
     fault.arm();
-    Lines lines = run("SORT TO S ON K\nYY");
+    Lines lines = run("SORT TO S ON K\nY\nY\n");
     platform::clear_file_faults();
     ASSERT_EQ(lines.size(), 3u) << fault.what;
     EXPECT_EQ(lines[2].substr(0, fault.message.size()), fault.message) << fault.what;
@@ -238,7 +238,7 @@ TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
     if (*condition_text) condition = condition::compile(condition_text, datafile::current.table);
     auto destination = std::make_unique<records::Destination>();
     if (!dir.read_file(std::string(name) + ".DAT").empty())
-      platform::virtual_console::push_keys("Y");  // to replace the file the last sort made
+      platform::virtual_console::push_keys("Y\r");  // to replace the file the last sort made
     EXPECT_TRUE(records::begin_destination(dir.file(name), structure, size, *destination));
     bool is_sorted = records::sort_records(records::RecordRange{0, count}, condition, keys, *destination, budget);
     if (is_sorted) EXPECT_TRUE(records::commit_destination(*destination));
@@ -363,7 +363,7 @@ TEST_F(Total, OverflowWritesNothing) {
   // Into an existing name the old files stay as they were.
   write_data_file(dir, "O", {{"X", 'B', 1}}, {{"9"}});
   const std::string old_data = dir.read_file("O.DAT"), old_structure = dir.read_file("O.str");
-  Lines lines = stream_lines(dir.path(), "USE G\nTOTAL ON K TO O\nYY");
+  Lines lines = stream_lines(dir.path(), "USE G\nTOTAL ON K TO O\nY\nY\n");
   EXPECT_EQ(lines.back(), " Numeric overflow in field Q....");
   EXPECT_EQ(dir.read_file("O.DAT"), old_data);
   EXPECT_EQ(dir.read_file("O.str"), old_structure);
@@ -391,7 +391,7 @@ TEST_F(Total, Refusals) {
 }
 
 // Input that ends at an overwrite question leaves no temporary file: none is
-// made before the answer.
+// made before the answer. The command did not finish, and says so.
 TEST_F(SortTotal, EndOfInputAtAQuestionLeavesNoTemporaryFile) {
   write_data_file(dir, "S", {{"X", 'W', 2}}, {{"1"}});
   const std::set<std::string> before = entries();
@@ -400,8 +400,9 @@ TEST_F(SortTotal, EndOfInputAtAQuestionLeavesNoTemporaryFile) {
       ASSERT_TRUE(dir.write_file("T.BAK", "an older backup"));
     }
     Lines lines = run(command + "\n");
-    ASSERT_FALSE(lines.empty()) << command;
-    EXPECT_NE(lines.back().find("Overwrite it ? (Y/N)"), std::string::npos) << command;
+    ASSERT_GE(lines.size(), 2u) << command;
+    EXPECT_NE(lines[lines.size() - 2].find("Overwrite it ? (Y/N)"), std::string::npos) << command;
+    EXPECT_EQ(lines.back(), " Input ended before the command was complete....") << command;
     std::set<std::string> left = entries();
     left.erase("T.BAK");
     EXPECT_EQ(left, before) << command;
@@ -415,7 +416,7 @@ TEST_F(SortTotal, ALinkedDestinationIsWrittenThroughTheLink) {
   write_data_file(dir, "real/S", {{"X", 'W', 2}}, {{"1"}});
   ASSERT_EQ(symlink("real/S.DAT", dir.file("S.DAT").c_str()), 0);
   ASSERT_EQ(symlink("real/S.str", dir.file("S.str").c_str()), 0);
-  EXPECT_EQ(run("SORT TO S ON N\nYY").back(), " 8 records sorted....");
+  EXPECT_EQ(run("SORT TO S ON N\nY\nY\n").back(), " 8 records sorted....");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("S.DAT")));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("S.str")));
   EXPECT_EQ(ids_of("real/S"), (std::vector<int>{5, 2, 7, 1, 4, 6, 3, 8}));

@@ -181,7 +181,7 @@ TEST_F(UseForm, FailedWritesLeaveNothingHalfMade) {
       names.push_back(entry.path().filename().string());
     return names;
   };
-  const std::string form = "ITEM\nS20\n\n";
+  const std::string form = "ITEM\nS\n20\n\n";
   struct Fault {
     void (*arm)();
     std::string message;
@@ -194,7 +194,7 @@ TEST_F(UseForm, FailedWritesLeaveNothingHalfMade) {
   };
   for (const Fault& fault : faults) {
     fault.arm();
-    EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NEWF\nYY" + form).back(), fault.message);
+    EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NEWF\nY\nY\n" + form).back(), fault.message);
     platform::clear_file_faults();
     EXPECT_TRUE(entries().empty()) << fault.message;
   }
@@ -203,7 +203,7 @@ TEST_F(UseForm, FailedWritesLeaveNothingHalfMade) {
   ASSERT_TRUE(dir.write_file("KEEP.DAT", "xy"));
   ASSERT_TRUE(dir.write_file("KEEP.str", structure));
   platform::fail_write_after(1);
-  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "CREATE KEEP\nYY" + form).back(),
+  EXPECT_EQ(records_fixture::stream_lines(dir.path(), "CREATE KEEP\nY\nY\n" + form).back(),
             " Cannot write file " + dir.file("KEEP.str") + "....");
   platform::clear_file_faults();
   EXPECT_EQ(dir.read_file("KEEP.DAT"), "xy");
@@ -222,8 +222,9 @@ TEST_F(UseForm, CreateLeavesAFileAnotherProgramUses) {
   platform::File other;  // another open file holding the lock, as another kova would
   ASSERT_TRUE(platform::open_file(dir.file("KEEP.DAT"), platform::OpenMode::read, other));
   ASSERT_TRUE(platform::lock_file(other));
+  // No question comes, so the script's "Y" is a command line of its own.
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "CREATE KEEP\nY"),
-            Lines{" File " + dir.file("KEEP.DAT") + " is in use by another program...."});
+            (Lines{" File " + dir.file("KEEP.DAT") + " is in use by another program....", " Unknown command...."}));
   platform::close_file(other);
   EXPECT_EQ(dir.read_file("KEEP.DAT"), "xy");
 }
@@ -236,7 +237,7 @@ TEST_F(UseForm, AChangeAnotherKovaIsCompletingIsWaitedFor) {
   const std::string new_structure = std::string("\x01N\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01" "B\x01\0\0\0", 22);
   const std::string intent = "kova intent\nF HALF.DAT\nT .HALF.DAT.AB12CD\nS \nB \n"
                              "F HALF.str\nT .HALF.str.CD34EF\nS \nB \nend\n";
-  for (const char* command : {"USE HALF\nCOUNT\n", "USE SRC\nCOPY TO HALF\nYY", "CREATE HALF\nYY"}) {
+  for (const char* command : {"USE HALF\nCOUNT\n", "USE SRC\nCOPY TO HALF\nY\nY\n", "CREATE HALF\nY\nY\n"}) {
     SCOPED_TRACE(command);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
     ASSERT_TRUE(dir.write_file("HALF.DAT", "abc"));  // three records of the new structure
@@ -272,7 +273,7 @@ TEST(UseFormStream, AnAnswerIsALineOfItsOwn) {
   support::TempDir dir;
   ASSERT_TRUE(dir.write_file("KEEP.DAT", "xy"));
   ASSERT_TRUE(dir.write_file("KEEP.str", std::string("\x01K\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01W\x02\0\0\0", 22)));
-  Lines lines = records_fixture::stream_lines(dir.path(), "CREATE KEEP\ny\ny\nNAME\nS10\n\nCOUNT\n");
+  Lines lines = records_fixture::stream_lines(dir.path(), "CREATE KEEP\ny\ny\nNAME\nS\n10\n\nCOUNT\n");
   EXPECT_EQ(lines, (Lines{" File " + dir.file("KEEP.DAT") + " exists. Overwrite it ? (Y/N)",
                           " Structure file " + dir.file("KEEP.str") + " exists. Overwrite it ? (Y/N)",
                           "0 records."}));
@@ -288,8 +289,8 @@ TEST_F(UseForm, ANewDataFileStartsWithNoMarks) {
     bool has_data;
     std::string input;
   } cases[] = {
-      {"USE after DELETE FILE", false, "USE OLD\nY"},
-      {"CREATE over the files", true, "CREATE OLD\nYYITEM\nS20\n\n"},
+      {"USE after DELETE FILE", false, "USE OLD\nY\n"},
+      {"CREATE over the files", true, "CREATE OLD\nY\nY\nITEM\nS\n20\n\n"},
   };
   for (const Case& c : cases) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry.path());
