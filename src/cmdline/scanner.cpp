@@ -8,6 +8,24 @@ const std::string_view command_table =
     "QUIT   COPY   SUM    COUNT  REPLACEMODIFY SORT   TOTAL  DIR    DELETE RENAME "
     "MD     RD     CD     CLS    PACK   RECALL ?      ";
 
+int word_end(std::string_view text, int from) {
+  bool is_quoted = false;
+  int at = from;
+  for (; at <= static_cast<int>(text.size()); ++at) {
+    char c = text[at - 1];
+    if (c == '\'') is_quoted = !is_quoted;
+    if (c == ' ' && !is_quoted) break;
+  }
+  return at;
+}
+
+std::string unquoted_name(std::string_view typed) {
+  std::string name;
+  for (char c : typed)
+    if (c != '\'') name += c;
+  return name;
+}
+
 bool in_quotes(std::string_view text, int i) {
   // Walk the quoted strings from the left: n counts down to the position asked for.
   size_t at = 0;

@@ -3,6 +3,7 @@
 // Quotes pair up from the left; an opening quote counts as outside its string, a
 // closing one as inside; an unclosed quote runs to the end of the text.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "platform/text.h"
@@ -11,6 +12,16 @@ namespace cmdline {
 
 // Is position i (1-based) of text inside a quoted string?
 bool in_quotes(std::string_view text, int i);
+
+// The end of the word that starts at position from (1-based, outside quotes): the
+// position of the first blank after it outside quotes, or the length + 1. A quoted
+// name with blanks inside ('my file') is one word.
+int word_end(std::string_view text, int from = 1);
+
+// A typed file name as the user means it: the quote characters dropped. Quotes are
+// how a name keeps its case (the command line upper-cases only outside them); a
+// quote never becomes part of a file's name.
+std::string unquoted_name(std::string_view typed);
 
 // Deletes every occurrence of character outside quotes.
 template <int N>

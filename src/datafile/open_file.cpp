@@ -4,6 +4,7 @@
 #include "datafile/open_file.h"
 
 #include "cmdline/message.h"
+#include "cmdline/scanner.h"
 #include "datafile/current.h"
 #include "datafile/marks.h"
 #include "datafile/in_use.h"
@@ -40,7 +41,7 @@ void close_quietly() {
 }  // namespace
 
 std::string completed_name(std::string_view typed, std::string_view extension) {
-  std::string name(typed);
+  std::string name = cmdline::unquoted_name(typed);
   if (platform::split_name(name).extension.empty()) name += extension;
   if (name.empty() || name[0] != '/') {
     std::string directory = platform::current_directory();

@@ -14,7 +14,8 @@
 namespace datafile {
 
 // A typed name with the extension (".DAT") when it has none and the current
-// directory in front when it is relative; its spelling as typed.
+// directory in front when it is relative; its spelling as typed, without the
+// quotes that kept its case.
 std::string completed_name(std::string_view typed, std::string_view extension = ".DAT");
 // A typed data file name made whole: the extension (".DAT") when it has none, the
 // current directory in front when it is relative, and then the existing spelling

@@ -5,6 +5,7 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
+#include "cmdline/scanner.h"
 
 namespace records {
 
@@ -36,7 +37,8 @@ bool require_writable_file() {
 
 bool argument_file_name(std::string_view& name) {
   name = trimmed(cmdline::argument_text.view());
-  if (name.find(' ') == std::string_view::npos) return true;
+  bool is_one_word = cmdline::word_end(name) > static_cast<int>(name.size());
+  if (is_one_word && (name.empty() || !cmdline::unquoted_name(name).empty())) return true;
   fail(cat("Invalid file name..( see ", name, "..."));
   return false;
 }

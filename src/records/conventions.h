@@ -22,9 +22,9 @@ bool require_file_in_use();
 // its records or its mark list asks this first.
 bool require_writable_file();
 
-// The argument text as one file name (blanks around it dropped). Empty when there
-// is none; a text with a blank inside shows "Invalid file name..( see TEXT..." and
-// gives false.
+// The argument text as one file name (blanks around it dropped; blanks inside
+// quotes belong to it). Empty when there is none; a text with a blank inside, or
+// only quotes, shows "Invalid file name..( see TEXT..." and gives false.
 bool argument_file_name(std::string_view& name);
 
 // The clauses a command takes.

@@ -10,7 +10,9 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
+#include "cmdline/scanner.h"
 #include "datafile/in_use.h"
+#include "datafile/open_file.h"
 #include "datafile/recovery.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
@@ -124,27 +126,22 @@ void copy_to(const Str& typed) {
 
 // {===== COPY src dst
 
-// A typed name as a full path, spelt as the file system spells what exists.
+// A typed name as a full path (no extension added), spelt as the file system
+// spells what exists.
 std::string full_path(std::string_view typed) {
-  std::string name(typed);
-  if (name.empty() || name[0] != '/') {
-    std::string directory = platform::current_directory();
-    if (directory.back() != '/') directory += '/';
-    name = directory + name;
-  }
-  return platform::resolve_existing(name);
+  return platform::resolve_existing(datafile::completed_name(typed, ""));
 }
 
 // Source and destination of COPY src dst, checked; false when the command stops.
 bool copy_names(std::string_view arguments, std::string& source, std::string& target) {
-  size_t blank = arguments.find(' ');
-  if (arguments.empty() || blank == std::string_view::npos ||
-      arguments.find(' ', blank + 1) != std::string_view::npos) {
+  const int length = static_cast<int>(arguments.size());
+  int blank = cmdline::word_end(arguments);  // 1-based
+  if (arguments.empty() || blank > length || cmdline::word_end(arguments, blank + 1) <= length) {
     fail(arguments.empty() ? std::string("File name expected....") : cat("Sintax error..( see ", arguments, "..."));
     return false;
   }
-  source = full_path(arguments.substr(0, blank));
-  target = full_path(arguments.substr(blank + 1));
+  source = full_path(arguments.substr(0, blank - 1));
+  target = full_path(arguments.substr(blank));
   if (platform::is_directory(target))
     target = platform::resolve_existing(target + "/" + platform::split_name(source).name +
                                         platform::split_name(source).extension);

@@ -99,8 +99,7 @@ bool cut_source_name(Str& name) {
     return false;
   }
   int name_start = start + keyword;
-  int end = name_start;
-  while (end <= text.length() && text[end] != ' ') ++end;
+  int end = cmdline::word_end(text.view(), name_start);
   name = text.copy(name_start, end - name_start);
   text.remove(start, end - start);
   return true;

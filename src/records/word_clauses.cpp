@@ -28,9 +28,11 @@ bool cut_word_clause(std::string_view keyword, Str& value) {
   int at = word_position(argument, keyword);
   if (at == 0) return false;
   int end = at + static_cast<int>(keyword.size()) + 1;  // first character of the value
+  bool is_quoted = false;  // a quoted file name may hold blanks
   while (end <= argument.length()) {
     char c = argument[end];
-    if (c == ' ') {
+    if (c == '\'') is_quoted = !is_quoted;
+    if (c == ' ' && !is_quoted) {
       bool continues = (!value.empty() && value[value.length()] == ',') ||
                        (end < argument.length() && argument[end + 1] == ',');
       if (!continues) break;

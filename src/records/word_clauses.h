@@ -10,8 +10,8 @@ namespace records {
 
 // Cuts "KEYWORD value" out of cmdline::argument_text: the keyword as a word of
 // its own outside quotes (a blank or the start before it, a blank or the end after
-// it), the value the characters up to the next blank; blanks next to a "," are
-// passed over, so "ON A, B" is one value. True when the keyword was found (the value may
+// it), the value the characters up to the next blank outside quotes; blanks next
+// to a "," are passed over, so "ON A, B" is one value. True when the keyword was found (the value may
 // be empty); a second occurrence stays in the text for the leftover check.
 bool cut_word_clause(std::string_view keyword, Str& value);
 
