@@ -8,6 +8,7 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
+#include "cmdline/scanner.h"
 #include "datafile/current.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
@@ -26,6 +27,8 @@ constexpr uint8_t escape_key = 27;
 constexpr int directory_page_lines = 18;
 
 std::string argument() { return cmdline::argument_text.str(); }
+// The argument as a name: without the quotes that kept its case.
+std::string argument_name() { return cmdline::unquoted_name(cmdline::argument_text.view()); }
 
 std::string with_slash(std::string directory) {
   if (directory.empty() || directory.back() != '/') directory += '/';
@@ -107,7 +110,7 @@ void end_of_directory() {
 }  // namespace
 
 void dir_command() {
-  std::string typed(cmdline::argument_text.copy(1, 79));
+  std::string typed = cmdline::unquoted_name(cmdline::argument_text.copy(1, 79));
   platform::NameParts parts = platform::split_name(typed);
   if (parts.name.empty()) parts.name = "*";
   if (parts.extension.empty()) parts.extension = ".*";
@@ -123,36 +126,48 @@ void dir_command() {
   if (listing.listed != with_slash(listing.saved)) platform::change_directory(listing.saved);
 }
 
+// A RENAME name made whole, as its messages show it: ".DAT" when it has no
+// extension, and the current directory in front only when it has no folder part
+// (a folder typed stays as typed). The file it names is found from it as every
+// existing name is, whatever the case of its entries.
+std::string rename_name(std::string_view typed) {
+  std::string name = cmdline::unquoted_name(typed);
+  platform::NameParts parts = platform::split_name(name);
+  if (parts.extension.empty()) name += ".DAT";
+  if (parts.directory.empty()) name = with_slash(platform::current_directory()) + name;
+  return name;
+}
+
 void rename_command() {
   std::string text = argument();
-  size_t blank = text.find(' ');
-  if (blank == std::string::npos || blank + 1 == text.size()) {
+  size_t blank = static_cast<size_t>(cmdline::word_end(text)) - 1;
+  if (blank >= text.size() || blank + 1 == text.size()) {
     cmdline::fail("Sintax error....");
     return;
   }
-  std::string old_name = platform::resolve_existing(datafile::completed_name(text.substr(0, blank)));
-  std::string new_name = platform::resolve_new(datafile::completed_name(text.substr(blank + 1)));
-  if (datafile::is_in_use_here(old_name)) {
+  std::string old_name = rename_name(text.substr(0, blank)), new_name = rename_name(text.substr(blank + 1));
+  std::string old_path = platform::resolve_existing(old_name), new_path = platform::resolve_new(new_name);
+  if (datafile::is_in_use_here(old_path)) {
     cmdline::fail("\a\aCurent file " + old_name + " can't be renamed...");
     return;
   }
-  if (datafile::is_in_use_here(new_name)) {
+  if (datafile::is_in_use_here(new_path)) {
     cmdline::fail("Sorry , file " + new_name + " allready exist...");
     return;
   }
-  if (!platform::file_exists(old_name)) {
+  if (!platform::file_exists(old_path)) {
     cmdline::fail("Can't find " + old_name + "...");
     return;
   }
-  for (const std::string* name : {&old_name, &new_name})
-    if (!datafile::require_not_in_use_elsewhere(*name)) return;
+  for (const std::string* path : {&old_path, &new_path})
+    if (!datafile::require_not_in_use_elsewhere(*path)) return;
   // Taken also by an entry that differs only in case, the old file itself included:
   // names are found whatever their case, so a change of case only is no new name.
-  if (platform::file_exists(platform::resolve_existing(new_name))) {
+  if (platform::file_exists(platform::resolve_existing(new_path))) {
     cmdline::fail("Sorry , file " + new_name + " allready exist...");
     return;
   }
-  if (!platform::rename_no_replace(old_name, new_name)) {
+  if (!platform::rename_no_replace(old_path, new_path)) {
     cmdline::fail("Cannot rename file " + old_name + "...");
     return;
   }
@@ -160,7 +175,7 @@ void rename_command() {
 }
 
 void md_command() {
-  std::string name = argument();
+  std::string name = argument_name();
   if (name.empty() || !platform::make_directory(platform::resolve_new(name))) {
     cmdline::fail("Cannot create directory " + name + "...");
     return;
@@ -169,7 +184,7 @@ void md_command() {
 }
 
 void rd_command() {
-  std::string name = argument();
+  std::string name = argument_name();
   std::string path = platform::resolve_existing(name);
   // Removing the current directory would leave the program in a directory that no
   // longer exists.
@@ -181,7 +196,7 @@ void rd_command() {
 }
 
 void cd_command() {
-  std::string name = argument();
+  std::string name = argument_name();
   if (name.empty() || !platform::change_directory(platform::resolve_existing(name))) {
     cmdline::fail("Cannot change current directory to " + name + "...");
     return;

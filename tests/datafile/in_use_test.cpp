@@ -126,8 +126,8 @@ TEST_F(InUse, ThisKovasOwnFilesInUse) {
     std::string input;
     Lines expected;
   } cases[] = {
-      {"RENAME STOC.mrk OLD.mrk\n", {" Curent file " + stoc + "mrk can't be renamed..."}},
-      {"RENAME STOC.STR OLD.str\n", {" Curent file " + stoc + "str can't be renamed..."}},
+      {"RENAME STOC.mrk OLD.mrk\n", {" Curent file " + stoc + "MRK can't be renamed..."}},
+      {"RENAME STOC.STR OLD.str\n", {" Curent file " + stoc + "STR can't be renamed..."}},
       {"RENAME NOM.DAT STOC.mrk\n", {" Sorry , file " + stoc + "MRK allready exist..."}},
       {"DELETE FILE STOC.mrk\n", {" File " + stoc + "mrk is in use and can't be deleted...."}},
       {"COPY NOM.DAT STOC.mrk\n", {" Cannot overwrite the file in use..( see " + stoc + "mrk..."}},

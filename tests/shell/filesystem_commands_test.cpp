@@ -119,8 +119,9 @@ TEST_F(FileSystemCommands, RenameCompletesNamesAndRefusesOverwriting) {
   EXPECT_EQ(said("RENAME OLD KEEP"), one("Sorry , file " + here + "/KEEP.DAT allready exist..."));
   EXPECT_EQ(dir.read_file("keep.dat"), "keep");
   EXPECT_EQ(said("RENAME GONE X"), one("Can't find " + here + "/GONE.DAT..."));
+  // The messages name the files as completed, not as found on the disk.
   EXPECT_EQ(said("RENAME OLD NEW"),
-            one("File " + here + "/old.dat has been renamed to " + here + "/NEW.DAT ..."));
+            one("File " + here + "/OLD.DAT has been renamed to " + here + "/NEW.DAT ..."));
   EXPECT_EQ(dir.read_file("NEW.DAT"), "old");
   EXPECT_FALSE(platform::file_exists(dir.file("old.dat")));
   // Names are found whatever their case: a change of case only, or the same name,
@@ -138,11 +139,11 @@ TEST_F(FileSystemCommands, RenameRefusesTheFileInUse) {
   std::string data_name = datafile::complete_data_name("SHOP");
   ASSERT_TRUE(datafile::open_current_file(data_name, datafile::companion_name(data_name, ".str")));
   int bells = vc::bell_count();
-  EXPECT_EQ(said("RENAME SHOP X"), one("Curent file " + here + "/shop.dat can't be renamed..."));
+  EXPECT_EQ(said("RENAME SHOP X"), one("Curent file " + here + "/SHOP.DAT can't be renamed..."));
   EXPECT_EQ(vc::bell_count() - bells, 3);  // two in the message, one after it
-  // Another spelling of the same file is refused all the same.
-  EXPECT_EQ(said("RENAME ./SHOP.STR X"),
-            one("Curent file " + here + "/./shop.str can't be renamed..."));
+  // Another spelling of the same file is refused all the same; a name with a
+  // folder part is named as typed.
+  EXPECT_EQ(said("RENAME ./SHOP.STR X"), one("Curent file ./SHOP.STR can't be renamed..."));
   EXPECT_EQ(said("RENAME OTHER SHOP.STR"),
             one("Sorry , file " + here + "/SHOP.STR allready exist..."));
   EXPECT_TRUE(platform::file_exists(dir.file("shop.dat")));
