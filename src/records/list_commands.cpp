@@ -1,7 +1,9 @@
 // records/list_commands.cpp: LIST and DISPLAY.
-// LIST walks its scope and writes a row per qualifying record, in pages of 18 rows
-// under a header on the terminal (Esc at the page prompt stops), a real that needs
-// more than its 14 columns in fewer digits; DISPLAY shows the current record in the
+// LIST walks its scope and writes a row per qualifying record, in pages under a
+// header on the terminal (Esc at the page prompt stops): at most 18 records, and
+// no more than fit the window under the header with the prompt's row, a row wider
+// than the window taking the rows it wraps onto; a real that needs more than its
+// 14 columns is written in fewer digits. DISPLAY shows the current record in the
 // same layout, its reals in their exact text however wide, and leaves the
 // position where it was.
 #include <string>
@@ -17,7 +19,13 @@
 namespace records {
 namespace {
 
-constexpr int rows_per_page = 18;
+constexpr int records_per_page = 18;
+
+// The window rows a page may fill: all but the page prompt's.
+int page_rows() {
+  platform::WindowRect window = platform::current_window();
+  return window.bottom - window.top;
+}
 
 // The page prompt between two full pages; false when the user answered Esc.
 bool next_page(const std::string& header) {
@@ -50,15 +58,23 @@ void list_command() {
   ListLayout layout = list_layout();
   std::string header = header_row(layout);
   write_row(header);
-  int rows_on_page = 0;
+  const bool is_paged = !platform::is_stream();
+  const int header_rows = shown_rows(header), room = page_rows();
+  int records_on_page = 0, rows_used = header_rows;
   walk_in_use(range, &condition, [&](const condition::RecordView& view) {
-    if (rows_on_page == rows_per_page && !platform::is_stream()) {
+    std::string_view row = record_row(layout, view.record, view.recno, is_marked(view.recno));
+    int rows = is_paged ? shown_rows(row) : 1;
+    bool is_page_full = records_on_page == records_per_page || rows_used + rows > room;
+    // A page always holds one record, even one taller than the window.
+    if (is_paged && records_on_page > 0 && is_page_full) {
       // Esc: the record that would open the next page stays the current one.
       if (!next_page(header)) return Step::stop;
-      rows_on_page = 0;
+      records_on_page = 0;
+      rows_used = header_rows;
     }
-    write_row(record_row(layout, view.record, view.recno, is_marked(view.recno)));
-    ++rows_on_page;
+    write_row(row);
+    ++records_on_page;
+    rows_used += rows;
     return Step::next;
   });
   screen::position_refresh();

@@ -159,10 +159,25 @@ void make_showable(std::string& text) {
   replace_controls(text.data(), text.size());
 }
 
-void write_row(std::string_view row, bool is_printed) {
-  // Trailing blanks would only wrap a full-width row into an extra empty one.
+namespace {
+
+// Trailing blanks would only wrap a full-width row into an extra empty one.
+std::string_view shown_part(std::string_view row) {
   size_t end = row.find_last_not_of(' ');
-  row = end == std::string_view::npos ? std::string_view{} : row.substr(0, end + 1);
+  return end == std::string_view::npos ? std::string_view{} : row.substr(0, end + 1);
+}
+
+}  // namespace
+
+int shown_rows(std::string_view row) {
+  platform::WindowRect window = platform::current_window();
+  int width = window.right - window.left + 1;
+  int length = static_cast<int>(shown_part(row).size());
+  return length == 0 ? 1 : (length + width - 1) / width;
+}
+
+void write_row(std::string_view row, bool is_printed) {
+  row = shown_part(row);
   platform::data_text_begin();  // the values of stored texts; the rest is ASCII
   if (row.empty()) {
     // An empty row is written as one blank, so that it counts as a written row and

@@ -47,5 +47,8 @@ void make_showable(std::string& text);
 // Writes row in the command window (trailing blanks dropped), and to the printer
 // while the print toggle is on unless is_printed is false (a repeated page header).
 void write_row(std::string_view row, bool is_printed = true);
+// The rows of the active window that write_row takes for row: a row wider than
+// the window wraps onto the next ones.
+int shown_rows(std::string_view row);
 
 }  // namespace records
