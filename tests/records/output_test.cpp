@@ -69,6 +69,52 @@ TEST_F(Output, ListingPagesWaitForAKeyOnTheScreen) {
   EXPECT_EQ(file_line.substr(file_line.find("FilePos:")), "FilePos:19");
 }
 
+// Rows wider than the window take the screen rows they wrap onto: a page holds at
+// most 18 records, and no more than fit under the header with the prompt's row.
+// The header and the rows here are as wide as each other (the text first, the
+// number last): 80 characters fill one screen row exactly, 81 take two.
+TEST(OutputPages, APageHoldsTheRecordsThatFitTheWindow) {
+  struct Case {
+    int text_size;  // of the S field: the row is 20 characters longer
+    int records_per_page;
+  } cases[] = {{60, 18}, {61, 8}, {141, 5}, {255, 3}};
+  for (const Case& c : cases) {
+    support::TempDir dir;
+    const std::vector<datafile::FieldSpec> fields = {{"T", 'S', c.text_size}, {"N", 'L', 4}};
+    std::vector<std::vector<std::string>> rows;
+    for (int n = 1; n <= 40; ++n) rows.push_back({"t", std::to_string(n)});
+    records_fixture::write_data_file(dir, "W", fields, rows);
+    const int row_length = c.text_size + 20, screen_rows = (row_length + 79) / 80;
+    auto record_start = [](int n) {
+      std::string number = std::to_string(n);
+      return std::string(7 - number.size(), ' ') + number + "  t";
+    };
+    // The window rows (1-20) at the first page prompt, and after one key at the second.
+    for (int page = 1; page <= 2; ++page) {
+      records_fixture::session_in(dir.path(), page == 1 ? "xUSE W\rLIST\r" : "xUSE W\rLIST\r ", false);
+      std::vector<std::string> window;
+      std::string shown;
+      for (int row = 1; row <= 20; ++row) {
+        window.push_back(vc::row_at_end_of_input(4 + row));
+        shown += window.back() + "\n";
+      }
+      int first = (page - 1) * c.records_per_page + 1, last = page * c.records_per_page;
+      auto row_of = [&](int n) {
+        for (int i = 0; i < 20; ++i)
+          if (window[i].rfind(record_start(n), 0) == 0) return i + 1;
+        return 0;
+      };
+      SCOPED_TRACE("S " + std::to_string(c.text_size) + ", page " + std::to_string(page) + ":\n" + shown);
+      int header_row = row_of(first) - screen_rows;
+      ASSERT_GE(header_row, 1);
+      EXPECT_EQ(window[header_row - 1].substr(0, 10), "         T");
+      EXPECT_EQ(row_of(last), row_of(first) + (last - first) * screen_rows);
+      EXPECT_EQ(row_of(last + 1), 0);
+      EXPECT_EQ(window[row_of(last) + screen_rows - 1], page_prompt);
+    }
+  }
+}
+
 TEST_F(Output, PrintToggleSendsTheRowsToThePrinter) {
   std::string printer = dir.file("printer.txt");
   setenv("KOVA_PRINTER", printer.c_str(), 1);

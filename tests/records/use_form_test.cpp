@@ -99,7 +99,11 @@ TEST_F(UseForm, RefusalsKeepTheFormOnTheCell) {
     EXPECT_EQ(vc::row_at_end_of_input(message_screen_row), c.message) << c.script;
     EXPECT_FALSE(exists("NEWF.str")) << c.script;
   }
-  // The rows show what was accepted, offsets back to back.
+  // The heading says what an S size counts; the rows show what was accepted,
+  // offsets back to back.
+  EXPECT_NE(vc::row_at_end_of_input(first_field_screen_row - 1).find("S size = length + 1 (string[25]: 26)"),
+            std::string::npos)
+      << vc::row_at_end_of_input(first_field_screen_row - 1);
   EXPECT_EQ(vc::row_at_end_of_input(first_field_screen_row), "  1 :A              : :S: :255:      0");
   EXPECT_EQ(vc::row_at_end_of_input(first_field_screen_row + 1), "  2 :B              : :S: :255:    255");
 }

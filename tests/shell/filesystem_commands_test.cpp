@@ -132,6 +132,32 @@ TEST_F(FileSystemCommands, RenameCompletesNamesAndRefusesOverwriting) {
   EXPECT_EQ(dir.read_file("low.dat"), "low");
 }
 
+// The current directory goes only before a name without a folder; every name is
+// shown as the command completed it (upper-cased, without quotes), whatever the
+// spelling of the entry it found.
+TEST_F(FileSystemCommands, RenameNamesTheFilesAsCompleted) {
+  std::filesystem::create_directory(dir.file("sub"));
+  dir.write_file("beta.dat", "b");
+  dir.write_file("sub/one.dat", "1");
+  struct Case {
+    std::string line, message, now_there;
+  } cases[] = {
+      {"RENAME SUB/NOPE Y", "Can't find SUB/NOPE.DAT...", ""},
+      {"RENAME beta epsilon", "File " + here + "/BETA.DAT has been renamed to " + here + "/EPSILON.DAT ...",
+       "EPSILON.DAT"},
+      {"RENAME sub/one SUB/TWO", "File SUB/ONE.DAT has been renamed to SUB/TWO.DAT ...", "sub/TWO.DAT"},
+      {"RENAME 'EPSILON' 'delta.dat'", "File " + here + "/EPSILON.DAT has been renamed to " + here + "/delta.dat ...",
+       "delta.dat"},
+      {"RENAME 'delta.dat' 'two words'", "File " + here + "/delta.dat has been renamed to " + here + "/two words.DAT ...",
+       "two words.DAT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(said(c.line), one(c.message)) << c.line;
+    if (!c.now_there.empty()) EXPECT_TRUE(platform::file_exists(dir.file(c.now_there))) << c.line;
+  }
+  EXPECT_FALSE(platform::file_exists(dir.file("beta.dat")));
+}
+
 TEST_F(FileSystemCommands, RenameRefusesTheFileInUse) {
   dir.write_file("shop.str", std::string("\x01" "A\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01" "B\x01\0\0\0", 22));
   dir.write_file("shop.dat", "x");
