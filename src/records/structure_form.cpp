@@ -11,8 +11,8 @@
 #include "cmdline/navigation.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
+#include "datafile/numbers.h"
 #include "platform/console.h"
-#include "records/numbers.h"
 #include "screen/field_editors.h"
 
 namespace records {
@@ -380,7 +380,9 @@ bool read_cell_line(const Form& form, const FieldDescriptor& current, const Str&
     return true;
   }
   int32_t size = current.size;
-  if (!is_empty && (!read_whole_number(line.view(), size) || size < 0 || size > 255)) {
+  bool is_size = is_empty || (datafile::read_whole32(line.view(), size) == datafile::NumberReading::number &&
+                               size >= 0 && size <= 255);
+  if (!is_size) {
     form_message("String size must be 2 to 255....");
     return false;
   }

@@ -141,7 +141,9 @@ TEST_F(ExampleData, NoLineOfAScriptIsLost) {
     support::RunResult result = kova(c.script);
     EXPECT_EQ(result.stdout_bytes, c.out) << c.what;
     EXPECT_EQ(result.exit_code, c.exit_code) << c.what << ": " << result.describe();
-    if (*c.absent) EXPECT_FALSE(std::filesystem::exists(dir.file(c.absent))) << c.what;
+    if (*c.absent) {
+      EXPECT_FALSE(std::filesystem::exists(dir.file(c.absent))) << c.what;
+    }
     EXPECT_EQ(dir.read_file("STOC.DAT"), stock) << c.what;  // no form saved a record
   }
 }

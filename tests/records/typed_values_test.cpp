@@ -32,7 +32,6 @@ struct Path {
   std::string (*input)(const TypedValue& row);
   std::string stored;
   std::string (*refusal)(const TypedValue& row);
-  bool is_first_line_only = false;  // the form goes on reading lines after a refusal
 };
 
 void write_field_of_row(const support::TempDir& dir, const TypedValue& row,
@@ -70,15 +69,14 @@ const Path paths[] = {
        return by_reading(row, " Invalid number for field F..( see " + typed_line(row) + "...",
                          " Whole number expected for field F..( see " + typed_line(row) + "...",
                          " Value out of range for field F....");
-     },
-     true},
+     }},
     // F starts as a text field holding the row's text; the structure form makes it
-    // of the row's type (a fixed size: the type letter goes on by itself).
+    // of the row's type (a fixed size: no size line follows the type's).
     {"MODIFY STRUCTURE",
      [](const support::TempDir& dir, const TypedValue& row) {
        records_fixture::write_data_file(dir, "T", {{"F", 'S', 13}}, {{row.text}});
      },
-     [](const TypedValue& row) { return std::string("MODI STRU\n\n") + row.type + "\n"; }, " 1 records converted....",
+     [](const TypedValue& row) { return std::string("MODI STRU\n\n") + row.type + "\n\n"; }, " 1 records converted....",
      [](const TypedValue& row) {
        return by_reading(row, " Not a number for field F in record 1....",
                          " Whole number expected for field F in record 1....",
@@ -94,7 +92,6 @@ TEST(TypedValues, EveryPathGivesTheValueOrRefusesIt) {
       path.write_files(dir, row);
       const std::string before = dir.read_file("T.DAT");
       Lines lines = session_in(dir.path(), "USE T\n" + path.input(row)).lines;
-      if (path.is_first_line_only && !lines.empty()) lines.resize(1);
       EXPECT_EQ(lines, Lines{is_refused(row) ? path.refusal(row) : path.stored}) << label;
       EXPECT_EQ(dir.read_file("T.DAT"), is_refused(row) ? before : typed_values::stored_bytes(row)) << label;
     }

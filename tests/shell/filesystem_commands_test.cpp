@@ -153,7 +153,9 @@ TEST_F(FileSystemCommands, RenameNamesTheFilesAsCompleted) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(said(c.line), one(c.message)) << c.line;
-    if (!c.now_there.empty()) EXPECT_TRUE(platform::file_exists(dir.file(c.now_there))) << c.line;
+    if (!c.now_there.empty()) {
+      EXPECT_TRUE(platform::file_exists(dir.file(c.now_there))) << c.line;
+    }
   }
   EXPECT_FALSE(platform::file_exists(dir.file("beta.dat")));
 }
