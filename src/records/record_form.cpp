@@ -24,6 +24,7 @@
 #include "records/question.h"
 #include "records/record_conversion.h"
 #include "screen/field_editors.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -349,6 +350,7 @@ bool edit_cell(const FormCell& cell) {
       platform::forget_refused_character();
       screen::string_editor(Str(), cell.row, value_column, cell.width, typed);
     }
+    if (cmdline::navigation.is_escape) screen::skip_rest_of_line();
     if (refuse_typed_character(f)) return false;
     return store_typed_line(cell, typed);
   }

@@ -16,8 +16,10 @@
 //    to the field; C takes the first character). A value that is not a number, or
 //    out of the field's range, is refused with a message and ends the form unsaved
 //    with the error flag set: the script's next line is a command again, never a
-//    second try the script did not write. The form's drawing stays out of the
-//    stream; its messages and the save question reach it.
+//    second try the script did not write. An Esc in a field's line ends the cell
+//    as the key does, and the rest of that line goes with it: the save question
+//    reads the next line. The form's drawing stays out of the stream; its
+//    messages and the save question reach it.
 //
 // A field is stored again only when its value changed: one the user left alone
 // keeps its bytes exactly (a real is not rounded by its display, the bytes after a

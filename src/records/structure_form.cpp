@@ -14,6 +14,7 @@
 #include "datafile/numbers.h"
 #include "platform/console.h"
 #include "screen/field_editors.h"
+#include "screen/panel.h"
 
 namespace records {
 namespace {
@@ -370,6 +371,7 @@ bool read_cell_line(const Form& form, const FieldDescriptor& current, const Str&
     Quiet quiet;
     screen::string_editor(Str(), row_of(form.field), name_column, line_width, line);
   }
+  if (cmdline::navigation.is_escape) screen::skip_rest_of_line();
   bool is_empty = trimmed_upper(line).empty();
   if (form.cell == Cell::name) {
     input.typed = is_empty ? shown : line;

@@ -14,7 +14,8 @@
 // Stream mode: each cell is one line of the script (name, type letter, then the
 // size for S); an empty line keeps the cell as it is, and on the row after the
 // last field saves. A refused cell ends the form unsaved with the error flag set,
-// so that the script's next line is read as a command.
+// so that the script's next line is read as a command; an Esc in a cell's line
+// cancels the form, the rest of that line with it.
 #pragma once
 #include <string_view>
 

@@ -168,6 +168,13 @@ WholeKey read_whole_key() {
   return {platform::read_key(), true};
 }
 
+void skip_rest_of_line() {
+  for (;;) {
+    WholeKey key = read_whole_key();
+    if (!key.is_extended && key.code == platform::key::enter) return;
+  }
+}
+
 bool page_prompt_escaped() {
   platform::write("Press <ESC> for quit or any key for continue...");
   WholeKey key = read_whole_key();

@@ -25,6 +25,10 @@ struct WholeKey {
 };
 // Waits for a key (the clock running) and reads it with its second code.
 WholeKey read_whole_key();
+// Stream mode: reads and drops the keys up to the next Enter. A form's cell is one
+// line of a script; one that held Esc goes with it whole, so that what reads next
+// (the save question, the next command) starts at the script's next line.
+void skip_rest_of_line();
 
 // The page prompt between two pages of a listing, "Press <ESC> for quit or any key
 // for continue...", and one key; true when it was Esc.

@@ -133,6 +133,10 @@ TEST_F(ExampleData, NoLineOfAScriptIsLost) {
        "copy to low csv next 1\n\x1b\ncopy to low csv next 1\nN\ncount\n",
        " 1 records copied....\n" + low_question + " 1 records copied....\n" + low_question + low_question +
            "40 records.\n", 0, ""},
+      {"an Esc line leaves the record form, the answer on the next line", "use stoc\nedit 40\nB\x1b\nn\ncount\n",
+       " Save this record ? (Y/N)\n40 records.\n", 0, ""},
+      {"an Esc line leaves the structure form", "create ph3\nname\n\x1b\nuse stoc\ncount\n", "40 records.\n", 0,
+       "PH3.str"},
       {"a question unanswered at the end", "use nope", nope_question + unfinished, 3, "NOPE.DAT"},
       {"a form unfinished at the end", "use stoc\nappend\nA\n101\n", unfinished, 3, ""},
   };

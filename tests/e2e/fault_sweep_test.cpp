@@ -202,14 +202,19 @@ TEST_F(FaultSweep, Pack) {
 TEST_F(FaultSweep, SortCopyAndTotalOntoAnExistingNameWithAMarkList) {
   const std::vector<std::string> out = {"OUT.DAT", "OUT.str", "OUT.mrk"};
   for (const char* command : {"SORT TO OUT ON K", "COPY TO OUT", "COPY TO OUT FIELD S,N FOR (K>0)", "TOTAL TO OUT ON K"})
-    sweep({command, with(data_file, out), std::string("USE F\n") + command + "\nYY", out, "USE OUT\n"});
+    sweep({command, with(data_file, out), std::string("USE F\n") + command + "\nY\nY\n", out, "USE OUT\n"});
 }
+
+// The next kova's "USE NEW" finds no data file after a change that left the old
+// set: the Esc line then answers N to its create question, and is an empty
+// command line when the file is there.
+const std::string use_new = "USE NEW\n\x1b\n";
 
 TEST_F(FaultSweep, SortAndCopyOntoANewName) {
   for (const char* command : {"SORT TO NEW ON S", "COPY TO NEW"})
-    sweep({command, data_file, std::string("USE F\n") + command + "\n", {"NEW.DAT", "NEW.str"}, "USE NEW\n"});
+    sweep({command, data_file, std::string("USE F\n") + command + "\n", {"NEW.DAT", "NEW.str"}, use_new});
   sweep({"COPY TO NEW of a long file", {"LONG.DAT", "LONG.str"}, "USE LONG\nCOPY TO NEW\n", {"NEW.DAT", "NEW.str"},
-         "USE NEW\n"});
+         use_new});
 }
 
 TEST_F(FaultSweep, ModifyStructureWithItsBackups) {
@@ -239,14 +244,16 @@ TEST_F(FaultSweep, MarkLists) {
 TEST_F(FaultSweep, RecordsWrittenInPlace) {
   sweep({"REPLACE", data_file, "USE F\nREPLACE FIELD K WITH 7\n", {"F.DAT"}, "USE F\n", true});
   sweep({"APPEND", data_file, "USE F\nAPPEND\n9\n9\nnine\n", {"F.DAT"}, "USE F\n", true});
-  sweep({"EDIT", data_file, "USE F\nEDIT 2\n\n\nchanged\n", {"F.DAT"}, "USE F\n", true});
+  // Record 2 changed, then Esc and N on record 3 end the EDIT.
+  sweep({"EDIT", data_file, "USE F\nEDIT 2\n\n\nchanged\n\x1b\nN\n", {"F.DAT"}, "USE F\n", true});
 }
 
 // A data file made new drops the old mark list in the same change.
 TEST_F(FaultSweep, NewDataFilesOverAKeptMarkList) {
   const std::vector<std::string> out = {"OUT.DAT", "OUT.str", "OUT.mrk"};
-  sweep({"CREATE over a kept mark list", {"OUT.str", "OUT.mrk"}, "CREATE OUT\nYX\nW\n\n", out, "USE OUT\n"});
-  sweep({"USE making the data file", {"OUT.str", "OUT.mrk"}, "USE OUT\nY\n", out, "USE OUT\n"});
+  // As with USE NEW, the Esc line answers N when the old set has no OUT.DAT.
+  sweep({"CREATE over a kept mark list", {"OUT.str", "OUT.mrk"}, "CREATE OUT\nY\nX\nW\n\n", out, "USE OUT\n\x1b\n"});
+  sweep({"USE making the data file", {"OUT.str", "OUT.mrk"}, "USE OUT\nY\n", out, "USE OUT\n\x1b\n"});
 }
 
 TEST_F(FaultSweep, FileCommands) {

@@ -281,7 +281,7 @@ class Commands : public ::testing::Test {
 
 TEST_F(Commands, AppendAndEditFromAScript) {
   // EDIT goes on to record 2, where Esc and N end it.
-  Lines lines = run("USE DST\nAPPEND\nWidget\n42\nQ\n$10\nAPPEND\n\n\n\n\nEDIT 1\n\n43\n\n\n\x1bN\nLIST\n");
+  Lines lines = run("USE DST\nAPPEND\nWidget\n42\nQ\n$10\nAPPEND\n\n\n\n\nEDIT 1\n\n43\n\n\n\x1b\nN\nLIST\n");
   EXPECT_EQ(lines, (Lines{" Record 1 added....", " Record 2 added....", " Record 1 saved....",
                           " Save this record ? (Y/N)",
                           "         NAME          QTY CODE        WIDE",
@@ -298,8 +298,11 @@ TEST_F(Commands, FormRefusalsAndCommandErrors) {
       {"APPEND\nA\n99999\nCOUNT\n", {" Value out of range for field QTY....", "0 records."}},
       {"APPEND\nA\n1.5\nCOUNT\n", {" Whole number expected for field QTY..( see 1.5...", "0 records."}},
       {"APPEND\nA\n5x\nCOUNT\n", {" Invalid number for field QTY..( see 5x...", "0 records."}},
-      {"APPEND\nA\x1bY", {" Save this record ? (Y/N)", " Record 1 added...."}},
-      {"APPEND\nA\x1bN", {" Save this record ? (Y/N)"}},
+      // Esc ends the cell with what was typed before it; the answer is the next line.
+      {"APPEND\nA\x1b\nY\n", {" Save this record ? (Y/N)", " Record 1 added...."}},
+      {"APPEND\nA\x1b\nN\n", {" Save this record ? (Y/N)"}},
+      // What follows Esc on its line goes with it.
+      {"APPEND\nA\x1b" "COUNT\nY\n", {" Save this record ? (Y/N)", " Record 1 added...."}},
       {"EDIT\n", {" End of file...."}},
       {"EDIT 3\n", {" Record out of range...."}},
       {"EDIT X\n", {" Numeric data expected...(see X)..."}},
@@ -498,7 +501,7 @@ TEST(StreamBinary, FormsStayOutOfTheOutput) {
   files.data("T", "");
   support::RunOptions options;
   options.directory = dir.path();
-  options.stdin_bytes = "USE T\nAPPEND\nfirst\n1\nAPPEND\nsecond\n\x1bY\nEDIT 1\nFIRST\n\x1bN\nLIST\n";
+  options.stdin_bytes = "USE T\nAPPEND\nfirst\n1\nAPPEND\nsecond\n\x1b\nY\nEDIT 1\nFIRST\n\x1b\nN\nLIST\n";
   support::RunResult result = support::run_program(std::string(KOVA_BUILD_DIR) + "/kova", options);
   ASSERT_TRUE(result.started) << result.describe();
   EXPECT_EQ(result.exit_code, 0) << result.describe();

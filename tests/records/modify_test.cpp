@@ -211,7 +211,7 @@ TEST_F(Modify, NothingToRewrite) {
     std::string input;  // after USE M
     Lines lines;
   } cases[] = {
-      {"MODI STRU\n\x1b" "LIST\n", old_listing},         // Esc leaves the form
+      {"MODI STRU\n\x1b\nLIST\n", old_listing},         // Esc leaves the form
       {"MODI STRU\n\n\n\n\n\n\n\n\nLIST\n", old_listing},  // saved as it was
       {"MODIFY\n", {" Sintax error..."}},
       {"MODIFY STRU X\n", {" Sintax error..( see STRU X..."}},
