@@ -52,6 +52,13 @@ void set_ordinal_range(Node& node, const PascalTypeFact& fact) {
   }
 }
 
+bool is_calling_convention(const Token& token) {
+  static constexpr std::string_view conventions[] = {"CDECL", "STDCALL", "PASCAL", "REGISTER", "SAFECALL",
+                                                     "FAR", "NEAR", "VARARGS", "MWPASCAL", "SYSCALL"};
+  return token.kind == TokenKind::identifier &&
+         std::find(std::begin(conventions), std::end(conventions), token.upper) != std::end(conventions);
+}
+
 }  // namespace
 
 Declarations parse_declarations(const std::vector<Token>& tokens, PascalCompiler compiler,
@@ -159,6 +166,11 @@ void Parser::type_section() {
       skip_to_semicolon();
       accept_symbol(";");
     }
+    // A procedural type's calling convention follows its ";": `procedure; cdecl;`.
+    while (is_calling_convention(peek()) && is_symbol(";", 1)) {
+      next();
+      next();
+    }
     types_[name.upper] = node;
     out_.types.push_back({name.text, name.line, node, is_record});
   }
@@ -174,7 +186,8 @@ void Parser::const_section() {
       next();
       size_t start = at_;
       constant.value = expression();
-      if (!error_.empty() || !is_symbol(";")) {
+      // A constant that is no ordinal is refused where a type uses it, by its name.
+      if (!error_.empty() || !is_symbol(";") || !constant.value.failure.empty()) {
         error_.clear();
         constant.value = Value{};
         at_ = start;
@@ -577,10 +590,12 @@ int Parser::refused_type() {
   std::string shown;
   for (size_t i = start; i < at_; ++i) {
     const std::string& text = tokens_[i].text;
-    bool tight = shown.empty() || binds_left(text) || binds_right(tokens_[i - 1].text);
+    bool call = text == "(" && tokens_[i - 1].kind == TokenKind::identifier && tokens_[i - 1].upper != "OF";
+    bool tight = shown.empty() || binds_left(text) || binds_right(tokens_[i - 1].text) || call;
     std::string piece = tight ? text : " " + text;
     if (shown.size() + piece.size() > 30) break;
     shown += piece;
+    if (tokens_[i].upper == "RECORD") break;  // not its fields
   }
   return no_field_type(line, shown);
 }
