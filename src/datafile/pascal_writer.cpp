@@ -146,7 +146,8 @@ class Writer {
       const PascalField& field = fields_[i];
       if (field.offset > position) members.push_back(gap(position, field.offset));
       Member member{cat(pascal_names_[i], ": ", type_text(field)), ""};
-      if (pascal_names_[i] != field.name) member.comment = cat("kova's field ", field.name);
+      if (field.name.empty()) member.comment = "a field without a name in kova";
+      else if (pascal_names_[i] != field.name) member.comment = cat("kova's field ", field.name);
       members.push_back(member);
       position = field.offset + field.size;
     }
