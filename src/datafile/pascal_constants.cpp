@@ -76,6 +76,13 @@ Value Parser::term() {
 }
 
 Value Parser::factor() {
+  if (!enter_nesting()) return Value{};
+  Value value = factor_body();
+  --depth_;
+  return value;
+}
+
+Value Parser::factor_body() {
   const Token& token = peek();
   if (token.kind == TokenKind::number) {
     next();

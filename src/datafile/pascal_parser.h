@@ -1,6 +1,7 @@
 // datafile/pascal_parser.h: the recursive-descent parser behind parse_declarations,
-// shared by its two files: pascal_parser.cpp reads sections and types,
-// pascal_constants.cpp evaluates constant expressions (bounds, string lengths).
+// shared by its files: pascal_sections.cpp walks the source and reads its sections,
+// pascal_parser.cpp reads types, pascal_constants.cpp evaluates constant
+// expressions (bounds, string lengths).
 //
 // A syntax error is kept in `error_` and every step returns at once while it is set;
 // the declaration being read then becomes a failed node and the parser goes on after
@@ -54,12 +55,15 @@ class Parser {
   void skip_block(bool statements);
   void skip_type_rest();
   bool subrange_ahead() const;
+  bool opens_end(size_t index) const;
 
   // Types: each returns the node of the type read.
   int add(Node node);
   int failed(int line, std::string message);
   int no_field_type(int line, std::string_view shown);
+  bool enter_nesting();
   int type_expression();
+  int type_body();
   int named_type();
   int builtin_type(const Token& name);
   int record_type(bool packed);
@@ -79,6 +83,7 @@ class Parser {
   Value expression();
   Value term();
   Value factor();
+  Value factor_body();
   Value identifier_value();
   Value function_value(const std::string& function, int line);
   Value type_property(const std::string& function, int line);
@@ -90,6 +95,8 @@ class Parser {
   PascalCompiler compiler_;
   const std::string& source_name_;
   size_t at_ = 0;
+  static constexpr int max_depth = 100;
+  int depth_ = 0;  // types and values being read inside each other
   std::string error_;  // the syntax error of the declaration being read
   Declarations out_;
   std::map<std::string, int> types_;          // upper-case name -> node
