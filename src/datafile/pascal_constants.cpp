@@ -50,26 +50,22 @@ int64_t Parser::bound(const Value& value, int line, int& problem) {
   return value.number;
 }
 
-Value Parser::expression() {
-  Value left = term();
-  while (error_.empty() && (is_symbol("+") || is_symbol("-") || is_word("OR") || is_word("XOR"))) {
-    std::string op = peek().kind == TokenKind::symbol ? peek().text : peek().upper;
-    int line = peek().line;
-    next();
-    Value right = term();
-    left = arithmetic(op, left, right, line);
-  }
-  return left;
+// An operator of the adding level (+ - or xor) or the multiplying one (* / div mod
+// and shl shr), which binds closer.
+bool Parser::at_operator(bool adding) const {
+  if (adding) return is_symbol("+") || is_symbol("-") || is_word("OR") || is_word("XOR");
+  return is_symbol("*") || is_symbol("/") || is_word("DIV") || is_word("MOD") || is_word("AND") ||
+         is_word("SHL") || is_word("SHR");
 }
 
-Value Parser::term() {
-  Value left = factor();
-  while (error_.empty() && (is_symbol("*") || is_symbol("/") || is_word("DIV") || is_word("MOD") ||
-                            is_word("AND") || is_word("SHL") || is_word("SHR"))) {
+Value Parser::operation(bool adding) {
+  auto operand = [&] { return adding ? operation(false) : factor(); };
+  Value left = operand();
+  while (error_.empty() && at_operator(adding)) {
     std::string op = peek().kind == TokenKind::symbol ? peek().text : peek().upper;
     int line = peek().line;
     next();
-    Value right = factor();
+    Value right = operand();
     left = arithmetic(op, left, right, line);
   }
   return left;

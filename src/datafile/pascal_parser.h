@@ -80,8 +80,9 @@ class Parser {
   int ordinal_scalar(Ordinal kind, int64_t low, int64_t high, int enum_size, int line);
 
   // Constant expressions (pascal_constants.cpp).
-  Value expression();
-  Value term();
+  Value expression() { return operation(true); }
+  bool at_operator(bool adding) const;
+  Value operation(bool adding);
   Value factor();
   Value factor_body();
   Value identifier_value();

@@ -295,7 +295,9 @@ TEST_P(PascalLayout, FieldsLieWhereTheCompiledProgramPutsThem) {
     for (int i = field.offset; i < field.offset + field.size; ++i) covered[i] = true;
   }
   for (size_t i = 0; i < data.size(); ++i) {
-    if (!covered[i]) EXPECT_EQ(bytes[i], 0) << "byte " << i << " is in no field";
+    if (!covered[i]) {
+      EXPECT_EQ(bytes[i], 0) << "byte " << i << " is in no field";
+    }
   }
 }
 
