@@ -54,6 +54,7 @@ class Parser {
   void skip_to_semicolon();
   void skip_block(bool statements);
   void skip_type_rest();
+  void skip_parens();
   bool subrange_ahead() const;
   bool opens_end(size_t index) const;
 
@@ -74,7 +75,6 @@ class Parser {
   int enumeration_type();
   int subrange_type();
   int refused_type();
-  void skip_parens();
   int opaque_type(std::string_view shown);
   int scalar(char letter, int64_t size, int align, int line);
   int ordinal_scalar(Ordinal kind, int64_t low, int64_t high, int enum_size, int line);
