@@ -168,42 +168,49 @@ TEST(PascalWriter, ReadsBackAsTheStructureItCameFrom) {
   }
 }
 
-TEST(PascalWriter, FillsGapsWithByteArrays) {
-  const PascalField fields[] = {place("B", 'W', 2, 3), place("A", 'B', 1, 0)};  // out of order
-  datafile::PascalDeclaration declaration = datafile::write_pascal_declaration(fields, 7, "TGaps", "GAPS.DAT");
-  ASSERT_EQ(declaration.failure, "");
-  EXPECT_EQ(declaration.text,
-            "{ The records of GAPS.DAT, 7 bytes each, as kova's structure lays them out.\n"
-            "  A packed record puts every field exactly at its offset. }\n"
-            "type\n"
-            "  TGaps = packed record\n"
-            "    A: Byte;\n"
-            "    GAP1: array[1..2] of Byte;  { bytes 1-2 are in no field }\n"
-            "    B: Word;\n"
-            "    GAP2: array[1..2] of Byte;  { bytes 5-6 are in no field }\n"
-            "  end;\n");
-  datafile::PascalRecord record = read_back(declaration.text, datafile::PascalCompiler::free_pascal);
-  EXPECT_EQ(layout_text(record.fields, record.record_length),
-            "A B1@0 GAP1_1 B1@1 GAP1_2 B1@2 B W2@3 GAP2_1 B1@5 GAP2_2 B1@6 | 7");
-}
-
-TEST(PascalWriter, PutsOverlappingFieldsIntoVariants) {
-  const PascalField fields[] = {place("WHOLE", 'L', 4, 0), place("HIGH", 'W', 2, 2), place("LOW", 'W', 2, 0), place("TOP", 'B', 1, 3)};
-  datafile::PascalDeclaration declaration = datafile::write_pascal_declaration(fields, 5, "TParts", "PARTS.DAT");
-  ASSERT_EQ(declaration.failure, "");
-  EXPECT_EQ(declaration.text,
-            "{ The records of PARTS.DAT, 5 bytes each, as kova's structure lays them out.\n"
-            "  A packed record puts every field exactly at its offset. }\n"
-            "type\n"
-            "  TParts = packed record\n"
-            "    case Byte of\n"
-            "      0: (WHOLE: LongInt;\n"
-            "          GAP1: array[1..1] of Byte);  { byte 4 is in no field }\n"
-            "      1: (LOW: Word;\n"
-            "          HIGH: Word);\n"
-            "      2: (GAP2: array[1..3] of Byte;  { bytes 0-2 are in no field }\n"
-            "          TOP: Byte);\n"
-            "  end;\n");
+// The whole text for gaps (fields given out of order) and for overlaps; a declaration
+// with gaps reads back with its GAP arrays as fields.
+TEST(PascalWriter, WritesGapsAsByteArraysAndOverlapsAsVariants) {
+  struct Case {
+    std::vector<PascalField> fields;
+    int length;
+    const char* type_name;
+    const char* body;       // the text after the comment on top
+    const char* read_back;  // what the reader makes of it; "" for variants, which it refuses
+  };
+  const Case cases[] = {
+      {{place("B", 'W', 2, 3), place("A", 'B', 1, 0)}, 7, "TGaps",
+       "type\n"
+       "  TGaps = packed record\n"
+       "    A: Byte;\n"
+       "    GAP1: array[1..2] of Byte;  { bytes 1-2 are in no field }\n"
+       "    B: Word;\n"
+       "    GAP2: array[1..2] of Byte;  { bytes 5-6 are in no field }\n"
+       "  end;\n",
+       "A B1@0 GAP1_1 B1@1 GAP1_2 B1@2 B W2@3 GAP2_1 B1@5 GAP2_2 B1@6 | 7"},
+      {{place("WHOLE", 'L', 4, 0), place("HIGH", 'W', 2, 2), place("LOW", 'W', 2, 0), place("TOP", 'B', 1, 3)}, 5, "TParts",
+       "type\n"
+       "  TParts = packed record\n"
+       "    case Byte of\n"
+       "      0: (WHOLE: LongInt;\n"
+       "          GAP1: array[1..1] of Byte);  { byte 4 is in no field }\n"
+       "      1: (LOW: Word;\n"
+       "          HIGH: Word);\n"
+       "      2: (GAP2: array[1..3] of Byte;  { bytes 0-2 are in no field }\n"
+       "          TOP: Byte);\n"
+       "  end;\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    datafile::PascalDeclaration declaration = datafile::write_pascal_declaration(c.fields, c.length, c.type_name, "X.DAT");
+    ASSERT_EQ(declaration.failure, "") << c.type_name;
+    EXPECT_EQ(declaration.text, "{ The records of X.DAT, " + std::to_string(c.length) +
+                                    " bytes each, as kova's structure lays them out.\n"
+                                    "  A packed record puts every field exactly at its offset. }\n" + c.body);
+    if (*c.read_back == 0) continue;
+    datafile::PascalRecord record = read_back(declaration.text, datafile::PascalCompiler::free_pascal);
+    EXPECT_EQ(layout_text(record.fields, record.record_length), c.read_back);
+  }
 }
 
 TEST(PascalWriter, ChangesNamesPascalCannotTake) {
