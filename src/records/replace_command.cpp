@@ -34,8 +34,8 @@ namespace {
 // What applying an entry needs beyond the entry itself.
 struct EntryPlan {
   char source_type = ' ';          // F and @F: the source field's type letter
-  bool is_number_constant = false;  // a number for a numeric target, stored as constant holds it
-  uint8_t constant[8] = {};          // its stored bytes
+  bool is_number_constant = false;  // a number for a numeric target, read once
+  uint8_t constant[8] = {};          // that number's stored bytes
   condition::TermProgram program;  // E: the compiled term
   int target_position = 0;         // the target field (for the range message)
 };
