@@ -1,4 +1,4 @@
-// cmdline/message.cpp: the message routine and the blink write.
+// cmdline/message.cpp: the message routine and the error flag.
 #include "cmdline/message.h"
 
 #include "platform/console.h"
@@ -36,13 +36,6 @@ bool fail(std::string_view text) {
   message(text);
   is_error = true;
   return false;
-}
-
-void blink_write(int row, int column, std::string_view text) {
-  platform::goto_xy(column, row);
-  platform::text_colour(platform::highlight_colour() + 16);
-  platform::write(text);
-  platform::text_colour(platform::colours.ink);
 }
 
 }  // namespace cmdline

@@ -18,8 +18,4 @@ extern bool is_error;
 // that a step may `return fail(...)`.
 bool fail(std::string_view text);
 
-// Writes text at (row, column) of the active window in the highlight colour,
-// blinking, then goes back to the ink colour.
-void blink_write(int row, int column, std::string_view text);
-
 }  // namespace cmdline

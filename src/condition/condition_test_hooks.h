@@ -1,5 +1,5 @@
-// condition/condition_test_hooks.h: the plain twin of a condition's fast paths, for
-// the tests that hold them equal; no command calls it.
+// condition/condition_test_hooks.h: the plain twin of a condition's fast paths, for the
+// tests that hold them equal; no command calls it.
 #pragma once
 #include "condition/condition.h"
 

@@ -22,7 +22,6 @@ constexpr int value_area_size = 256;
 struct CurrentFile {
   std::string data_name;               // full name of the data file; empty: no file in use
   std::string structure_name;          // directory + name + ".str"
-  std::string other_name;              // the file of a FROM or TO clause
   platform::File data_file;            // open while a file is in use (byte units)
   platform::File structure_file;       // open while a file is in use (22-byte units)
   FieldTable table;                    // the structure file's fields

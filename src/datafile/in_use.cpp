@@ -34,6 +34,10 @@ UseRole role_in_use(std::string_view path) {
   return UseRole::none;
 }
 
+namespace {
+
+// Is path the data file, the structure or the mark list of a data file that
+// another program holds locked? Never true for this kova's own files.
 bool is_in_use_elsewhere(std::string_view path) {
   if (path.empty() || is_in_use_here(path)) return false;
   std::string name(path);
@@ -51,6 +55,8 @@ bool is_in_use_elsewhere(std::string_view path) {
   }
   return false;
 }
+
+}  // namespace
 
 std::string in_use_elsewhere_message(std::string_view path) {
   return cat("File ", path, " is in use by another program....");

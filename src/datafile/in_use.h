@@ -19,10 +19,6 @@ enum class UseRole { none, data, structure, marks };
 UseRole role_in_use(std::string_view path);
 inline bool is_in_use_here(std::string_view path) { return role_in_use(path) != UseRole::none; }
 
-// Is path the data file, the structure or the mark list of a data file that
-// another program holds locked? Never true for this kova's own files.
-bool is_in_use_elsewhere(std::string_view path);
-
 // "File NAME is in use by another program....", the refusal of every command.
 std::string in_use_elsewhere_message(std::string_view path);
 // True when no other program holds path; otherwise false with that refusal shown

@@ -6,24 +6,25 @@
 
 #include "cmdline/message.h"
 #include "datafile/current.h"
+#include "datafile/marks_test_hooks.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
 
 namespace datafile {
 
+int64_t mark_window_records = int64_t{1} << 26;
+int64_t mark_pending_entries = int64_t{1} << 14;
+
+namespace {
 
 int64_t decode_mark_entry(const uint8_t* bytes) {
   return static_cast<uint32_t>(get_i32(bytes));
 }
 
+// recno must lie within 1..largest_markable_recno.
 void encode_mark_entry(int64_t recno, uint8_t* bytes) {
   put_i32(bytes, static_cast<int32_t>(static_cast<uint32_t>(recno)));
 }
-
-int64_t mark_window_records = int64_t{1} << 26;
-int64_t mark_pending_entries = int64_t{1} << 14;
-
-namespace {
 
 bool has_list_in_use() { return !current.mark_name.empty() && current.mark_file.is_open(); }
 bool cannot_read(std::string_view name) { return cmdline::fail(cat("Cannot read file ", name, "....")); }
@@ -155,16 +156,6 @@ bool is_in_mark_list(int64_t recno) { return mark_cache.marks.contains(recno); }
 
 bool mark_test(int64_t recno) { return marks_in_use().contains(recno); }
 
-int64_t mark_position(int64_t recno) {
-  int64_t place = 0, found = -1;
-  if (!has_list_in_use()) return -1;
-  for_each_entry(current.mark_file, [&](int64_t entry) {
-    ++place;
-    if (entry == recno && found < 0) found = place;
-  });
-  return found;
-}
-
 // Beside the file the data file's name stands for: a data file reached through a
 // symbolic link has one list, whichever name it is opened by.
 std::string mark_list_name(std::string_view data_name) {
@@ -191,20 +182,20 @@ void read_mark_list_of(std::string_view data_name, MarkSet& marks) {
   if (platform::is_regular_file(name)) marks.list_name = name;
 }
 
-namespace {
-
-Rewrite mark_rewrite;  // a 64 KiB buffer: kept off the stack
-
-}  // namespace
-
 bool for_each_entry_in_use(void (*each)(void* context, int64_t recno), void* context) {
   if (!has_list_in_use()) return true;
   return for_each_entry(current.mark_file, [&](int64_t recno) { each(context, recno); }) ||
          cannot_read(current.mark_name);
 }
 
-// An empty list is made through the rewrite like any new file: never over an
-// entry that exists, so nothing is ever emptied.
+namespace {
+
+Rewrite mark_rewrite;  // a 64 KiB buffer: kept off the stack
+
+// Makes the mark list of the file in use when it has none, and opens it. False
+// (message shown, error flag set) when it cannot be made or opened. An empty list
+// is made through the rewrite like any new file: never over an entry that exists,
+// so nothing is ever emptied.
 bool open_or_create_mark_list() {
   if (!current.mark_name.empty() && current.mark_file.is_open()) return true;
   std::string name = mark_list_name(current.data_name);
@@ -217,8 +208,6 @@ bool open_or_create_mark_list() {
   mark_list_changed();
   return true;
 }
-
-namespace {
 
 // The pending entries after the whole old entries, in one write; a partial last
 // entry is written over, and a failure cuts the list back to what it held.

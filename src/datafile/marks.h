@@ -20,9 +20,6 @@ namespace datafile {
 // A mark list entry: a record number as an unsigned 32-bit little-endian number.
 constexpr int mark_entry_size = 4;
 constexpr int64_t largest_markable_recno = 0xFFFFFFFF;
-int64_t decode_mark_entry(const uint8_t* bytes);
-// recno must lie within 1..largest_markable_recno.
-void encode_mark_entry(int64_t recno, uint8_t* bytes);
 
 // The marks of a data file, asked about one record at a time (the "*" term, the
 // "*" column of a listing, DELETE, RECALL, PACK): a bit per record for a window of
@@ -53,11 +50,6 @@ bool read_mark_window(const MarkSet& marks, int64_t recno);
 // The mark list of the file in use, read again first if it changed.
 const MarkSet& marks_in_use();
 
-// Is record recno in the mark list?
-bool mark_test(int64_t recno);
-// The 1-based place of recno's first entry in the mark list in use, -1 when it
-// has none (read from the list each time).
-int64_t mark_position(int64_t recno);
 // Forgets the window read when the mark list changed since; then is_in_mark_list
 // answers from the window, for a listing that asks about every record.
 void refresh_mark_list();
@@ -86,9 +78,6 @@ template <typename Each>
 bool for_each_mark_entry(Each each) {
   return for_each_entry_in_use([](void* context, int64_t recno) { (*static_cast<Each*>(context))(recno); }, &each);
 }
-// Makes the mark list of the file in use when it has none, and opens it. False
-// (message shown, error flag set) when it cannot be made or opened.
-bool open_or_create_mark_list();
 
 // New entries for the mark list in use, added as one change with memory that does
 // not follow their number: up to mark_pending_entries gather in memory and go at

@@ -10,6 +10,7 @@
 #include "datafile/in_use.h"
 #include "datafile/intent.h"
 #include "datafile/open_file.h"
+#include "datafile/rewrite_test_hooks.h"
 
 namespace datafile {
 namespace {

@@ -129,11 +129,4 @@ bool commit_rewrite(Rewrite& rewrite, std::string_view backup_name = {});
 // was. Safe on a rewrite that failed or never began.
 void abandon_rewrite(Rewrite& rewrite);
 
-// {===== test-only: a commit that stops after its kth step on the disk, leaving
-// the files as a kill at that moment would (0: never stops). Steps: each second
-// name, the intent record, each rename, the drop, each backup or removal of a
-// second name, the removal of the intent record.
-void stop_commit_after_step(int k);
-bool commit_was_stopped();
-
 }  // namespace datafile

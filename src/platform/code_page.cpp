@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/code_page_test_hooks.h"
 #include "platform/cp437.h"
 
 namespace platform {
@@ -121,9 +122,10 @@ const DataPage& data_page() {
   return page;
 }
 
-}  // namespace
-
+// The code pages kova knows, for messages.
 std::string_view known_code_pages() { return "437, 850, 852, 866, 1250, 1251, 1252"; }
+
+}  // namespace
 
 bool select_data_code_page(int number) {
   for (const KnownPage& known : known_pages) {

@@ -13,20 +13,10 @@
 
 namespace platform {
 
-// The code pages kova knows, for messages: "437, 850, 852, 866, 1250, 1251, 1252".
-std::string_view known_code_pages();
-
-// Chooses the data code page. False when kova does not know the page or the
-// C library cannot convert it; the page in force then stays.
-bool select_data_code_page(int number);
 // The page KOVA_CODEPAGE names (437 without it); false when it names no page
 // kova knows, problem saying why.
 bool data_code_page_from_environment(std::string& problem);
-int data_code_page();
 
-// The character a stored byte stands for in exchange (CSV): an undefined byte's
-// C1 stand-in.
-char32_t data_to_unicode(uint8_t byte);
 // The character a stored byte shows as: U+FFFD for an undefined byte.
 char32_t data_glyph(uint8_t byte);
 // The byte of a character in the data code page; false when the page has none.
@@ -61,6 +51,5 @@ void forget_refused_character();
 // "Character U+011B is not in code page 437", or "Character U+266A cannot be typed"
 // for a glyph the page shows for a control code.
 std::string refusal_text(char32_t character);
-
 
 }  // namespace platform

@@ -92,7 +92,7 @@ void append_row_utf8(int row, int last, std::string& out) {
 
 // Sends a finished row to the stream as it stands, after the rows of its logical
 // line that the window wrapped, trailing blanks removed.
-void emit_row(int row) {
+void emit_screen_row(int row) {
   bool continued = !console.wrapped.empty() && row == console.continued_row;
   if (!console.dirty[row - 1] && !continued) return;
   std::string line;
@@ -107,9 +107,9 @@ void emit_row(int row) {
 // to instead of being sent as a line of its own.
 void hold_wrapped_row(int row) {
   bool continued = !console.wrapped.empty() && row == console.continued_row;
-  if (!continued && !console.wrapped.empty()) emit_row(console.continued_row);
+  if (!continued && !console.wrapped.empty()) emit_screen_row(console.continued_row);
   if (!console.dirty[row - 1]) {
-    emit_row(row);  // written unseen: a line held before it ends here
+    emit_screen_row(row);  // written unseen: a line held before it ends here
     return;
   }
   console.dirty[row - 1] = false;
@@ -117,7 +117,7 @@ void hold_wrapped_row(int row) {
 }
 
 void emit_window_rows() {
-  for (int row = console.window.top; row <= console.window.bottom; ++row) emit_row(row);
+  for (int row = console.window.top; row <= console.window.bottom; ++row) emit_screen_row(row);
 }
 
 void scroll_window_up() {
@@ -143,7 +143,7 @@ void line_feed(bool wrap = false) {
   if (wrap)
     hold_wrapped_row(console.cursor_row);
   else
-    emit_row(console.cursor_row);
+    emit_screen_row(console.cursor_row);
   if (console.cursor_row >= console.window.bottom)
     scroll_window_up();
   else
@@ -237,7 +237,7 @@ void console_start() {
 }
 
 void console_finish() {
-  for (int row = 1; row <= screen_rows; ++row) emit_row(row);
+  for (int row = 1; row <= screen_rows; ++row) emit_screen_row(row);
   backend::present(console.grid, console.cursor_row, console.cursor_column);
 }
 
@@ -255,7 +255,6 @@ void text_background(int colour) {
 Colours colours;
 
 uint8_t text_attribute() { return console.attribute; }
-void set_text_attribute(uint8_t attribute) { console.attribute = attribute; }
 
 void window(int left, int top, int right, int bottom) {
   clear_transient();
@@ -335,17 +334,12 @@ void new_line() {
   write_char(10);
 }
 
-void write_line(std::string_view bytes) {
-  write(bytes);
-  new_line();
-}
-
 void end_line() {
   bool wrapped_here = console.cursor_column == console.window.left && !console.wrapped.empty() &&
                       console.continued_row == console.cursor_row &&
                       !console.dirty[console.cursor_row - 1];
   if (wrapped_here)
-    emit_row(console.cursor_row);  // the held line ends where the window wrapped it
+    emit_screen_row(console.cursor_row);  // the held line ends where the window wrapped it
   else
     new_line();
 }

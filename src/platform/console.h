@@ -43,7 +43,6 @@ bool is_stream();
 void text_colour(int colour);
 void text_background(int colour);
 uint8_t text_attribute();
-void set_text_attribute(uint8_t attribute);
 
 // The bytes the console obeys instead of showing (bell, backspace, line feed,
 // carriage return): a stored one would ring or break the row, so texts show it as
@@ -91,7 +90,6 @@ void write(std::string_view bytes);
 void write_char(uint8_t character);
 // A line end: CR LF.
 void new_line();
-void write_line(std::string_view bytes);
 // Ends the line written: a line end, unless the text filled the window's last
 // column and the wrap already took the cursor to the start of the next row.
 void end_line();

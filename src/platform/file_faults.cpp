@@ -2,6 +2,7 @@
 // or rename from a given moment fails.
 #include "platform/file_faults.h"
 
+#include "platform/file_faults_test_hooks.h"
 #include "platform/files.h"
 
 namespace platform {

@@ -55,10 +55,6 @@ constexpr int64_t page_bytes = 4096;
 // A long write asks the disk to start on what it wrote every this many bytes, so
 // that the flush that ends it finds little left to write.
 constexpr int64_t writeback_bytes = 4 << 20;
-// Asks the disk to start writing count bytes at position of file without waiting,
-// so that a later flush_file waits for less. Changes nothing a reader or a crash
-// can see; only flush_file makes the bytes durable.
-void start_writeback(File& file, int64_t position, int64_t count);
 // For a file written from started on, now up to end: once writeback_bytes or more
 // lie between them, starts writing the whole pages among them (a page the next
 // write goes on filling would be written twice) and moves started past them.
@@ -174,15 +170,5 @@ NameParts split_name(std::string_view path);
 
 // The code page 437 form of a name the OS gave in UTF-8 ("?" where none exists).
 std::string kova_name_of(std::string_view os_name);
-
-// {===== test-only fault injection
-// After fail_write_after(n) the nth write_at from then on fails (n = 1: the next
-// one) and the rest succeed; fail_rename_after(n, count) does the same for
-// renames, count of them in a row, and fail_next_rename() is fail_rename_after(1).
-// clear_file_faults() forgets both.
-void fail_write_after(int n);
-void fail_rename_after(int n, int count = 1);
-void fail_next_rename();
-void clear_file_faults();
 
 }  // namespace platform

@@ -25,9 +25,6 @@ constexpr uint8_t refused = 254;
 bool key_pressed();
 // Waits up to timeout_ms for a key; true when one is waiting.
 bool key_wait_ms(int timeout_ms);
-// The next code when one has already arrived, without taking it; never waits and
-// never reads more input.
-bool queued_key(uint8_t& code);
 // Reads the next code, waiting for it.
 uint8_t read_key();
 

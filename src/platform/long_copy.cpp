@@ -14,6 +14,14 @@
 namespace platform {
 namespace {
 
+// Asks the disk to start writing count bytes at position of file without waiting,
+// so that a later flush_file waits for less. Only a head start: what is written
+// here is not yet on the disk until flush_file, so a failure (or a file system
+// without it) changes nothing a reader or a crash can see.
+void start_writeback(File& file, int64_t position, int64_t count) {
+  if (file.is_open() && count > 0) sync_file_range(file.descriptor, position, count, SYNC_FILE_RANGE_WRITE);
+}
+
 // Starts writing the whole pages of file from started to end, and moves started
 // past them: a page the next write goes on filling would be written twice.
 void start_whole_pages(File& file, int64_t& started, int64_t end) {
@@ -110,12 +118,6 @@ int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t
   int64_t done = copy_in_pieces(from, from_at, to, to_at, count, writeback);
   if (writeback.is_on && done >= 0 && done < count) give_back_room(to);
   return done;
-}
-
-void start_writeback(File& file, int64_t position, int64_t count) {
-  // Only a head start: what is written here is not yet on the disk until
-  // flush_file, so a failure (or a file system without it) changes nothing.
-  if (file.is_open() && count > 0) sync_file_range(file.descriptor, position, count, SYNC_FILE_RANGE_WRITE);
 }
 
 void start_writeback_every(File& file, int64_t& started, int64_t end) {

@@ -38,8 +38,6 @@ bool key_wait_ms(int timeout_ms) {
   return backend::poll_key(timeout_ms);
 }
 
-bool queued_key(uint8_t& code) { return backend::peek_key(code); }
-
 uint8_t read_key() {
   for (;;) {
     if (!backend::poll_key(0)) flush();

@@ -11,6 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/terminal_keys_test_hooks.h"
 
 namespace platform {
 namespace {

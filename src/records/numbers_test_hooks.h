@@ -1,5 +1,5 @@
-// records/numbers_test_hooks.h: the plain twin of the fast digit search, for the
-// tests that hold the two equal; no command calls it.
+// records/numbers_test_hooks.h: the plain twin of the fast digit search, for the tests
+// that hold the two equal; no command calls it.
 #pragma once
 #include <string>
 

@@ -50,8 +50,7 @@ ConversionFault convert_field(FieldMove move, const FieldDescriptor& from, const
   return ConversionFault::none;
 }
 
-}  // namespace
-
+// Puts a field's empty value into record: 0, a blank, an empty string.
 void put_empty(const FieldDescriptor& field, uint8_t* record) {
   uint8_t* at = record + field.offset;
   if (field.type == 'C' || field.type == 'S')
@@ -59,6 +58,8 @@ void put_empty(const FieldDescriptor& field, uint8_t* record) {
   else
     std::memset(at, 0, field.size);
 }
+
+}  // namespace
 
 void put_empty_record(const datafile::FieldTable& table, uint8_t* record) {
   std::memset(record, 0, table.record_length);

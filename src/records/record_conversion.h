@@ -38,8 +38,6 @@ void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTabl
 
 enum class ConversionFault { none, out_of_range, not_a_number, not_whole };
 
-// Puts a field's empty value into record: 0, a blank, an empty string.
-void put_empty(const datafile::FieldDescriptor& field, uint8_t* record);
 // An empty record of table: every field's empty value (numbers 0, texts empty).
 void put_empty_record(const datafile::FieldTable& table, uint8_t* record);
 

@@ -33,6 +33,7 @@
 #include "platform/files.h"
 #include "records/conventions.h"
 #include "records/csv_transfer.h"
+#include "records/record_transfer_test_hooks.h"
 #include "records/record_walk.h"
 #include "records/word_clauses.h"
 #include "screen/panel.h"
@@ -182,7 +183,6 @@ void build_template() {
     }
   }
 }
-
 
 // {===== the condition
 

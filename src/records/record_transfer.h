@@ -12,10 +12,6 @@ namespace records {
 // its structure loaded, then the status and position refresh.
 void record_transfer();
 
-// The appended records go out in blocks of this many, a whole number of the
-// hundreds a progress line is shown for (about a mebibyte).
-int64_t transfer_block_records(int record_length);
-
 // Records lie at multiples of the record length: one appended after a partial last
 // record would straddle that boundary, and it and every record after it would be
 // misread. "File NAME ends in a partial record...." when the file in use has one.

@@ -1,5 +1,5 @@
-// records/replace_test_hooks.h: the plain twin of REPLACE's block write, for the
-// tests that hold the two equal; no command calls it.
+// records/replace_test_hooks.h: the plain twin of REPLACE's block write, for the tests
+// that hold the two equal; no command calls it.
 #pragma once
 
 namespace records {

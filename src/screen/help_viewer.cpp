@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "screen/help_pages.h"
+#include "screen/help_viewer_test_hooks.h"
 #include "screen/panel.h"
 #include "screen/windows.h"
 

@@ -9,10 +9,6 @@
 
 namespace screen {
 
-// The word of line around position (1-based), a-z upper-cased; empty when the
-// character there is a blank or position lies outside the line.
-Str word_at_cursor(std::string_view line, int position);
-
 // Runs the help for the word at cursor_position of line. On return the screen is
 // as before, the colours are ink on paper, the command window (rows 5-24) is the
 // text window and the cursor stands at its top-left corner.

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "screen/panel_test_hooks.h"
 #include "screen/screen_image.h"
 #include "screen/windows.h"
 
@@ -112,8 +113,41 @@ void clock_tick() {
   clock_memory.minute = time.minute;
 }
 
-}  // namespace
+// Row 4 (current directory or the file in use) and the last-update text of row 25;
+// the window, its cursor and what it shows stay as they are.
+void file_line_refresh() {
+  KeptCursor kept;
+  use_whole_screen();
+  platform::goto_xy(1, 4);
+  platform::clear_to_eol();
+  position_drawn_from = 68;
+  if (!datafile::is_file_in_use()) {
+    // The whole row is free with no file in use; the notice must not wrap off it.
+    const std::string_view label = "Current dir : ", notice = " No file in use ";
+    size_t room = platform::screen_columns - label.size() - notice.size();
+    platform::write(std::string(label) + shown_path(platform::current_directory(), room));
+    platform::text_colour(platform::colours.ink + 16);
+    platform::write(notice);
+  } else {
+    write_file_line();
+  }
+  platform::text_colour(platform::colours.ink);
+  platform::text_background(platform::colours.paper);
+}
 
+// Writes a key-hint form at column 2 of row 25 in the window colour.
+void write_key_hint(std::string_view hint) {
+  KeptCursor kept;
+  use_whole_screen();
+  platform::text_colour(platform::colours.paper);
+  platform::text_background(platform::colours.ink);
+  platform::goto_xy(2, 25);
+  platform::write(hint);
+  platform::text_colour(platform::colours.ink);
+  platform::text_background(platform::colours.paper);
+}
+
+}  // namespace
 
 void use_command_window() {
   platform::window(1, command_window_top, platform::screen_columns, command_window_bottom);
@@ -181,26 +215,6 @@ bool page_prompt_escaped() {
   return !key.is_extended && key.code == platform::key::escape;
 }
 
-void file_line_refresh() {
-  KeptCursor kept;
-  use_whole_screen();
-  platform::goto_xy(1, 4);
-  platform::clear_to_eol();
-  position_drawn_from = 68;
-  if (!datafile::is_file_in_use()) {
-    // The whole row is free with no file in use; the notice must not wrap off it.
-    const std::string_view label = "Current dir : ", notice = " No file in use ";
-    size_t room = platform::screen_columns - label.size() - notice.size();
-    platform::write(std::string(label) + shown_path(platform::current_directory(), room));
-    platform::text_colour(platform::colours.ink + 16);
-    platform::write(notice);
-  } else {
-    write_file_line();
-  }
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
-}
-
 void status_refresh() {
   file_line_refresh();
   use_command_window();
@@ -252,17 +266,6 @@ std::string key_hint_first() {
 std::string key_hint_second() {
   return std::string(" F1:Help\x04" "F3:LastCmd\x04" "F4:InitCmd") + std::string(44, ' ') +
          "Q&V ";
-}
-
-void write_key_hint(std::string_view hint) {
-  KeptCursor kept;
-  use_whole_screen();
-  platform::text_colour(platform::colours.paper);
-  platform::text_background(platform::colours.ink);
-  platform::goto_xy(2, 25);
-  platform::write(hint);
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
 }
 
 }  // namespace screen

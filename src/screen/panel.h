@@ -39,11 +39,8 @@ constexpr int command_window_top = 5, command_window_bottom = 24;
 // Makes the command window the text window (the cursor at its top-left corner).
 void use_command_window();
 
-// Row 4 (current directory or the file in use) and the last-update text of row 25;
-// the window, its cursor and what it shows stay as they are.
-void file_line_refresh();
-
-// file_line_refresh, then clears the command window.
+// Row 4 (current directory or the file in use) and the last-update text of row 25,
+// then clears the command window.
 void status_refresh();
 
 // After the file in use changed (opened or closed): the second key-hint form, which
@@ -54,14 +51,5 @@ void file_change_redraw(bool keeps_window);
 
 // "FilePos:" and the current record number or "EOF" at column 68 of row 4.
 void position_refresh();
-
-// n with a leading "0" when it has one digit.
-std::string two_digit(int n);
-
-// The two forms of the key-hint line (78 characters each).
-std::string key_hint_first();
-std::string key_hint_second();
-// Writes a key-hint form at column 2 of row 25 in the window colour.
-void write_key_hint(std::string_view hint);
 
 }  // namespace screen

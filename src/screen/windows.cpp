@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "screen/screen_image.h"
+#include "screen/windows_test_hooks.h"
 
 namespace screen {
 

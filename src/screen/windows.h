@@ -45,9 +45,6 @@ void frame_drawing(int row, int column, int width, int height, uint8_t attribute
 // blanks in the window colour (paper on ink).
 void window_preparation();
 
-// The window colour: foreground paper, background ink, as the console makes it.
-uint8_t window_colour();
-
 // Mode 0 draws the window of slot 1 or 2, mode 2 puts back what it covered; the
 // arguments of a restore must be those that drew it. A window larger than its
 // slot or whose shadow leaves the screen is refused (nothing happens), as is any

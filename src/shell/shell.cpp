@@ -23,6 +23,7 @@
 #include "screen/panel.h"
 #include "shell/dispatch.h"
 #include "shell/opening_screen.h"
+#include "shell/shell_test_hooks.h"
 #include "shell/state.h"
 
 namespace shell {

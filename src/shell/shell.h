@@ -1,10 +1,6 @@
 // shell/shell.h: the program's entry and its one loop.
 #pragma once
 
-namespace records {
-struct CommandTable;
-}
-
 namespace shell {
 
 // The exit status of a stream-mode run in which at least one command line failed
@@ -16,9 +12,5 @@ constexpr int exit_status_failed_line = 3;
 // module file cannot be loaded, exit_status_failed_line in stream mode after a
 // failed command line).
 [[noreturn]] void run();
-
-// Tests link the data commands into the test program and hand their table over
-// here; start-up then does not load the module file.
-void use_linked_commands(const records::CommandTable* table);
 
 }  // namespace shell

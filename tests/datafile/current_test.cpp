@@ -7,9 +7,11 @@
 
 #include "cmdline/message.h"
 #include "data_fixture.h"
+#include "datafile/marks_test_hooks.h"
 #include "datafile/open_file.h"
 #include "platform/files.h"
 #include "screen/panel.h"
+#include "screen/panel_test_hooks.h"
 
 namespace {
 
@@ -118,8 +120,6 @@ TEST_F(CurrentFileTest, FieldFetchLeavesTheRestOfTheValueArea) {
   EXPECT_EQ(current.value[2], 0x55);
 }
 
-int64_t mark_place(int64_t recno) { return datafile::mark_position(recno); }
-
 TEST_F(CurrentFileTest, MarkTestAcrossBlocksOfAThousand) {
   write_shop("");
   std::vector<int32_t> marks;
@@ -131,16 +131,11 @@ TEST_F(CurrentFileTest, MarkTestAcrossBlocksOfAThousand) {
   struct Case {
     int32_t recno;
     bool marked;
-    int32_t position;
   } cases[] = {
-      {10, true, 1},       {20, true, 2},         {10000, true, 1000}, {10010, true, 1001},
-      {20000, true, 2000}, {20010, true, 2001},   {25000, true, 2500}, {15, false, -1},
-      {25010, false, -1},  {0, false, -1},
+      {10, true},    {20, true},    {10000, true}, {10010, true}, {20000, true},
+      {20010, true}, {25000, true}, {15, false},   {25010, false}, {0, false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(datafile::mark_test(c.recno), c.marked) << c.recno;
-    EXPECT_EQ(mark_place(c.recno), c.position) << c.recno;
-  }
+  for (const Case& c : cases) EXPECT_EQ(datafile::mark_test(c.recno), c.marked) << c.recno;
   // An entry added after the list was opened is seen by the next test.
   platform::File other;
   ASSERT_TRUE(platform::open_file(dir.file("SHOP.mrk"), platform::OpenMode::read_write, other));
@@ -148,7 +143,6 @@ TEST_F(CurrentFileTest, MarkTestAcrossBlocksOfAThousand) {
   ASSERT_TRUE(platform::write_at(other, 2501 * 4, more.data(), 4));
   platform::close_file(other);
   EXPECT_TRUE(datafile::mark_test(7));
-  EXPECT_EQ(mark_place(7), 2502);
 }
 
 TEST_F(CurrentFileTest, MarkTestWithoutOrWithEmptyList) {
@@ -156,15 +150,12 @@ TEST_F(CurrentFileTest, MarkTestWithoutOrWithEmptyList) {
   ASSERT_TRUE(open_typed(dir.file("SHOP")));
   EXPECT_TRUE(current.mark_name.empty());
   EXPECT_FALSE(datafile::mark_test(5));
-  EXPECT_EQ(mark_place(5), -1);
   dir.write_file("shop.mrk", "");
   ASSERT_TRUE(open_typed(dir.file("SHOP")));
   EXPECT_FALSE(datafile::mark_test(5));
   dir.write_file("shop.mrk", fixture::mark_bytes({5, 9}));
   EXPECT_TRUE(datafile::mark_test(9));
-  EXPECT_EQ(mark_place(9), 2);
   EXPECT_FALSE(datafile::mark_test(7));
-  EXPECT_EQ(mark_place(7), -1);
 }
 
 TEST_F(CurrentFileTest, LockedFileIsRefused) {

@@ -14,9 +14,12 @@
 
 #include "cmdline/message.h"
 #include "data_fixture.h"
+#include "datafile/marks_test_hooks.h"
 #include "datafile/open_file.h"
 #include "datafile/recovery.h"
 #include "datafile/rewrite.h"
+#include "datafile/rewrite_test_hooks.h"
+#include "platform/file_faults_test_hooks.h"
 
 namespace {
 

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/code_page_test_hooks.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_keys_test_hooks.h"
 #include "platform/virtual_console.h"
 
 namespace {

@@ -9,6 +9,12 @@ namespace {
 
 namespace vc = platform::virtual_console;
 
+// A row of output as a command writes one: the text, then a line end.
+void write_line(std::string_view bytes) {
+  platform::write(bytes);
+  platform::new_line();
+}
+
 class Console : public ::testing::Test {
  protected:
   void start(bool stream = false) {
@@ -39,7 +45,7 @@ TEST_F(Console, WritingWrapsAtTheWindowEdgeAndScrollsAtItsBottom) {
   EXPECT_EQ(vc::row_bytes(5).substr(10, 10), "0123456789");
   EXPECT_EQ(platform::where_x(), 3);
   EXPECT_EQ(platform::where_y(), 2);
-  platform::write_line("");
+  write_line("");
   platform::write("last row 9");  // fills the last row: the window scrolls at once
   EXPECT_EQ(vc::row_bytes(5).substr(10, 10), "AB        ");
   EXPECT_EQ(vc::row_bytes(6).substr(10, 10), "last row 9");
@@ -117,16 +123,16 @@ TEST_F(Console, StreamWritesTheRowsOutputLeaves) {
   start(true);
   platform::stream_rows(5, 24);
   platform::window(1, 5, 80, 24);
-  platform::write_line("first line   ");
+  write_line("first line   ");
   platform::goto_xy(2, platform::where_y());
-  platform::write_line("message");
+  write_line("message");
   platform::stream_quiet_begin();
-  platform::write_line("prompt and typed line");
+  write_line("prompt and typed line");
   platform::stream_quiet_end();
   platform::write(std::string(85, 'w'));  // wrapped by the window, still one line
   platform::window(1, 1, 80, 25);
   platform::goto_xy(1, 4);
-  platform::write_line("panel row");  // outside the stream rows
+  write_line("panel row");  // outside the stream rows
   EXPECT_EQ(vc::lines(), (std::vector<std::string>{"first line", " message"}));
   platform::window(1, 5, 80, 24);
   platform::clear_window();  // leaves the half-written row
@@ -140,11 +146,11 @@ TEST_F(Console, StreamLinesAreTheLogicalRows) {
   platform::stream_rows(5, 24);
   platform::window(1, 5, 80, 7);  // three rows: long lines scroll while they wrap
   std::string long_row = "head" + std::string(150, '-') + "tail  ";
-  platform::write_line(long_row);
-  platform::write_line(std::string(80, 'x'));  // exactly a row: no empty line after it
+  write_line(long_row);
+  write_line(std::string(80, 'x'));  // exactly a row: no empty line after it
   platform::write(std::string(79, 'y'));
-  platform::write_line(" ");  // a trailing blank in the last column
-  platform::write_line("after");
+  write_line(" ");  // a trailing blank in the last column
+  write_line("after");
   platform::write(std::string(160, 'e'));  // two full rows, ended by the wrap alone
   platform::end_line();
   platform::write("short");
@@ -167,7 +173,7 @@ TEST_F(Console, StreamSkipsWritesOfWindowsOutsideTheStreamRows) {
   platform::write("Current dir : /" + std::string(90, 'd') + " No file in use ");
   platform::window(1, 5, 80, 24);
   platform::clear_window();
-  platform::write_line("command output");
+  write_line("command output");
   platform::console_finish();
   EXPECT_EQ(vc::lines(), (std::vector<std::string>{"command output"}));
 }
@@ -175,7 +181,7 @@ TEST_F(Console, StreamSkipsWritesOfWindowsOutsideTheStreamRows) {
 TEST_F(Console, StreamScrollKeepsTheOrder) {
   start(true);
   platform::window(1, 5, 80, 7);
-  for (int i = 1; i <= 5; ++i) platform::write_line("row " + std::to_string(i));
+  for (int i = 1; i <= 5; ++i) write_line("row " + std::to_string(i));
   platform::write("tail");
   platform::console_finish();
   EXPECT_EQ(vc::lines(),

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/directory.h"
+#include "platform/file_faults_test_hooks.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/terminal_keys.h"
+#include "platform/terminal_keys_test_hooks.h"
 
 namespace {
 

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "datafile/descriptor.h"
+#include "platform/file_faults_test_hooks.h"
 #include "platform/keyboard.h"
 #include "platform/virtual_console.h"
 #include "datafile/open_file.h"
 #include "records/commands.h"
 #include "records/record_transfer.h"
+#include "records/record_transfer_test_hooks.h"
 #include "records/records_fixture.h"
 #include "support/run_program.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "datafile/open_file.h"
+#include "platform/file_faults_test_hooks.h"
 #include "records/records_fixture.h"
 
 namespace {

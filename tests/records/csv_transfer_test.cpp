@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_faults_test_hooks.h"
 #include "records/records_fixture.h"
 #include "support/run_program.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/code_page_test_hooks.h"
 #include "records/records_fixture.h"
 
 namespace {

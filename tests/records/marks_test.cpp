@@ -14,6 +14,7 @@
 #include "cmdline/clauses.h"
 #include "datafile/data_fixture.h"
 #include "datafile/open_file.h"
+#include "platform/file_faults_test_hooks.h"
 #include "platform/virtual_console.h"
 #include "records/commands.h"
 #include "records/numbered_file.h"

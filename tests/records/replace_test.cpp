@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datafile/open_file.h"
+#include "platform/file_faults_test_hooks.h"
 #include "platform/virtual_console.h"
 #include "records/commands.h"
 #include "records/numbered_file.h"

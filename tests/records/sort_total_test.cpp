@@ -13,6 +13,7 @@
 
 #include "cmdline/message.h"
 #include "datafile/data_fixture.h"
+#include "platform/file_faults_test_hooks.h"
 #include "platform/virtual_console.h"
 #include "records/numbered_file.h"
 #include "records/record_sort.h"

@@ -11,6 +11,7 @@
 #include "platform/virtual_console.h"
 #include "screen/help_pages.h"
 #include "screen/help_viewer.h"
+#include "screen/help_viewer_test_hooks.h"
 #include "screen/screen_test.h"
 #include "screen/windows.h"
 #include "support/virtual/kova_session.h"

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/virtual_console.h"
 #include "screen/panel.h"
+#include "screen/panel_test_hooks.h"
 #include "support/virtual/kova_session.h"
 
 namespace {
@@ -76,7 +77,8 @@ TEST_F(Panel, HourAndMinuteZeroAreDrawnAtTheStartOfAWait) {
 
 TEST_F(Panel, StatusRefreshWithNoFileInUse) {
   start_at({1991, 5, 3, 1, 9, 7, 5});
-  platform::write_line("old output");
+  platform::write("old output");
+  platform::new_line();
   screen::status_refresh();
   std::string expected = "Current dir : " + platform::current_directory() + " No file in use";
   EXPECT_EQ(vc::row_text(4), expected);

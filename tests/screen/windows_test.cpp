@@ -10,6 +10,7 @@
 #include "screen/screen_test.h"
 #include "screen/screen_image.h"
 #include "screen/windows.h"
+#include "screen/windows_test_hooks.h"
 #include "support/virtual/kova_session.h"
 
 namespace {

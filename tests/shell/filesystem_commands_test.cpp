@@ -211,7 +211,8 @@ TEST_F(FileSystemCommands, CdShowsTheNewDirectoryThenTheStatus) {
 
 TEST_F(FileSystemCommands, ClsClearsTheCommandWindow) {
   support::fresh_console(false);
-  platform::write_line("something");
+  platform::write("something");
+  platform::new_line();
   platform::write("more");
   run("CLS");
   EXPECT_EQ(vc::row_text(5), "");

@@ -1,4 +1,5 @@
 // support/virtual/kova_session.cpp: starting kova on the virtual console.
+#include "shell/shell_test_hooks.h"
 #include "support/virtual/kova_session.h"
 
 #include "cmdline/clauses.h"
