@@ -89,12 +89,19 @@ bench: bench-deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench_*; do if [ -x $$b ]; then echo "== $$b"; $$b; fi; done
 
-# kova against sqlite3, mawk, coreutils and a plain mmap loop on N records.
+# kova against DuckDB, sqlite3, mawk, coreutils and a plain mmap loop on N records
+# (THREADS=, TABLES=, RUNS=: see bench/compare.sh). DuckDB is npm's @duckdb/node-api,
+# run by the machine's Node.js (20), installed once into the bench build; when npm
+# cannot install it, the run goes on without it.
 N ?= 1000000
+DUCKDB_VERSION = 1.5.6-r.1
+DUCKDB_DIR = $(BUILD)-bench/duckdb
 compare: bench-deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
-	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/compare.sh $(N)
+	@bench/install_duckdb.sh $(DUCKDB_DIR) $(DUCKDB_VERSION) || true
+	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool \
+	  DUCKDB=$(CURDIR)/$(DUCKDB_DIR) bench/compare.sh $(N)
 
 # What showing the progress of long work costs: a filter run against a terminal run.
 PROGRESS_N ?= 8000000

@@ -3,18 +3,20 @@
 // file and a comma-separated text export of the same rows), prints a data file
 // back as that text (to check kova's results against the peers'), and is the
 // "limit" of each row: a plain loop over an mmap of the file, the least work any
-// program must do for the same answer.
+// program must do for the same answer. The loops that take THREADS (default 1)
+// cut the file into that many ranges of records, one std::thread each, and
+// combine or write the ranges' results in file order: the limit with every core.
 //
-//   compare_tool make N DIR          BIG.DAT, BIG.str and big.csv in DIR
-//   compare_tool dump FILE           the rows of a data file as big.csv holds them
-//   compare_tool count-and FILE      records with PRICE>10 and QTY<0
-//   compare_tool count-text FILE     records whose NAME holds 'AB'
-//   compare_tool list-few FILE       NAME and QTY of the records with QTY<-32700
-//   compare_tool list-all FILE       every record as text, on stdout
-//   compare_tool replace FILE        QTY set to 0 where it is below 0, in place
-//   compare_tool sort-name IN OUT    IN's records in NAME order into OUT
-//   compare_tool sort-price IN OUT   the same in PRICE order
-//   compare_tool sum FILE            the sum of PRICE
+//   compare_tool make N DIR                  BIG.DAT, BIG.str and big.csv in DIR
+//   compare_tool dump FILE                   the rows of a data file as big.csv holds them
+//   compare_tool count-and FILE [THREADS]    records with PRICE>10 and QTY<0
+//   compare_tool count-text FILE [THREADS]   records whose NAME holds 'AB'
+//   compare_tool list-below Q FILE [THREADS] NAME and QTY of the records with QTY<Q
+//   compare_tool list-all FILE [THREADS]     every record as text, on stdout
+//   compare_tool replace FILE [THREADS]      QTY set to 0 where it is below 0, in place
+//   compare_tool sort-name IN OUT            IN's records in NAME order into OUT
+//   compare_tool sort-price IN OUT           the same in PRICE order
+//   compare_tool sum FILE [THREADS]          the sums of QTY and of PRICE, one a line
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -22,14 +24,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "datafile/descriptor.h"
@@ -110,23 +115,29 @@ char* put_row(char* out, const uint8_t* r) {
   return out;
 }
 
-// Buffered stdout through write(2).
-struct Output {
-  std::vector<char> buffer = std::vector<char>(1 << 20);
-  size_t used = 0;
-  char* room(size_t n) {
-    if (used + n > buffer.size()) flush();
-    return buffer.data() + used;
+void write_all(const char* bytes, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t n = write(1, bytes + done, size - done);
+    if (n <= 0) std::exit(2);
+    done += static_cast<size_t>(n);
   }
-  void flush() {
-    for (size_t done = 0; done < used;) {
-      ssize_t n = write(1, buffer.data() + done, used - done);
-      if (n <= 0) std::exit(2);
-      done += static_cast<size_t>(n);
-    }
-    used = 0;
-  }
-};
+}
+
+// Runs work(t, begin, end) for t = 0 .. threads-1 on consecutive ranges of the
+// records [begin, end), each in a thread of its own (the caller's takes range 0),
+// and gives back the results in file order.
+template <class Work>
+auto on_ranges(size_t begin, size_t end, int threads, Work work) {
+  const size_t parts = static_cast<size_t>(threads);
+  std::vector<decltype(work(0, begin, end))> results(parts);
+  auto bound = [&](size_t t) { return begin + (end - begin) * t / parts; };
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < parts; ++t)
+    workers.emplace_back([&, t] { results[t] = work(static_cast<int>(t), bound(t), bound(t + 1)); });
+  results[0] = work(0, bound(0), bound(1));
+  for (std::thread& worker : workers) worker.join();
+  return results;
+}
 
 int make(long count, const std::filesystem::path& directory) {
   std::ofstream(directory / "BIG.str", std::ios::binary) << datafile::structure_file_bytes(fields);
@@ -159,44 +170,99 @@ int make(long count, const std::filesystem::path& directory) {
 }
 
 template <class Keep>
-long count_where(const char* path, Keep keep) {
+long count_where(const char* path, int threads, Keep keep) {
   Mapped m = map_file(path, false);
   long hits = 0;
-  for (size_t i = 0; i < m.count(); ++i) hits += keep(m.bytes + i * record_length);
+  for (long part : on_ranges(0, m.count(), threads, [&](int, size_t begin, size_t end) {
+         long n = 0;
+         for (size_t i = begin; i < end; ++i) n += keep(m.bytes + i * record_length);
+         return n;
+       }))
+    hits += part;
   return hits;
 }
 
-int dump_rows(const char* path, bool only_few) {
+// Text of many records, put(out, record) writing at most `room` bytes a record:
+// each round gives every thread a block of records to format into a buffer of
+// its own, then the buffers are written in file order.
+constexpr size_t text_block = size_t{1} << 15;  // records per thread and round
+
+template <class Put>
+int write_text(const char* path, int threads, size_t room, Put put) {
   Mapped m = map_file(path, false);
-  Output out;
-  for (size_t i = 0; i < m.count(); ++i) {
-    const uint8_t* r = m.bytes + i * record_length;
-    if (only_few) {
-      if (qty_of(r) >= -32700) continue;
-      char* at = out.room(64);
-      std::string_view name = name_of(r);
-      std::memcpy(at, name.data(), name.size());
-      at += name.size();
-      *at++ = ' ';
-      at = std::to_chars(at, at + 8, qty_of(r)).ptr;
-      *at++ = '\n';
-      out.used = static_cast<size_t>(at - out.buffer.data());
-    } else {
-      char* at = out.room(128);
-      out.used = static_cast<size_t>(put_row(at, r) - out.buffer.data());
-    }
+  // Left uninitialized: only what is written is touched.
+  std::vector<std::unique_ptr<char[]>> buffers;
+  for (int t = 0; t < threads; ++t) buffers.emplace_back(new char[text_block * room]);
+  const size_t round = text_block * buffers.size();
+  for (size_t first = 0; first < m.count(); first += round) {
+    std::vector<size_t> used =
+        on_ranges(first, std::min(m.count(), first + round), threads, [&](int t, size_t begin, size_t end) {
+          char* const start = buffers[static_cast<size_t>(t)].get();
+          char* at = start;
+          for (size_t i = begin; i < end; ++i) at = put(at, m.bytes + i * record_length);
+          return static_cast<size_t>(at - start);
+        });
+    for (size_t t = 0; t < buffers.size(); ++t) write_all(buffers[t].get(), used[t]);
   }
-  out.flush();
   return 0;
 }
 
-int replace(const char* path) {
+// NAME and QTY of the records whose QTY is below `below`.
+int list_below(const char* path, int threads, int below) {
+  return write_text(path, threads, 32, [below](char* at, const uint8_t* r) {
+    if (qty_of(r) >= below) return at;
+    std::string_view name = name_of(r);
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    *at++ = ' ';
+    at = std::to_chars(at, at + 8, qty_of(r)).ptr;
+    *at++ = '\n';
+    return at;
+  });
+}
+
+int replace(const char* path, int threads) {
   Mapped m = map_file(path, true);
-  for (size_t i = 0; i < m.count(); ++i) {
-    uint8_t* r = m.bytes + i * record_length;
-    if (qty_of(r) < 0) r[qty_at] = r[qty_at + 1] = 0;
-  }
+  on_ranges(0, m.count(), threads, [&](int, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      uint8_t* r = m.bytes + i * record_length;
+      if (qty_of(r) < 0) r[qty_at] = r[qty_at + 1] = 0;
+    }
+    return 0;
+  });
   return munmap(m.bytes, m.size) == 0 ? 0 : 2;
+}
+
+// The exact sums, as kova keeps them: QTY in 64 bits, PRICE per exponent byte as
+// the signed total of its 40-bit mantissas (128 bits hold any file's), scaled by
+// the exponents once at the end.
+struct Sums {
+  int64_t qty = 0;
+  __int128 mantissas[256] = {};
+};
+
+int sum(const char* path, int threads) {
+  Mapped m = map_file(path, false);
+  std::vector<Sums> parts = on_ranges(0, m.count(), threads, [&](int, size_t begin, size_t end) {
+    Sums part;
+    for (size_t i = begin; i < end; ++i) {
+      const uint8_t* r = m.bytes + i * record_length;
+      part.qty += qty_of(r);
+      const uint64_t bits = datafile::real48_bits(r + price_at);
+      const int64_t mantissa = static_cast<int64_t>((bits & ((uint64_t{1} << 39) - 1)) | uint64_t{1} << 39);
+      part.mantissas[r[price_at]] += bits >> 39 ? -mantissa : mantissa;
+    }
+    return part;
+  });
+  int64_t qty = 0;
+  long double price = 0;
+  for (const Sums& part : parts) {
+    qty += part.qty;
+    // Byte 0 is the value 0, whatever its other bytes hold.
+    for (int e = 1; e < 256; ++e) price += std::ldexp(static_cast<long double>(part.mantissas[e]), e - 129 - 39);
+  }
+  std::printf("%lld\n%.2Lf\n", static_cast<long long>(qty), price);
+  return 0;
 }
 
 // The keys are taken out once, then sorted with the record numbers.
@@ -230,31 +296,29 @@ int sort_into(const char* in, const char* out, Key key_of) {
 int main(int argc, char** argv) {
   std::string_view what = argc > 1 ? argv[1] : "";
   if (what == "make" && argc == 4) return make(std::atol(argv[2]), argv[3]);
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: compare_tool make N DIR | dump FILE | count-and FILE | ...\n");
+  // list-below takes its bound before the file.
+  const int file_at = what == "list-below" ? 3 : 2;
+  if (argc <= file_at) {
+    std::fprintf(stderr, "usage: compare_tool make N DIR | dump FILE | count-and FILE [THREADS] | ...\n");
     return 2;
   }
-  const char* file = argv[2];
-  if (what == "dump" || what == "list-all") return dump_rows(file, false);
-  if (what == "list-few") return dump_rows(file, true);
+  const char* file = argv[file_at];
+  const int threads = argc > file_at + 1 ? std::max(1, std::atoi(argv[file_at + 1])) : 1;
+  if (what == "dump") return write_text(file, 1, 64, put_row);
+  if (what == "list-all") return write_text(file, threads, 64, put_row);
+  if (what == "list-below") return list_below(file, threads, std::atoi(argv[2]));
   if (what == "count-and") {
-    std::printf("%ld\n", count_where(file, [](const uint8_t* r) { return price_of(r) > 10 && qty_of(r) < 0; }));
+    std::printf("%ld\n", count_where(file, threads, [](const uint8_t* r) { return price_of(r) > 10 && qty_of(r) < 0; }));
     return 0;
   }
   if (what == "count-text") {
-    std::printf("%ld\n", count_where(file, [](const uint8_t* r) {
+    std::printf("%ld\n", count_where(file, threads, [](const uint8_t* r) {
                   return name_of(r).find("AB") != std::string_view::npos;
                 }));
     return 0;
   }
-  if (what == "sum") {
-    Mapped m = map_file(file, false);
-    double sum = 0;
-    for (size_t i = 0; i < m.count(); ++i) sum += price_of(m.bytes + i * record_length);
-    std::printf("%.2f\n", sum);
-    return 0;
-  }
-  if (what == "replace") return replace(file);
+  if (what == "sum") return sum(file, threads);
+  if (what == "replace") return replace(file, threads);
   if (what == "sort-name" && argc == 4)
     return sort_into(file, argv[3], [](const uint8_t* r) { return name_of(r); });
   if (what == "sort-price" && argc == 4)

@@ -2,9 +2,12 @@
 # bench/memory.sh [N1 [N2]]: the peak memory (resident set, /usr/bin/time) of each
 # data command on files of N1 and N2 records (default 1,000,000 and 10,000,000;
 # the file of bench/compare.sh), without a mark list and with one marking every
-# record with QTY<0 (about half), and how much it grew from N1 to N2. Every command
-# but SORT should stay flat: what it holds must not follow the file or the list.
-# Each command starts from fresh copies of the files.
+# record with QTY<0 (about half), and how much it grew from N1 to N2, for each
+# thread count of THREADS (a list, default "1 N" for the N CPUs this process may
+# use; kova is given it as KOVA_THREADS). Every command but SORT should stay flat:
+# what it holds must not follow the file or the list, and more threads may add a
+# few blocks each, never a share of the file. Each command starts from fresh
+# copies of the files.
 #
 # KOVA and TOOL as for bench/compare.sh (release builds in build-bench by default:
 # `make compare` builds both). Memory only: nothing in `make test` runs this.
@@ -12,6 +15,7 @@
 
 N1=${1:-1000000}
 N2=${2:-10000000}
+THREADS=${THREADS:-$(printf '%s\n' 1 "$(nproc)" | sort -nu)}
 require " (make compare builds kova and the tool)" "$KOVA" "$TOOL" mawk /usr/bin/time
 work=$(scratch_dir memory) || exit 2
 trap 'rm -rf "$work"' EXIT
@@ -49,9 +53,9 @@ make_files() {
   cd ..
 }
 
-# peak N MARKS NAME LINES: the peak resident set in kB of one command.
+# peak N MARKS NAME LINES THREADS: the peak resident set in kB of one command.
 peak() {
-  local n=$1 marks=$2 name=$3 lines=$4
+  local n=$1 marks=$2 name=$3 lines=$4 threads=$5
   (
     cd "$n" || exit 2
     rm -f BIG.* C.* T.* S.* A.*
@@ -61,7 +65,7 @@ peak() {
     # APPEND FROM fills an empty file of the same structure.
     if [ "$name" = "APPEND FROM FOR (*)" ]; then : > A.DAT; cp BIG.str A.str; use="USE A"; fi
     { echo "$use"; printf '%s\n' "$lines" | tr '|' '\n'; } > in.txt
-    /usr/bin/time -f "%M" -o time.txt "$KOVA" < in.txt > /dev/null 2>&1
+    KOVA_THREADS=$threads /usr/bin/time -f "%M" -o time.txt "$KOVA" < in.txt > /dev/null 2>&1
     tail -1 time.txt
   )
 }
@@ -70,14 +74,23 @@ echo "making $N1 and $N2 records in $work ..." >&2
 make_files "$N1"
 make_files "$N2"
 
-echo "| command | mark list | $N1 records | $N2 records | growth |"
-echo "|---|---|---:|---:|---:|"
+head="| command | mark list |" rule="|---|---|"
+for t in $THREADS; do
+  on="$t thread$([ "$t" = 1 ] || echo s)"
+  head+=" $N1 records, $on | $N2 records, $on | growth |"
+  rule+="---:|---:|---:|"
+done
+echo "$head"
+echo "$rule"
 for marks in none marks; do
   while IFS=$'\t' read -r name lines; do
     echo "== $name ($marks)" >&2
-    a=$(peak "$N1" "$marks" "$name" "$lines")
-    b=$(peak "$N2" "$marks" "$name" "$lines")
-    mawk -v n="$name" -v m="$marks" -v a="$a" -v b="$b" \
-      'BEGIN {printf "| %s | %s | %.1f MB | %.1f MB | %.2f |\n", n, m, a / 1024, b / 1024, (a > 0 ? b / a : 0)}'
+    line="| $name | $marks |"
+    for t in $THREADS; do
+      a=$(peak "$N1" "$marks" "$name" "$lines" "$t")
+      b=$(peak "$N2" "$marks" "$name" "$lines" "$t")
+      line+=$(mawk -v a="$a" -v b="$b" 'BEGIN {printf " %.1f MB | %.1f MB | %.2f |", a / 1024, b / 1024, (a > 0 ? b / a : 0)}')
+    done
+    echo "$line"
   done <<< "$commands"
 done
