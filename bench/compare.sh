@@ -45,6 +45,8 @@ fi
 # duck DATABASE THREADS SQL...: one DuckDB process.
 duck() { node "$duck_query" "$DUCKDB" "$@"; }
 
+# The machine may be shared: its load before and after says how far to trust the times.
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "making $N records in $work ..." >&2
 "$TOOL" make "$N" . || exit 2
 if wants peers; then
@@ -334,11 +336,11 @@ if wants peers; then
 fi
 
 if wants threads; then
-  for work in count_and sum count_text list_half_file replace sort_price list_all_file; do
+  for task in count_and sum count_text list_half_file replace sort_price list_all_file; do
     groups=()
-    group "$work" kova 1; group "$work" kova "$T"; group "$work" duckdb 1; group "$work" duckdb "$T"
-    [ "$work" = sort_price ] || group "$work" limit "$T"
-    thread_row "${title_of[$work]}" "${groups[@]}"
+    group "$task" kova 1; group "$task" kova "$T"; group "$task" duckdb 1; group "$task" duckdb "$T"
+    [ "$task" = sort_price ] || group "$task" limit "$T"
+    thread_row "${title_of[$task]}" "${groups[@]}"
   done
 fi
 
@@ -348,13 +350,13 @@ scaling_rows=()
 if wants scaling; then
   for t in $counts; do
     cells="" verdicts=""
-    for work in count_and sum replace; do
+    for task in count_and sum replace; do
       groups=()
-      group "$work" kova "$t"; group "$work" duckdb "$t"; group "$work" limit "$t"
-      measure "${title_of[$work]}" "${groups[@]}"
+      group "$task" kova "$t"; group "$task" duckdb "$t"; group "$task" limit "$t"
+      measure "${title_of[$task]}" "${groups[@]}"
       verdicts+=" $verdict"
       for who in kova duckdb limit; do
-        cells+=" $(mawk -v m="${median_of[${title_of[$work]}/$who $t]:-}" -v one="${median_of[${title_of[$work]}/$who 1]:-}" 'BEGIN {
+        cells+=" $(mawk -v m="${median_of[${title_of[$task]}/$who $t]:-}" -v one="${median_of[${title_of[$task]}/$who 1]:-}" 'BEGIN {
           if (m == "") print "-"; else printf "%.3f s (%.1fx)\n", m, (m > 0 ? one / m : 0) }') |"
       done
     done
@@ -364,6 +366,7 @@ fi
 
 echo
 echo "$N records of 33 bytes, medians of $RUNS paired runs, THREADS=$T$($have_duckdb && echo ", DuckDB $duck_version")"
+echo "(load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after, on $(nproc) CPUs)"
 if wants peers; then
   echo
   echo "Every contender on $T threads where it can use them (start-up: $STARTS starts)."
