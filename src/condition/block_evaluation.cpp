@@ -158,7 +158,7 @@ bool run_number_term(const StepPool& pool, const TermProgram& program, const dat
       case '-': value = left - right; break;
       default: value = left + right; break;
     }
-    if (!round_to_real48(value, values[step.target])) return false;
+    if (!datafile::round_to_real48(value, values[step.target])) return false;
   }
   result = values[program.result];
   return true;

@@ -2,7 +2,6 @@
 #include "condition/numbers.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace condition {
 
@@ -12,10 +11,8 @@ Str number_out_of_range_message(std::string_view text) {
 
 Str result_text_of(double value) {
   if (value == 0) value = 0;  // no "-0"
-  char text[400];
   int decimals = value == std::trunc(value) ? 0 : 4;
-  std::snprintf(text, sizeof text, "%11.*f", decimals, value);
-  return Str(text);
+  return Str(right_aligned(datafile::fixed_point_text(value, decimals), 11));
 }
 
 }  // namespace condition

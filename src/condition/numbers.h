@@ -9,9 +9,6 @@
 
 namespace condition {
 
-// A term rounds after every operation as the 6-byte real's codec does.
-using datafile::round_to_real48;
-
 // The refusal of a number typed beyond the 6-byte real, as terms and conditions give it.
 Str number_out_of_range_message(std::string_view text);
 

@@ -76,7 +76,7 @@ struct Runner {
       case '-': result = left - right; break;
       default: result = left + right; break;
     }
-    if (!round_to_real48(result, target.number)) return refuse("Numeric overflow ....");
+    if (!datafile::round_to_real48(result, target.number)) return refuse("Numeric overflow ....");
     target.type = 'R';
     return true;
   }

@@ -1,11 +1,16 @@
-// datafile/numbers.h: the one home of numbers read from text, and the 6-byte real.
+// datafile/numbers.h: the one home of numbers: the 6-byte real, numbers read from
+// text, the texts numbers are written as, and the exact sum of reals.
 // Every path that takes a typed value (command arguments, conditions and terms,
 // REPLACE, the record form and its editors, MODIFY STRUCTURE, CSV import) reads it
-// here, so that one text gives one value, or one refusal, whichever way it comes.
+// here, so that one text gives one value, or one refusal, whichever way it comes;
+// every path that shows a real writes it here, so that what is shown reads back.
+// numbers.cpp: the codec and the readers; real_text.cpp: the writers;
+// real_sum.cpp: the sums.
 #pragma once
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace datafile {
@@ -90,5 +95,83 @@ NumberReading read_whole64(std::string_view text, int64_t& value);
 // type's range, and a real number there, fraction or not, is not_whole (never
 // rounded); an R field reads a real number. Anything else is not_a_number.
 NumberReading read_field_number(char type, std::string_view text, double& value);
+
+// {===== numbers written as text
+// Written through to_chars, so the locale never changes a "." into a ",".
+
+// The shortest text that reads back to value as a 6-byte real: fixed point when
+// that takes at most 14 characters, else "d.dddE-n". A value beyond the 6-byte
+// real's range is written with a double's shortest form.
+std::string real_text(double value);
+
+// The same digits as real_text, in fixed point while that takes at most
+// exact_fixed_point_room characters: what DISPLAY and "?" show, which a FOR
+// condition can take back as it stands (in "d.dddE-n" the minus would be read as a
+// subtraction).
+constexpr size_t exact_fixed_point_room = 20;
+std::string exact_real_text(double value);
+
+// Writes real_text into out (room for real_text_room characters) when it fits in
+// width characters, in fixed point when that fits too; otherwise the same value in
+// as many significant digits as fit (fixed point, or "d.dddE-n"), so that a listed
+// value never leaves its column. Returns the length written.
+constexpr size_t real_text_room = 32;
+size_t write_real_text_within(char* out, double value, size_t width);
+
+// A computed real (a total) in at most 12 significant digits, the precision of
+// the 6-byte real, so that the rounding noise of the arithmetic does not show;
+// written as real_text writes.
+std::string total_text(double value);
+
+// value in fixed point with decimals places (a value that is no number as 0): the
+// one fixed-point writer of the forms, the editors and a term's result text.
+std::string fixed_point_text(double value, int decimals);
+
+// {===== the exact sum of 6-byte reals, which TOTAL and SUM keep
+// Every 6-byte real is a 40-bit whole number times a power of 2 from 2^-167 to
+// 2^87, so whole numbers of 384 bits in units of 2^-167 hold any sum of them
+// without a rounding; the sum is rounded once, at the end, to the 6-byte real.
+
+struct RealSum {
+  // Positive and negative values apart, each a little-endian 384-bit magnitude.
+  uint64_t positive[6] = {};
+  uint64_t negative[6] = {};
+};
+
+// Adds a real field's 6 stored bytes.
+void add_real(RealSum& sum, const uint8_t* stored);
+
+// The sum rounded to the nearest 6-byte real (ties to even), as a double that holds
+// it exactly; one too large for the format is returned as it is, for the caller's
+// range check to refuse.
+double real_sum_value(const RealSum& sum);
+
+// The same exact sum for a long run of values, at one addition per value: per
+// exponent byte, the signed total of the 40-bit mantissas. 64 bits hold 2^23 of
+// them, so the totals are folded into the 384-bit sum before that many are added,
+// and when the sum is asked for.
+constexpr int64_t tally_room = int64_t{1} << 23;
+
+struct RealTally {
+  int64_t by_exponent[256] = {};  // byte 0 is the value 0: its total is never used
+  int64_t until_fold = tally_room;
+  RealSum folded;
+};
+
+void fold_tally(RealTally& tally);
+
+// The 40-bit mantissa of a stored real's bits (real48_bits), with its leading 1.
+inline uint64_t real_mantissa(uint64_t bits) { return (bits & ((uint64_t{1} << 39) - 1)) | uint64_t{1} << 39; }
+
+inline void add_real(RealTally& tally, const uint8_t* stored) {
+  if (--tally.until_fold == 0) fold_tally(tally);
+  const uint64_t bits = real48_bits(stored);
+  const int64_t mantissa = static_cast<int64_t>(real_mantissa(bits));
+  const int64_t sign = -static_cast<int64_t>(bits >> 39);  // 0 or -1
+  tally.by_exponent[stored[0]] += (mantissa ^ sign) - sign;
+}
+
+// The tally's sum, everything added so far folded in.
+const RealSum& tally_sum(RealTally& tally);
 
 }  // namespace datafile

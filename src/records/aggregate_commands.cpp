@@ -9,8 +9,7 @@
 #include "records/conventions.h"
 #include "records/field_sums.h"
 #include "records/list_layout.h"
-#include "records/numbers.h"
-#include "records/real_sum.h"
+#include "datafile/numbers.h"
 #include "records/record_walk.h"
 #include "screen/panel.h"
 
@@ -43,7 +42,7 @@ bool walk_qualifying(const RecordRange& range, condition::Condition& condition, 
 using Total = FieldSum;
 // The real fields' sums as SUM adds them, one tally per total (2 KiB each: kept
 // off the stack).
-RealTally real_tallies[datafile::max_fields];
+datafile::RealTally real_tallies[datafile::max_fields];
 
 // The numeric fields to total: the listed ones, or all numeric fields.
 int totals_of_selection(Total totals[]) {
@@ -56,7 +55,7 @@ std::string total_row(const Total& total) {
   const datafile::FieldDescriptor& field = datafile::field(total.field);
   std::string row(field.name.view());
   if (row.size() < total_name_width) row.append(total_name_width - row.size(), ' ');
-  std::string value = field.type == 'R' ? total_text(real_sum_value(total.real)) : std::to_string(total.whole);
+  std::string value = field.type == 'R' ? datafile::total_text(datafile::real_sum_value(total.real)) : std::to_string(total.whole);
   if (value.size() < 20) row.append(20 - value.size(), ' ');
   return row + value;
 }
@@ -85,18 +84,18 @@ void sum_command() {
   Total totals[datafile::max_fields];
   int count = totals_of_selection(totals);
   if (count <= 0) return;
-  for (int t = 0; t < count; ++t) real_tallies[t] = RealTally{};
+  for (int t = 0; t < count; ++t) real_tallies[t] = datafile::RealTally{};
   bool is_walked = walk_qualifying(range, condition, [&](const uint8_t* record) {
     for (int t = 0; t < count; ++t) {
       if (totals[t].type == 'R')
-        add_real(real_tallies[t], record + totals[t].offset);
+        datafile::add_real(real_tallies[t], record + totals[t].offset);
       else
         add_field(totals[t], record);
     }
   });
   if (!is_walked) return;
   for (int t = 0; t < count; ++t)
-    if (totals[t].type == 'R') totals[t].real = tally_sum(real_tallies[t]);
+    if (totals[t].type == 'R') totals[t].real = datafile::tally_sum(real_tallies[t]);
   for (int t = 0; t < count; ++t) write_row(total_row(totals[t]));
 }
 

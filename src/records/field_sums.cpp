@@ -19,7 +19,7 @@ int choose_fields_to_sum(FieldSum sums[], int skipped_field) {
       fail(cat("Not a numeric field..( see ", field.name.view(), "..."));
       return -1;
     }
-    sums[count++] = FieldSum{i, field.type, field.offset, 0, RealSum{}};
+    sums[count++] = FieldSum{i, field.type, field.offset, 0, datafile::RealSum{}};
   }
   return count;
 }

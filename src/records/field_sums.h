@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "datafile/descriptor.h"
-#include "records/real_sum.h"
+#include "datafile/numbers.h"
 
 namespace records {
 
@@ -13,7 +13,7 @@ struct FieldSum {
   char type = 0;  // the field's type and offset in the record, for the adds
   int offset = 0;
   int64_t whole = 0;
-  RealSum real;
+  datafile::RealSum real;
 };
 
 // The fields to sum among the FIELD selection: with a list, the listed ones, a
@@ -26,7 +26,7 @@ int choose_fields_to_sum(FieldSum sums[], int skipped_field);
 inline void add_field(FieldSum& sum, const uint8_t* record) {
   const uint8_t* stored = record + sum.offset;
   if (sum.type == 'R')
-    add_real(sum.real, stored);
+    datafile::add_real(sum.real, stored);
   else
     sum.whole += static_cast<int64_t>(datafile::decode_number(sum.type, stored));
 }

@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "records/conventions.h"
-#include "records/numbers.h"
+#include "datafile/numbers.h"
 
 namespace records {
 namespace {
@@ -51,7 +51,7 @@ void append_padded(std::string& row, std::string_view text, int width, bool is_r
 // field's size, its name or a real's text; and room past the end for the whole
 // blocks put_right_aligned writes.
 constexpr size_t number_block = 16;
-constexpr size_t longest_row = 20 + 1 + datafile::max_fields * (1 + 255 + real_text_room) + 2 * real_text_room;
+constexpr size_t longest_row = 20 + 1 + datafile::max_fields * (1 + 255 + datafile::real_text_room) + 2 * datafile::real_text_room;
 
 // A number's text (length <= real_text_room, in a buffer of that size) in a
 // column of width. Where both fit a block, the blanks and the text go as whole
@@ -61,7 +61,7 @@ char* put_right_aligned(char* out, const char* text, size_t length, int width) {
   const size_t column = std::max(static_cast<size_t>(width), length);
   if (column <= number_block) {
     std::memset(out, ' ', number_block);
-    std::memcpy(out + column - length, text, real_text_room);
+    std::memcpy(out + column - length, text, datafile::real_text_room);
     return out + column;
   }
   out = std::fill_n(out, column - length, ' ');
@@ -69,7 +69,7 @@ char* put_right_aligned(char* out, const char* text, size_t length, int width) {
 }
 
 char* put_whole_number(char* out, int64_t value, int width) {
-  char digits[real_text_room];
+  char digits[datafile::real_text_room];
   size_t length = std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
   return put_right_aligned(out, digits, length, width);
 }
@@ -94,8 +94,8 @@ bool may_hold_control(const char* text, size_t size) {
 char* put_value(char* out, const ListColumn& column, const uint8_t* record) {
   const uint8_t* bytes = record + column.offset;
   if (column.type == 'R') {
-    char text[real_text_room];
-    size_t length = write_real_text_within(text, datafile::real48_decode(bytes), column.width);
+    char text[datafile::real_text_room];
+    size_t length = datafile::write_real_text_within(text, datafile::real48_decode(bytes), column.width);
     return put_right_aligned(out, text, length, column.width);
   }
   if (column.is_number)
@@ -129,7 +129,7 @@ void fit_reals_to(ListLayout& layout, const uint8_t* record) {
   for (int c = 0; c < layout.count; ++c) {
     ListColumn& column = layout.columns[c];
     if (column.type != 'R') continue;
-    int exact = static_cast<int>(exact_real_text(datafile::real48_decode(record + column.offset)).size());
+    int exact = static_cast<int>(datafile::exact_real_text(datafile::real48_decode(record + column.offset)).size());
     column.width = std::max(column.width, exact);
   }
 }

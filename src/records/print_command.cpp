@@ -13,7 +13,7 @@
 #include "datafile/current.h"
 #include "records/commands.h"
 #include "records/list_layout.h"
-#include "records/numbers.h"
+#include "datafile/numbers.h"
 
 namespace records {
 
@@ -34,7 +34,7 @@ void print_command() {
   if (type == 'R') {
     // The number the term left in the value area, in its exact shortest text (a
     // FOR on the shown value finds it), right-aligned as the result text is.
-    write_row(right_aligned(exact_real_text(datafile::real48_decode(datafile::current.value)), result_width));
+    write_row(right_aligned(datafile::exact_real_text(datafile::real48_decode(datafile::current.value)), result_width));
     return;
   }
   std::string shown = result.str();

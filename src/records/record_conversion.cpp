@@ -6,7 +6,6 @@
 #include <string>
 
 #include "datafile/numbers.h"
-#include "records/numbers.h"
 
 namespace records {
 namespace {
@@ -68,7 +67,7 @@ void put_empty_record(const datafile::FieldTable& table, uint8_t* record) {
 
 std::string number_text(const FieldDescriptor& field, const uint8_t* stored) {
   double value = datafile::decode_number(field.type, stored);
-  if (field.type == 'R') return real_text(value);
+  if (field.type == 'R') return datafile::real_text(value);
   return std::to_string(static_cast<int64_t>(value));
 }
 

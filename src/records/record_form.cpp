@@ -7,8 +7,6 @@
 #include "records/record_form.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -20,7 +18,6 @@
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "records/conventions.h"
-#include "records/numbers.h"
 #include "records/question.h"
 #include "records/record_conversion.h"
 #include "screen/field_editors.h"
@@ -111,7 +108,7 @@ void lay_out_cells() {
 // The decimals a real is shown with: those of its shortest exact text, at least 2,
 // as many as fit in the editor's 12 cells. exact: that display reads back to it.
 int real_decimals(double value, bool& is_exact) {
-  std::string text = real_text(value);
+  std::string text = datafile::real_text(value);
   size_t point = text.find('.');
   bool is_fixed = text.find('E') == std::string::npos;
   int whole = static_cast<int>(point == std::string::npos ? text.size() : point);
@@ -122,9 +119,7 @@ int real_decimals(double value, bool& is_exact) {
 }
 
 std::string fixed_text(double value, int decimals) {
-  char digits[400];
-  auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-  return std::string(digits, std::min<size_t>(written.ptr - digits, real_width));
+  return datafile::fixed_point_text(value, decimals).substr(0, real_width);
 }
 
 std::string with_colons(const std::string& text, bool has_colons) {
@@ -168,7 +163,7 @@ void draw_real_note(const FormCell& cell) {
   double value = datafile::decode_number('R', bytes_of(cell));
   bool is_exact = false;
   real_decimals(value, is_exact);
-  if (!is_exact) platform::write("= " + real_text(value));
+  if (!is_exact) platform::write("= " + datafile::real_text(value));
 }
 
 void draw_cell(const FormCell& cell) {

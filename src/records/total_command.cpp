@@ -16,7 +16,7 @@
 #include "records/conventions.h"
 #include "records/destination.h"
 #include "records/field_sums.h"
-#include "records/real_sum.h"
+#include "datafile/numbers.h"
 #include "records/record_walk.h"
 #include "records/sort_keys.h"
 #include "records/word_clauses.h"
@@ -65,7 +65,7 @@ void add_record(Run& totals, const uint8_t* record) {
 void open_run(Run& totals, const uint8_t* record, const uint8_t* key, int key_width) {
   std::memcpy(totals.record, record, datafile::current.table.record_length);
   std::memcpy(totals.key, key, key_width);
-  for (int s = 0; s < totals.sum_count; ++s) totals.sums[s].whole = 0, totals.sums[s].real = RealSum{};
+  for (int s = 0; s < totals.sum_count; ++s) totals.sums[s].whole = 0, totals.sums[s].real = datafile::RealSum{};
   totals.is_open = true;
   add_record(totals, record);
 }
@@ -77,7 +77,7 @@ bool close_run(Run& totals) {
   for (int s = 0; s < totals.sum_count; ++s) {
     const Sum& sum = totals.sums[s];
     const datafile::FieldDescriptor& field = datafile::field(sum.field);
-    double total = field.type == 'R' ? real_sum_value(sum.real) : static_cast<double>(sum.whole);
+    double total = field.type == 'R' ? datafile::real_sum_value(sum.real) : static_cast<double>(sum.whole);
     if (!datafile::encode_number(field.type, total, totals.record + field.offset)) {
       fail(cat("Numeric overflow in field ", field.name.view(), "...."));
       return false;

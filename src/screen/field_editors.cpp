@@ -225,13 +225,8 @@ int64_t integer_family_editor(const IntegerFamily& family, int64_t value, int ro
 
 // value in fixed point with decimals places, right-aligned in width, at most 12
 // characters (a longer form keeps its first 12).
-// Written with to_chars, so the point is "." whatever the locale says.
 Text<real_field_capacity> fixed_point(double value, int decimals, int width) {
-  char digits[700];  // the largest double with 255 decimals fits
-  if (!std::isfinite(value)) value = 0;
-  auto written =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
-  return right_aligned<real_field_capacity>(std::string_view(digits, written.ptr - digits), width);
+  return right_aligned<real_field_capacity>(datafile::fixed_point_text(value, decimals), width);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 #include "records/conventions.h"
 #include "records/destination.h"
 #include "records/list_layout.h"
-#include "records/numbers.h"
+#include "datafile/numbers.h"
 #include "records/record_sort.h"
 #include "records/records_fixture.h"
 #include "records/replace_test_hooks.h"
@@ -299,8 +299,8 @@ std::string plain_row(const std::vector<size_t>& selected, const uint8_t* record
     const uint8_t* at = record + random_conditions::offset_of(f);
     std::string text;
     if (field.type == 'R') {
-      char digits[records::real_text_room];
-      text.assign(digits, records::write_real_text_within(digits, datafile::real48_decode(at), width));
+      char digits[datafile::real_text_room];
+      text.assign(digits, datafile::write_real_text_within(digits, datafile::real48_decode(at), width));
     } else if (datafile::is_numeric_type(field.type)) {
       text = std::to_string(static_cast<int64_t>(datafile::decode_number(field.type, at)));
     } else {

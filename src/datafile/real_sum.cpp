@@ -1,12 +1,12 @@
-// records/real_sum.cpp: 384-bit magnitudes, added into and rounded once, and the
-// per-exponent tally that feeds them.
-#include "records/real_sum.h"
+// datafile/real_sum.cpp: the exact sum of 6-byte reals: 384-bit magnitudes, added
+// into and rounded once, and the per-exponent tally that feeds them.
+#include "datafile/numbers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-namespace records {
+namespace datafile {
 namespace {
 
 constexpr int limbs = 6;
@@ -75,7 +75,7 @@ int shift_of(int exponent_byte) { return exponent_byte - 1; }
 
 void add_real(RealSum& sum, const uint8_t* stored) {
   if (stored[0] == 0) return;  // the exponent byte 0 is the value 0
-  const uint64_t bits = datafile::real48_bits(stored);
+  const uint64_t bits = real48_bits(stored);
   const bool is_negative = (bits >> 39) != 0;
   add_shifted(is_negative ? sum.negative : sum.positive, real_mantissa(bits), shift_of(stored[0]));
 }
@@ -106,4 +106,4 @@ double real_sum_value(const RealSum& sum) {
   return rounded(difference);
 }
 
-}  // namespace records
+}  // namespace datafile

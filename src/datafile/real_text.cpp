@@ -1,7 +1,8 @@
-// records/numbers.cpp: the shortest real texts.
+// datafile/real_text.cpp: the texts reals are written as: the shortest exact one,
+// within a column, a total's, and fixed point.
 // Everything goes through to_chars/from_chars, so the locale never changes a "."
 // into a ",".
-#include "records/numbers.h"
+#include "datafile/numbers.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,9 +12,9 @@
 #include <cstring>
 
 #include "datafile/descriptor.h"
-#include "records/numbers_test_hooks.h"
+#include "datafile/numbers_test_hooks.h"
 
-namespace records {
+namespace datafile {
 namespace {
 
 // The width up to which a real is written in fixed point.
@@ -138,7 +139,7 @@ size_t write_shown(const Digits& d, char* out, size_t room = fixed_point_room) {
 
 bool same_real48(double a, const uint8_t* stored) {
   uint8_t bytes[6];
-  return datafile::real48_encode(a, bytes) && std::memcmp(bytes, stored, 6) == 0;
+  return real48_encode(a, bytes) && std::memcmp(bytes, stored, 6) == 0;
 }
 
 // The doubles that encode to stored: those within half a step of the 6-byte
@@ -159,10 +160,10 @@ struct StoredInterval {
 StoredInterval interval_of(const uint8_t* stored) {
   StoredInterval interval{stored};
   if (stored[0] < 2 || stored[0] > 254) return interval;
-  uint64_t fraction = datafile::real48_bits(stored);
+  uint64_t fraction = real48_bits(stored);
   interval.is_negative = (fraction >> 39) & 1;
   fraction &= (uint64_t{1} << 39) - 1;
-  double magnitude = std::fabs(datafile::real48_decode(stored));
+  double magnitude = std::fabs(real48_decode(stored));
   double step = std::ldexp(1.0, stored[0] - 129 - 39);
   interval.is_even = fraction % 2 == 0;
   interval.high = magnitude + step / 2;
@@ -230,7 +231,7 @@ struct RealParts {
 bool real_parts(double value, RealParts& parts) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF) - datafile::real48_to_double_bias;
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF) - real48_to_double_bias;
   if ((fraction & 0x1FFF) != 0 || biased < 2 || biased > 254) return false;
   parts.fraction = uint64_t{1} << 39 | fraction >> 13;
   parts.exponent = biased - 129 - 39;
@@ -371,7 +372,7 @@ bool fewest_digits_fast(double value, Digits& d) {
                 : digits_kept(kept + is_up, precision, all.exponent, parts.is_negative);
     if (!is_half && distance + slack < room) return true;
     if (!is_interval_known) {
-      datafile::real48_encode(value, stored);
+      real48_encode(value, stored);
       interval = interval_of(stored);
       is_interval_known = true;
     }
@@ -385,7 +386,7 @@ bool fewest_digits_fast(double value, Digits& d) {
 Digits fewest_digits_exactly(double value) {
   Digits d;
   uint8_t stored[6];
-  if (datafile::real48_encode(value, stored)) {
+  if (real48_encode(value, stored)) {
     // Each precision's digits are cut from the 17 correctly rounded ones. 40
     // significant bits never need more than 13 decimal digits; 17 is the bound.
     Digits all = scientific_digits(value, 17);
@@ -430,13 +431,6 @@ size_t write_real_text_within(char* out, double value, size_t width) {
   return length;
 }
 
-void append_real_text(std::string& out, double value) {
-  char text[real_text_room];
-  size_t length = write_special(value, text);
-  if (length == 0) length = write_shown(fewest_digits(value), text);
-  out.append(text, length);
-}
-
 std::string exact_real_text(double value) {
   char text[real_text_room];
   size_t length = write_special(value, text);
@@ -445,9 +439,10 @@ std::string exact_real_text(double value) {
 }
 
 std::string real_text(double value) {
-  std::string text;
-  append_real_text(text, value);
-  return text;
+  char text[real_text_room];
+  size_t length = write_special(value, text);
+  if (length == 0) length = write_shown(fewest_digits(value), text);
+  return std::string(text, length);
 }
 
 std::string real_text_by_exact_search(double value) {
@@ -464,4 +459,11 @@ std::string total_text(double value) {
   return std::string(text, write_shown(scientific_digits(value, 12), text));
 }
 
-}  // namespace records
+std::string fixed_point_text(double value, int decimals) {
+  char digits[700];  // the largest double with 255 decimals fits
+  if (!std::isfinite(value)) value = 0;
+  auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+  return std::string(digits, written.ptr - digits);
+}
+
+}  // namespace datafile

@@ -1,4 +1,4 @@
-// records/real_sum_test.cpp: the exact sum of 6-byte reals: no value lost beside a
+// datafile/real_sum_test.cpp: the exact sum of 6-byte reals: no value lost beside a
 // much larger one, and one rounding at the end (to nearest, ties to even).
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datafile/descriptor.h"
-#include "records/real_sum.h"
+#include "datafile/numbers.h"
 #include "support/differential.h"
 
 namespace {
@@ -29,18 +29,18 @@ TEST(RealSum, ExactUntilOneRoundingAtTheEnd) {
       {{1.5e-38, -1.5e-38}, 0},
   };
   for (const Case& c : cases) {
-    records::RealSum sum;
-    records::RealTally tally;  // the same sum, as SUM adds many values
+    datafile::RealSum sum;
+    datafile::RealTally tally;  // the same sum, as SUM adds many values
     for (double value : c.values) {
       uint8_t stored[6];
       ASSERT_TRUE(datafile::real48_encode(value, stored)) << value;
-      records::add_real(sum, stored);
-      records::add_real(tally, stored);
+      datafile::add_real(sum, stored);
+      datafile::add_real(tally, stored);
     }
     uint8_t expected[6];
     ASSERT_TRUE(datafile::real48_encode(c.expected, expected));
-    EXPECT_EQ(records::real_sum_value(sum), datafile::real48_decode(expected)) << c.expected;
-    EXPECT_EQ(records::real_sum_value(records::tally_sum(tally)), datafile::real48_decode(expected)) << c.expected;
+    EXPECT_EQ(datafile::real_sum_value(sum), datafile::real48_decode(expected)) << c.expected;
+    EXPECT_EQ(datafile::real_sum_value(datafile::tally_sum(tally)), datafile::real48_decode(expected)) << c.expected;
   }
 }
 
@@ -52,14 +52,14 @@ TEST(RealSum, TallyOfMoreValuesThanOneTotalHolds) {
   ASSERT_TRUE(datafile::real48_encode(top, big));
   ASSERT_TRUE(datafile::real48_encode(-top, minus_big));
   ASSERT_TRUE(datafile::real48_encode(0.5, tiny));
-  const int64_t count = 2 * records::tally_room;
-  records::RealTally tally;
-  for (int64_t i = 0; i < count; ++i) records::add_real(tally, big);
-  double all = records::real_sum_value(records::tally_sum(tally));
+  const int64_t count = 2 * datafile::tally_room;
+  datafile::RealTally tally;
+  for (int64_t i = 0; i < count; ++i) datafile::add_real(tally, big);
+  double all = datafile::real_sum_value(datafile::tally_sum(tally));
   EXPECT_EQ(all, static_cast<double>(count) * top);  // a power of 2 times top: exact
-  for (int64_t i = 0; i < count; ++i) records::add_real(tally, minus_big);
-  records::add_real(tally, tiny);
-  EXPECT_EQ(records::real_sum_value(records::tally_sum(tally)), 0.5);
+  for (int64_t i = 0; i < count; ++i) datafile::add_real(tally, minus_big);
+  datafile::add_real(tally, tiny);
+  EXPECT_EQ(datafile::real_sum_value(datafile::tally_sum(tally)), 0.5);
 }
 
 // A stored real of any exponent (0 too, with a noisy fraction: the value 0),
@@ -86,14 +86,14 @@ std::string shown(const std::vector<std::vector<uint8_t>>& values) {
 // values; a disagreement is shown with as few of its values as still disagree.
 TEST(RealSum, TallyAgreesWithTheExactAdder) {
   auto disagree = [](const std::vector<std::vector<uint8_t>>& values, int64_t first_fold) {
-    records::RealSum sum;
-    records::RealTally tally;
+    datafile::RealSum sum;
+    datafile::RealTally tally;
     tally.until_fold = first_fold;
     for (const std::vector<uint8_t>& value : values) {
-      records::add_real(sum, value.data());
-      records::add_real(tally, value.data());
+      datafile::add_real(sum, value.data());
+      datafile::add_real(tally, value.data());
     }
-    return records::real_sum_value(sum) != records::real_sum_value(records::tally_sum(tally));
+    return datafile::real_sum_value(sum) != datafile::real_sum_value(datafile::tally_sum(tally));
   };
   support::for_each_round(20261222, 20000, [&](uint64_t seed, support::RoundRandom& random) {
     const int spread = std::vector<int>{1, 2, 8, 40, 256}[random() % 5];

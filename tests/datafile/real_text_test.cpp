@@ -1,8 +1,8 @@
-// records/numbers_test.cpp: the shortest real text against its definition, on
+// datafile/real_text_test.cpp: the shortest real text against its definition, on
 // 6-byte reals of every magnitude: the text reads back to the stored bytes, its
 // digits are the value's correctly rounded ones, and one digit fewer would not
 // read back.
-#include "records/numbers.h"
+#include "datafile/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "datafile/descriptor.h"
-#include "records/numbers_test_hooks.h"
+#include "datafile/numbers_test_hooks.h"
 #include "support/differential.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::string rounded(double value, int precision) {
 
 void check_shortest(const uint8_t* stored) {
   double value = datafile::real48_decode(stored);
-  std::string text = records::real_text(value);
+  std::string text = datafile::real_text(value);
   ASSERT_TRUE(reads_back(text, stored)) << text;
   if (value == 0) return;
   std::string digits = digits_of(text);
@@ -104,7 +104,7 @@ TEST(RealText, FastDigitSearchAgreesWithTheExactOne) {
     uint8_t stored[6];
     random_real(random, stored);
     const double value = datafile::real48_decode(stored);
-    const std::string fast = records::real_text(value), exact = records::real_text_by_exact_search(value);
+    const std::string fast = datafile::real_text(value), exact = datafile::real_text_by_exact_search(value);
     if (fast == exact) return true;
     char bytes[20];
     std::snprintf(bytes, sizeof bytes, "%02X %02X %02X %02X %02X %02X", stored[0], stored[1], stored[2], stored[3],
@@ -121,7 +121,7 @@ TEST(RealText, FixedPointUpToFourteenCharacters) {
   } cases[] = {{0, "0"},          {172.9, "172.9"},   {-2.5, "-2.5"},     {1e13, "10000000000000"},
                {1e14, "1E14"},    {0.001, "0.001"},   {1.5e-12, "1.5E-12"}, {-1234.5e-9, "-0.0000012345"},
                {3e-13, "3E-13"}};
-  for (const Case& c : cases) EXPECT_EQ(records::real_text(c.value), c.text) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(datafile::real_text(c.value), c.text) << c.value;
 }
 
 // Edge values of every path (the smallest and largest exponents, halves, values
@@ -159,9 +159,9 @@ TEST(RealText, EdgeValuesKeepTheirTexts) {
       {{0x94, 0x56, 0x1F, 0x8A, 0xD3, 0x48}, "822584.63265", "822584.63265"},
   };
   auto check = [](double value, const char* shown, const char* within_14) {
-    EXPECT_EQ(records::real_text(value), shown) << value;
-    char text[records::real_text_room];
-    EXPECT_EQ(std::string(text, records::write_real_text_within(text, value, 14)), within_14) << value;
+    EXPECT_EQ(datafile::real_text(value), shown) << value;
+    char text[datafile::real_text_room];
+    EXPECT_EQ(std::string(text, datafile::write_real_text_within(text, value, 14)), within_14) << value;
   };
   for (const Case& c : cases) check(datafile::real48_decode(c.stored), c.text, c.within_14);
   struct Double {
