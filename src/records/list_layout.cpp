@@ -13,8 +13,6 @@
 namespace records {
 namespace {
 
-constexpr int recno_width = 7;
-
 // The widest value a type can show.
 int value_width(const datafile::FieldDescriptor& field) {
   switch (field.type) {
@@ -109,20 +107,36 @@ char* put_value(char* out, const ListColumn& column, const uint8_t* record) {
 
 }  // namespace
 
-ListLayout list_layout() {
+ListLayout list_layout_of(const int* fields, int count) {
   ListLayout layout;
-  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
-    if (!selection.is_selected[i]) continue;
-    const datafile::FieldDescriptor& field = datafile::field(i);
+  for (int k = 0; k < count; ++k) {
+    const datafile::FieldDescriptor& field = datafile::field(fields[k]);
     ListColumn& column = layout.columns[layout.count++];
-    column.field = i;
+    column.field = fields[k];
     column.width = std::max(field.name.length(), value_width(field));
     column.is_number = datafile::is_numeric_type(field.type);
     column.type = field.type;
     column.size = field.size;
     column.offset = field.offset;
   }
+  place_columns(layout);
   return layout;
+}
+
+ListLayout list_layout() {
+  int fields[datafile::max_fields];
+  int count = 0;
+  for (int i = 1; i <= datafile::current.table.field_count; ++i)
+    if (selection.is_selected[i]) fields[count++] = i;
+  return list_layout_of(fields, count);
+}
+
+void place_columns(ListLayout& layout) {
+  int x = number_part_width + 2;
+  for (int c = 0; c < layout.count; ++c) {
+    layout.columns[c].x = x;
+    x += layout.columns[c].width + 1;
+  }
 }
 
 void fit_reals_to(ListLayout& layout, const uint8_t* record) {
@@ -132,10 +146,11 @@ void fit_reals_to(ListLayout& layout, const uint8_t* record) {
     int exact = static_cast<int>(datafile::exact_real_text(datafile::real48_decode(record + column.offset)).size());
     column.width = std::max(column.width, exact);
   }
+  place_columns(layout);
 }
 
 std::string header_row(const ListLayout& layout) {
-  std::string row(recno_width + 1, ' ');
+  std::string row(number_part_width, ' ');
   for (int c = 0; c < layout.count; ++c) {
     const ListColumn& column = layout.columns[c];
     row += ' ';

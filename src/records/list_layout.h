@@ -1,8 +1,11 @@
 // records/list_layout.h: the layout LIST and DISPLAY share, and the way every
 // listed row reaches the screen and the printer.
 // A row is the record number in 7 columns, "*" for a marked record, then each
-// selected field in a column as wide as its name or its widest value (B 3, C 1,
-// I 6, W 5, L 11, R 14, S its size - 1): numbers right-aligned, texts left-aligned.
+// selected field after a blank, in a column as wide as its name or its widest
+// value (B 3, C 1, I 6, W 5, L 11, R 14, S its size - 1): numbers right-aligned,
+// texts left-aligned. The widths come from the field types and sizes alone, so
+// every column's place in a row is known before a record is read: the grid of
+// BROWSE draws and scrolls by them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,9 +15,14 @@
 
 namespace records {
 
+// The record number and the mark: the row's first columns, before any field.
+constexpr int recno_width = 7;
+constexpr int number_part_width = recno_width + 1;
+
 struct ListColumn {
   int field = 0;  // field-table position, 1-based
   int width = 0;
+  int x = 0;      // the value's first character in the row, 1-based (a blank before it)
   bool is_number = false;
   // The field's form and place, taken once per listing rather than per value.
   char type = ' ';
@@ -29,6 +37,10 @@ struct ListLayout {
 
 // The columns of the selected fields (records::selection), in structure order.
 ListLayout list_layout();
+// The columns of the fields given (field-table positions), in that order.
+ListLayout list_layout_of(const int* fields, int count);
+// Sets each column's x from the widths, after one that changed.
+void place_columns(ListLayout& layout);
 // Widens each real column to its value's exact shortest text in record: a record
 // shown alone (DISPLAY) keeps no column with other rows, so no real is shortened.
 void fit_reals_to(ListLayout& layout, const uint8_t* record);

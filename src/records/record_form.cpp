@@ -18,6 +18,7 @@
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "records/conventions.h"
+#include "records/field_cell.h"
 #include "records/question.h"
 #include "records/record_conversion.h"
 #include "screen/field_editors.h"
@@ -36,7 +37,6 @@ constexpr int text_row_width = 60;  // ":" at 18, characters 19..78, ":" at 79
 constexpr int real_width = screen::real_field_capacity;
 constexpr int real_note_column = value_column + real_width + 3;
 constexpr int stream_width = 255;   // a typed line never fills it
-using platform::shown_control;
 constexpr size_t max_title = 60;  // leaves room for "  (page p/n)" on the row
 
 struct FormCell {
@@ -105,19 +105,6 @@ void lay_out_cells() {
 
 // {===== values as the cells show them
 
-// The decimals a real is shown with: those of its shortest exact text, at least 2,
-// as many as fit in the editor's 12 cells. exact: that display reads back to it.
-int real_decimals(double value, bool& is_exact) {
-  std::string text = datafile::real_text(value);
-  size_t point = text.find('.');
-  bool is_fixed = text.find('E') == std::string::npos;
-  int whole = static_cast<int>(point == std::string::npos ? text.size() : point);
-  int needed = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
-  int decimals = std::clamp(real_width - whole - 1, 0, std::max(2, needed));
-  is_exact = is_fixed && needed <= decimals && whole <= real_width;
-  return decimals;
-}
-
 std::string fixed_text(double value, int decimals) {
   return datafile::fixed_point_text(value, decimals).substr(0, real_width);
 }
@@ -126,20 +113,8 @@ std::string with_colons(const std::string& text, bool has_colons) {
   return has_colons ? ":" + text + ":" : text;
 }
 
-// The characters of a text cell as the editor gets them: padded to the cell, with
-// the bytes the console would obey instead of show replaced by a middle dot.
-Str cell_text(const FormCell& cell) {
-  const FieldDescriptor& f = field_of(cell);
-  Str text = f.type == 'C' ? Str(std::string_view(reinterpret_cast<char*>(bytes_of(cell)), 1))
-                           : datafile::decode_text('S', f.size, bytes_of(cell));
-  Str part = text;
-  part.set_length(cell.width);
-  for (int i = 1; i <= part.length(); ++i) {
-    uint8_t c = static_cast<uint8_t>(part[i]);
-    if (platform::is_console_control(c)) part[i] = shown_control;
-  }
-  return part;
-}
+// The characters of a text cell as the editor gets them.
+Str cell_text(const FormCell& cell) { return records::cell_text(field_of(cell), bytes_of(cell), cell.width); }
 
 std::string number_text(const FormCell& cell) {
   const FieldDescriptor& f = field_of(cell);
@@ -220,110 +195,6 @@ void form_message(std::string_view text) {
     cmdline::message(text);
 }
 
-// {===== storing a cell's result; false when the value is refused
-
-bool store_number(const FormCell& cell, double value) {
-  const FieldDescriptor& f = field_of(cell);
-  if (value == datafile::decode_number(f.type, bytes_of(cell))) return true;  // keep the bytes
-  if (datafile::encode_number(f.type, value, bytes_of(cell))) return true;
-  form_message(cat("Value out of range for field ", f.name, "...."));
-  return false;
-}
-
-// A text cell's characters back into the field; unchanged ones keep their bytes.
-void store_text(const FormCell& cell, const Str& shown, Str typed) {
-  typed.set_length(cell.width);
-  if (typed == shown) return;
-  const FieldDescriptor& f = field_of(cell);
-  uint8_t* bytes = bytes_of(cell);
-  // Dots standing where the field held a control byte are that byte still.
-  Str before = f.type == 'C' ? Str(std::string_view(reinterpret_cast<char*>(bytes), 1))
-                             : datafile::decode_text('S', f.size, bytes);
-  for (int i = 1; i <= typed.length(); ++i)
-    if (typed[i] == shown_control && shown[i] == shown_control) typed[i] = before[i];
-  if (f.type == 'C') {
-    bytes[0] = static_cast<uint8_t>(typed[1]);
-    return;
-  }
-  Str text = before;
-  text.set_length(f.size - 1);
-  for (int i = 1; i <= cell.width; ++i) text[i] = typed[i];
-  int length = text.length();
-  while (length > 0 && text[length] == ' ') --length;
-  text.set_length(length);
-  datafile::encode_text('S', f.size, text, bytes);
-}
-
-// Stream mode: a line typed for the field, read as every typed value of its type.
-bool store_typed_line(const FormCell& cell, Str typed) {
-  const FieldDescriptor& f = field_of(cell);
-  int length = typed.length();
-  while (length > 0 && typed[length] == ' ') --length;
-  typed.set_length(length);
-  if (typed.empty()) return true;  // an empty line keeps the field
-  if (f.type == 'C' || f.type == 'S') {
-    Str text = typed;
-    if (text == datafile::decode_text(f.type, f.size, bytes_of(cell))) return true;
-    datafile::encode_text(f.type, f.size, text, bytes_of(cell));
-    return true;
-  }
-  double value = 0;
-  switch (datafile::read_field_number(f.type, typed.view(), value)) {
-    case datafile::NumberReading::number: return store_number(cell, value);
-    case datafile::NumberReading::out_of_range:
-      form_message(cat("Value out of range for field ", f.name, "...."));
-      return false;
-    case datafile::NumberReading::not_whole:
-      form_message(cat("Whole number expected for field ", f.name, "..( see ", typed, "..."));
-      return false;
-    case datafile::NumberReading::not_a_number: break;
-  }
-  form_message(cat("Invalid number for field ", f.name, "..( see ", typed, "..."));
-  return false;
-}
-
-// {===== editing a cell
-
-bool edit_number(const FormCell& cell) {
-  const FieldDescriptor& f = field_of(cell);
-  uint8_t* bytes = bytes_of(cell);
-  int row = cell.row, column = value_column;
-  switch (f.type) {
-    case 'B': {
-      uint8_t result = 0;
-      screen::byte_editor(bytes[0], row, column, cell.width, result);
-      return store_number(cell, result);
-    }
-    case 'I': {
-      int16_t result = 0;
-      screen::integer_editor(datafile::get_i16(bytes), row, column, cell.width, result);
-      return store_number(cell, result);
-    }
-    case 'W': {
-      uint16_t result = 0;
-      screen::word_editor(datafile::get_u16(bytes), row, column, cell.width, result);
-      return store_number(cell, result);
-    }
-    case 'L': {
-      int32_t result = 0;
-      screen::long_editor(datafile::get_i32(bytes), row, column, cell.width, result);
-      return store_number(cell, result);
-    }
-    default: {  // R
-      double value = datafile::real48_decode(bytes), result = 0;
-      bool is_exact = false;
-      int decimals = real_decimals(value, is_exact);
-      screen::real_editor(value, static_cast<uint8_t>(row), static_cast<uint8_t>(column),
-                          static_cast<uint8_t>(cell.width), static_cast<uint8_t>(decimals), result);
-      bool is_stored = store_number(cell, result);
-      // The editor showed its own decimals; the cell shows what is stored now.
-      Quiet quiet;
-      draw_cell(cell);
-      return is_stored;
-    }
-  }
-}
-
 // A character the data code page lacks was in the line a script gave the cell:
 // the value is refused, never stored without it. (In the terminal the user saw
 // the value without it, and heard the bell.)
@@ -334,35 +205,37 @@ bool refuse_typed_character(const FieldDescriptor& f) {
   return true;
 }
 
-// Edits one cell; false when its value was refused and the cell must be edited again.
-bool edit_cell(const FormCell& cell) {
+// Edits one cell; false when its value was refused and the cell must be edited
+// again. left: how the cell was left.
+bool edit_cell(const FormCell& cell, cmdline::NavigationFlags& left) {
   draw_page(cell.page);
   const FieldDescriptor& f = field_of(cell);
-  Str typed;
-  if (platform::is_stream()) {
-    {
-      Quiet quiet;
-      platform::forget_refused_character();
-      screen::string_editor(Str(), cell.row, value_column, cell.width, typed);
-    }
-    if (cmdline::navigation.is_escape) screen::skip_rest_of_line();
-    if (refuse_typed_character(f)) return false;
-    return store_typed_line(cell, typed);
-  }
-  if (datafile::is_numeric_type(f.type)) {
-    Quiet quiet;
-    return edit_number(cell);
-  }
-  Str shown = cell_text(cell);
+  const bool is_stream = platform::is_stream();
+  // Stream mode: the cell is a line of the script, typed into an empty text.
+  screen::FieldEditor editor =
+      is_stream ? screen::string_field_editor(Str(), cell.row, value_column, cell.width)
+                : field_editor(f, bytes_of(cell), cell.row, value_column, cell.width, text_row_width);
   {
     Quiet quiet;
     platform::forget_refused_character();
-    screen::string_editor(shown, cell.row, value_column, cell.width, typed, text_row_width);
+    screen::edit_field(editor);
   }
+  left = editor.left_with;
+  if (is_stream && left.is_escape) screen::skip_rest_of_line();
   if (refuse_typed_character(f)) return false;
-  store_text(cell, shown, typed);
-  Quiet quiet;
-  draw_cell(cell);  // the editor leaves its text right-aligned
+  std::string refusal;
+  bool is_stored = is_stream ? store_typed_line(f, editor.text, bytes_of(cell), refusal)
+                             : store_edited(f, editor, bytes_of(cell), refusal);
+  if (!is_stored) {
+    form_message(refusal);
+    return false;
+  }
+  // The editor leaves a text right-aligned and a real in its own decimals; the
+  // cell shows what is stored now.
+  if (!is_stream) {
+    Quiet quiet;
+    draw_cell(cell);
+  }
   return true;
 }
 
@@ -377,8 +250,9 @@ FormOutcome record_form(std::string_view title, uint8_t* record) {
   int at = 0;
   for (;;) {
     const FormCell& cell = form().cells[at];
-    bool is_accepted = edit_cell(cell);
-    if (cmdline::navigation.is_escape) {
+    cmdline::NavigationFlags left;
+    bool is_accepted = edit_cell(cell, left);
+    if (left.is_escape) {
       clear_message_row();
       platform::goto_xy(1, message_row);
       bool is_saved = ask_yes_no("Save this record ? (Y/N)");
@@ -388,7 +262,7 @@ FormOutcome record_form(std::string_view title, uint8_t* record) {
     if (!is_accepted && platform::is_stream()) return {false, false, true};
     if (!is_accepted) continue;
     clear_message_row();
-    if (cmdline::navigation.is_step_back) {
+    if (left.is_step_back) {
       if (at > 0) --at;
       continue;
     }

@@ -351,13 +351,17 @@ struct CellInput {
 // The terminal: the cell's own editor, starting from what the cell holds.
 void edit_cell(const Form& form, const FieldDescriptor& current, const Str& shown, CellInput& input) {
   int row = row_of(form.field);
+  screen::FieldEditor editor =
+      form.cell == Cell::name   ? screen::string_field_editor(shown, row, name_column, name_width)
+      : form.cell == Cell::type ? screen::string_field_editor(Str(std::string_view(&current.type, 1)), row, type_column, 1)
+                                : screen::whole_number_editor(screen::EditorType::byte, current.size, row, size_column,
+                                                              size_width);
   Quiet quiet;
-  if (form.cell == Cell::name)
-    screen::string_editor(shown, row, name_column, name_width, input.typed);
-  else if (form.cell == Cell::type)
-    screen::string_editor(Str(std::string_view(&current.type, 1)), row, type_column, 1, input.typed);
+  screen::edit_field(editor);
+  if (form.cell == Cell::size)
+    input.size = static_cast<uint8_t>(editor.whole_result);
   else
-    screen::byte_editor(current.size, row, size_column, size_width, input.size);
+    input.typed = editor.text;
 }
 
 // Stream mode: every cell reads one line of the script, as the record form reads

@@ -1,19 +1,18 @@
 // screen/field_editors.cpp: the integer family (integer, word, byte, long integer),
-// the real editor and the string editor. The numeric editors share one key loop
-// over a 0-based cursor; the string editor works in its result with a 1-based one.
+// the real editor and the string editor, each one key at a time. The numeric
+// editors share one key handler over a 0-based cursor; the string editor works in
+// its text with a 1-based one.
 #include "screen/field_editors.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "cmdline/navigation.h"
 #include "datafile/numbers.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
-#include "screen/panel.h"
 
 namespace screen {
 
@@ -21,25 +20,16 @@ bool is_delimited = true;
 
 namespace {
 
-using cmdline::navigation;
 namespace key = platform::key;
 
 // Second codes the numeric editors also take for Left and Right.
 constexpr uint8_t alternative_left = 107, alternative_right = 109;
-
-using EditorKey = WholeKey;
 
 // The click after every key: a tone of random pitch. On the PC it lasted 25 ms;
 // the terminal has no tone generator, so it takes no time here.
 void click() {
   platform::sound(platform::random(1000));
   platform::no_sound();
-}
-
-EditorKey read_editor_key() {
-  EditorKey pressed = read_whole_key();
-  click();
-  return pressed;
 }
 
 template <int N>
@@ -68,31 +58,40 @@ Text<N> stripped_and_cut(const Text<N>& text) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// {================ the numeric key loop ================}
+bool is_real(const FieldEditor& editor) { return editor.type == EditorType::real; }
 
-// One attempt at a numeric field. cursor is 0-based within the value cells.
-struct NumericField {
-  int row = 0, column = 0, width = 0;
-  int colon_offset = 0;             // 1 when the colons are shown
-  Text<whole_field_capacity> text;  // the edit text
-  int cursor = 0;
-  bool is_first_key = true;    // no character accepted yet
-  bool accepts_point = false;  // the real editor's "."
-  int point_cell = -1;         // the real editor's decimal-point cell, else -1
-  int point_character = 0;     // 1-based place of "." after the first key, else 0
-};
-
-void draw_value_cells(const NumericField& field) {
-  platform::goto_xy(field.column + field.colon_offset, field.row);
-  platform::write(field.text);
+EditOutcome outcome_of(const cmdline::NavigationFlags& left) {
+  if (left.is_escape) return EditOutcome::cancelled;
+  if (left.is_step_back || left.is_step_forward) return EditOutcome::moved;
+  return EditOutcome::done;
 }
 
-bool is_typable(const NumericField& field, uint8_t code) {
-  return code == '+' || code == '-' || is_digit(static_cast<char>(code)) ||
-         (field.accepts_point && code == '.');
+// {================ the numeric key handler ================}
+
+// The real editor's decimal-point cell (a 0-based cursor), and the 1-based place
+// of "." in the edit text after the first key; -1 and 0 for the whole numbers.
+int point_cell(const FieldEditor& editor) { return is_real(editor) ? editor.width - editor.decimals - 1 : -1; }
+int point_character(const FieldEditor& editor) { return is_real(editor) ? editor.width - editor.decimals : 0; }
+
+void draw_value_cells(const FieldEditor& editor) {
+  platform::goto_xy(editor.column + editor.attempt.colon_offset, editor.row);
+  platform::write(editor.attempt.text);
 }
 
-void type_character(NumericField& field, char character) {
+bool is_typable(const FieldEditor& editor, uint8_t code) {
+  return code == '+' || code == '-' || is_digit(static_cast<char>(code)) || (is_real(editor) && code == '.');
+}
+
+// A new attempt from text, drawn as the field first shows.
+void start_attempt(FieldEditor& editor, std::string_view text) {
+  editor.attempt = NumericAttempt{};
+  editor.attempt.colon_offset = is_delimited ? 1 : 0;
+  editor.attempt.text = right_aligned<whole_field_capacity>(text, editor.width);
+}
+
+void type_character(FieldEditor& editor, char character) {
+  NumericAttempt& field = editor.attempt;
+  place_cursor(editor);
   platform::write_char(static_cast<uint8_t>(character));
   int place = field.cursor + 1;  // 1-based place in the edit text
   if (place <= field.text.length()) field.text.remove(place, 1);
@@ -102,93 +101,60 @@ void type_character(NumericField& field, char character) {
   // The first character blanks the rest of the field.
   field.is_first_key = false;
   field.text.set_length(field.cursor);
-  field.text.set_length(field.width);
-  if (field.point_character >= 1 && field.point_character <= field.text.length())
-    field.text[field.point_character] = '.';
-  draw_value_cells(field);
+  field.text.set_length(editor.width);
+  int point = point_character(editor);
+  if (point >= 1 && point <= field.text.length()) field.text[point] = '.';
+  draw_value_cells(editor);
 }
 
-void finish(NumericField& field) { field.cursor = field.width; }
+void finish(FieldEditor& editor) { editor.attempt.cursor = editor.width; }
 
-void act_on_ordinary(NumericField& field, uint8_t code) {
+void act_on_ordinary(FieldEditor& editor, uint8_t code) {
   if (code == key::escape) {
-    navigation.is_escape = true;
-    finish(field);
+    editor.left_with.is_escape = true;
+    finish(editor);
     return;
   }
   // On the decimal-point cell only "." and Enter do something.
-  if (field.cursor == field.point_cell && code != '.' && code != key::enter) return;
+  if (editor.attempt.cursor == point_cell(editor) && code != '.' && code != key::enter) return;
   if (code == key::enter)
-    finish(field);
-  else if (is_typable(field, code))
-    type_character(field, static_cast<char>(code));
+    finish(editor);
+  else if (is_typable(editor, code))
+    type_character(editor, static_cast<char>(code));
 }
 
-void act_on_extended(NumericField& field, uint8_t code) {
+void act_on_extended(FieldEditor& editor, uint8_t code) {
+  int& cursor = editor.attempt.cursor;
   switch (code) {
     case key::down:
-      navigation.is_step_forward = true;
-      finish(field);
+      editor.left_with.is_step_forward = true;
+      finish(editor);
       break;
     case key::left:
     case alternative_left:
-      if (field.cursor > 0) {
-        --field.cursor;
+      if (cursor > 0) {
+        --cursor;
       } else {
-        navigation.is_step_back = true;
-        finish(field);
+        editor.left_with.is_step_back = true;
+        finish(editor);
       }
       break;
     case key::right:
     case alternative_right:
-      if (field.cursor < field.width) ++field.cursor;
+      if (cursor < editor.width) ++cursor;
       break;
     case key::up:
-      navigation.is_step_back = true;
-      finish(field);
+      editor.left_with.is_step_back = true;
+      finish(editor);
       break;
     default: {
       // F1..F10 land on cells 1..10; other codes land where (k - 59) mod 256 fits.
       int cell = (code - key::f1) & 0xFF;
-      if (cell <= field.width - 1) field.cursor = cell;
+      if (cell <= editor.width - 1) cursor = cell;
       break;
     }
   }
 }
-
-void edit_until_finished(NumericField& field) {
-  while (field.cursor != field.width) {
-    platform::goto_xy(field.column + field.colon_offset + field.cursor, field.row);
-    EditorKey pressed = read_editor_key();
-    if (pressed.is_extended)
-      act_on_extended(field, pressed.code);
-    else
-      act_on_ordinary(field, pressed.code);
-  }
-}
-
-NumericField start_field(std::string_view shown, int row, int column, int width) {
-  NumericField field;
-  field.row = row;
-  field.column = column;
-  field.width = width;
-  field.colon_offset = screen::is_delimited ? 1 : 0;
-  field.text = right_aligned<whole_field_capacity>(shown, width);
-  write_field(row, column, field.text, field.colon_offset == 1);
-  return field;
-}
-
-// {================ the integer family ================}
-
-struct IntegerFamily {
-  char type;                    // the field type whose values the editor reads
-  bool restarts_from_rejected;  // else from the value passed in
-};
-
-constexpr IntegerFamily integer_family{'I', false};
-constexpr IntegerFamily word_family{'W', false};
-constexpr IntegerFamily byte_family{'B', true};
-constexpr IntegerFamily long_family{'L', true};
 
 Text<whole_field_capacity> decimal(int64_t value) {
   char digits[24];
@@ -196,101 +162,81 @@ Text<whole_field_capacity> decimal(int64_t value) {
   return Text<whole_field_capacity>(std::string_view(digits, written.ptr - digits));
 }
 
-int64_t integer_family_editor(const IntegerFamily& family, int64_t value, int row, int column,
-                              int width) {
-  width = std::clamp(width, 1, whole_field_capacity);
-  cmdline::clear_navigation();
-  Text<whole_field_capacity> shown = decimal(value);
-  for (;;) {
-    NumericField field = start_field(shown, row, column, width);
-    edit_until_finished(field);
-    Text<whole_field_capacity> typed = stripped_and_cut(field.text);
-    // Read as every typed value of the field's type. A value out of range, or a
-    // text that is no number ("5-3"), is rejected: beep and start again; the
-    // navigation flags keep what was set.
-    double number = 0;
-    if (datafile::read_field_number(family.type, typed.view(), number) != datafile::NumberReading::number) {
-      platform::write_char(key::bell);
-      if (family.restarts_from_rejected) shown = typed;
-      continue;
-    }
-    int64_t result = static_cast<int64_t>(number);
-    write_field(row, column, right_aligned<whole_field_capacity>(decimal(result), width),
-                screen::is_delimited);
-    return result;
-  }
-}
-
-// {================ the real editor ================}
-
 // value in fixed point with decimals places, right-aligned in width, at most 12
 // characters (a longer form keeps its first 12).
 Text<real_field_capacity> fixed_point(double value, int decimals, int width) {
   return right_aligned<real_field_capacity>(datafile::fixed_point_text(value, decimals), width);
 }
 
-}  // namespace
-
-void integer_editor(int16_t value, int row, int column, int width, int16_t& result) {
-  result = static_cast<int16_t>(integer_family_editor(integer_family, value, row, column, width));
-}
-
-void word_editor(uint16_t value, int row, int column, int width, uint16_t& result) {
-  result = static_cast<uint16_t>(integer_family_editor(word_family, value, row, column, width));
-}
-
-void byte_editor(uint8_t value, int row, int column, int width, uint8_t& result) {
-  result = static_cast<uint8_t>(integer_family_editor(byte_family, value, row, column, width));
-}
-
-void long_editor(int32_t value, int row, int column, int width, int32_t& result) {
-  result = static_cast<int32_t>(integer_family_editor(long_family, value, row, column, width));
-}
-
-void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8_t decimals,
-                 double& result) {
-  int cells = std::clamp<int>(width, 1, real_field_capacity);
-  cmdline::clear_navigation();
-  for (;;) {
-    NumericField field = start_field(fixed_point(value, decimals, cells), row, column, cells);
-    field.accepts_point = true;
-    field.point_cell = cells - decimals - 1;
-    field.point_character = cells - decimals;
-    edit_until_finished(field);
-    Text<whole_field_capacity> typed = stripped_and_cut(field.text);
-    int second_point = typed.pos_from(".", typed.pos('.') + 1);
-    if (typed.pos('.') > 0 && second_point > 0) typed.set_length(second_point - 1);
-    double stored = value;
-    // A value the user never typed in is kept exactly: reading back its rounded
-    // display would change stored data nobody touched. A typed text that is no
-    // number ("-", "1-2") is rejected as the whole-number editors reject one: a
-    // beep and a new attempt from the value.
-    if (!field.is_first_key && !typed.empty() && !(typed == ".") &&
-        datafile::read_field_number('R', typed.view(), stored) != datafile::NumberReading::number) {
-      platform::write_char(key::bell);
-      continue;
-    }
-    result = stored;
-    write_field(row, column, fixed_point(stored, decimals, cells), screen::is_delimited);
-    return;
+char field_type_of(EditorType type) {
+  switch (type) {
+    case EditorType::integer: return 'I';
+    case EditorType::word: return 'W';
+    case EditorType::byte: return 'B';
+    case EditorType::whole_long: return 'L';
+    default: return 'R';
   }
 }
 
-// {================ the string editor ================}
+// A whole number read as every typed value of the field's type. A value out of
+// range, or a text that is no number ("5-3"), is refused: beep and start again,
+// from the value (integer, word) or from the refused text (byte, long integer).
+bool finish_whole(FieldEditor& editor) {
+  Text<whole_field_capacity> typed = stripped_and_cut(editor.attempt.text);
+  double number = 0;
+  if (datafile::read_field_number(field_type_of(editor.type), typed.view(), number) !=
+      datafile::NumberReading::number) {
+    platform::write_char(key::bell);
+    bool restarts_from_refused = editor.type == EditorType::byte || editor.type == EditorType::whole_long;
+    if (restarts_from_refused) editor.restart_text = typed;
+    return false;
+  }
+  editor.whole_result = static_cast<int64_t>(number);
+  write_field(editor.row, editor.column, right_aligned<whole_field_capacity>(decimal(editor.whole_result), editor.width),
+              is_delimited);
+  return true;
+}
 
-namespace {
+bool finish_real(FieldEditor& editor) {
+  Text<whole_field_capacity> typed = stripped_and_cut(editor.attempt.text);
+  int second_point = typed.pos_from(".", typed.pos('.') + 1);
+  if (typed.pos('.') > 0 && second_point > 0) typed.set_length(second_point - 1);
+  double stored = editor.real_value;
+  // A value the user never typed in is kept exactly: reading back its rounded
+  // display would change stored data nobody touched. A typed text that is no
+  // number ("-", "1-2") is refused as the whole-number editors refuse one: a
+  // beep and a new attempt from the value.
+  if (!editor.attempt.is_first_key && !typed.empty() && !(typed == ".") &&
+      datafile::read_field_number('R', typed.view(), stored) != datafile::NumberReading::number) {
+    platform::write_char(key::bell);
+    return false;
+  }
+  editor.real_result = stored;
+  write_field(editor.row, editor.column, fixed_point(stored, editor.decimals, editor.width), is_delimited);
+  return true;
+}
 
-struct StringField {
-  int row, column, width;
-  int row_width;   // cells per screen row; a longer text goes on in the rows below
-  int cursor = 1;  // 1-based place in the result
-  bool is_insert = false;
-  bool is_done = false;
-};
+EditOutcome handle_numeric_key(FieldEditor& editor, WholeKey pressed) {
+  if (pressed.is_extended)
+    act_on_extended(editor, pressed.code);
+  else
+    act_on_ordinary(editor, pressed.code);
+  if (editor.attempt.cursor != editor.width) return EditOutcome::go_on;
+  bool is_stored = is_real(editor) ? finish_real(editor) : finish_whole(editor);
+  if (!is_stored) {
+    start_attempt(editor, editor.restart_text.view());
+    draw(editor);
+    return EditOutcome::go_on;
+  }
+  editor.is_left = true;
+  return outcome_of(editor.left_with);
+}
+
+// {================ the string key handler ================}
 
 // The text in the field's cells: on one row as it stands, or over several rows
 // with ":" before and after each row's part.
-void write_rows(const StringField& field, const Str& text) {
+void write_rows(const FieldEditor& field, const Str& text) {
   if (field.row_width >= field.width) {
     write_field(field.row, field.column, text, true);
     return;
@@ -299,103 +245,220 @@ void write_rows(const StringField& field, const Str& text) {
     write_field(row, field.column, text.copy(first, field.row_width), true);
 }
 
-void write_right_aligned(const StringField& field, const Str& text) {
+void write_right_aligned(const FieldEditor& field, const Str& text) {
   write_rows(field, right_aligned<255>(text, field.width));
 }
 
-void place_cursor(const StringField& field) {
-  int index = field.cursor - 1;
-  platform::goto_xy(field.column + 1 + index % field.row_width, field.row + index / field.row_width);
+int row_of(const FieldEditor& field, int place) { return (place - 1) / field.row_width; }
+
+void step_right(FieldEditor& field) {
+  if (++field.text_cursor == field.width + 1) field.is_left = true;
 }
 
-int row_of(const StringField& field, int place) { return (place - 1) / field.row_width; }
-
-void step_right(StringField& field) {
-  if (++field.cursor == field.width + 1) field.is_done = true;
+void leave(FieldEditor& field) {
+  field.text_cursor = field.width;
+  field.is_left = true;
 }
 
-void leave(StringField& field) {
-  field.cursor = field.width;
-  field.is_done = true;
-}
-
-void act_on_string_key(StringField& field, EditorKey pressed, Str& text) {
-  if (pressed.is_extended) {
-    switch (pressed.code) {
-      case key::down:  // a text over several rows: the row below first
-        if (row_of(field, field.cursor) < row_of(field, field.width)) {
-          field.cursor = std::min(field.cursor + field.row_width, field.width);
-          break;
-        }
-        navigation.is_step_forward = true;
-        leave(field);
-        break;
-      case key::up:
-        if (field.cursor > field.row_width) {
-          field.cursor -= field.row_width;
-          break;
-        }
-        navigation.is_step_back = true;
-        leave(field);
-        break;
-      case key::right:
-        step_right(field);
-        break;
-      case key::left:
-        if (field.cursor > 1) {
-          --field.cursor;
-        } else {
-          navigation.is_step_back = true;
-          leave(field);
-        }
-        break;
-      default: {
-        int place = (pressed.code - 58) & 0xFF;  // F1..F10 give places 1..10
-        if (place >= 1 && place <= field.width) field.cursor = place;
+void act_on_string_extended(FieldEditor& field, uint8_t code) {
+  switch (code) {
+    case key::down:  // a text over several rows: the row below first
+      if (row_of(field, field.text_cursor) < row_of(field, field.width)) {
+        field.text_cursor = std::min(field.text_cursor + field.row_width, field.width);
         break;
       }
+      field.left_with.is_step_forward = true;
+      leave(field);
+      break;
+    case key::up:
+      if (field.text_cursor > field.row_width) {
+        field.text_cursor -= field.row_width;
+        break;
+      }
+      field.left_with.is_step_back = true;
+      leave(field);
+      break;
+    case key::right:
+      step_right(field);
+      break;
+    case key::left:
+      if (field.text_cursor > 1) {
+        --field.text_cursor;
+      } else {
+        field.left_with.is_step_back = true;
+        leave(field);
+      }
+      break;
+    default: {
+      int place = (code - 58) & 0xFF;  // F1..F10 give places 1..10
+      if (place >= 1 && place <= field.width) field.text_cursor = place;
+      break;
     }
-    return;
   }
-  uint8_t code = pressed.code;
+}
+
+void act_on_string_ordinary(FieldEditor& field, uint8_t code) {
+  Str& text = field.text;
+  int& cursor = field.text_cursor;
   if (code == key::escape) {
-    navigation.is_escape = true;
+    field.left_with.is_escape = true;
     leave(field);
   } else if (code == key::ctrl_v) {
     field.is_insert = !field.is_insert;
   } else if (code == key::ctrl_g) {
-    text.remove(field.cursor, 1);
+    text.remove(cursor, 1);
     text += ' ';
     write_rows(field, text);
   } else if (code == key::backspace) {
-    if (field.cursor <= 1) return;
-    text = cat(text.copy(1, field.cursor - 2),
-               text.copy(field.cursor, field.width - field.cursor + 1), ' ');
-    --field.cursor;
+    if (cursor <= 1) return;
+    text = cat(text.copy(1, cursor - 2), text.copy(cursor, field.width - cursor + 1), ' ');
+    --cursor;
     write_right_aligned(field, text);
   } else if (code == key::enter) {
     leave(field);
   } else if (platform::is_typed_byte(code)) {
-    if (!field.is_insert) text.remove(field.cursor, 1);
-    text.insert(static_cast<char>(code), field.cursor);
+    if (!field.is_insert) text.remove(cursor, 1);
+    text.insert(static_cast<char>(code), cursor);
     if (text.length() > field.width) text.set_length(field.width);
     write_right_aligned(field, text);
     step_right(field);
   }
 }
 
+EditOutcome handle_string_key(FieldEditor& field, WholeKey pressed) {
+  if (pressed.is_extended)
+    act_on_string_extended(field, pressed.code);
+  else
+    act_on_string_ordinary(field, pressed.code);
+  return field.is_left ? outcome_of(field.left_with) : EditOutcome::go_on;
+}
+
 }  // namespace
 
-void string_editor(Str value, int row, int column, int width, Str& result, int row_width) {
-  cmdline::clear_navigation();
-  result = value;
-  width = std::clamp(width, 1, 255);
-  StringField field{row, column, width, row_width < 1 || row_width > width ? width : row_width};
-  write_rows(field, result);
-  while (!field.is_done) {
-    place_cursor(field);
-    act_on_string_key(field, read_editor_key(), result);
+FieldEditor whole_number_editor(EditorType type, int64_t value, int row, int column, int width) {
+  FieldEditor editor;
+  editor.type = type;
+  editor.row = row;
+  editor.column = column;
+  editor.width = std::clamp(width, 1, whole_field_capacity);
+  editor.whole_value = editor.whole_result = value;
+  editor.restart_text = decimal(value);
+  start_attempt(editor, editor.restart_text.view());
+  return editor;
+}
+
+FieldEditor real_number_editor(double value, int row, int column, int width, int decimals) {
+  FieldEditor editor;
+  editor.type = EditorType::real;
+  editor.row = row;
+  editor.column = column;
+  editor.width = std::clamp(width, 1, real_field_capacity);
+  editor.decimals = decimals;
+  editor.real_value = editor.real_result = value;
+  editor.restart_text = fixed_point(value, decimals, editor.width).view();
+  start_attempt(editor, editor.restart_text.view());
+  return editor;
+}
+
+FieldEditor string_field_editor(const Str& value, int row, int column, int width, int row_width) {
+  FieldEditor editor;
+  editor.type = EditorType::string;
+  editor.row = row;
+  editor.column = column;
+  editor.width = std::clamp(width, 1, 255);
+  editor.row_width = row_width < 1 || row_width > editor.width ? editor.width : row_width;
+  editor.text = value;
+  return editor;
+}
+
+void draw(const FieldEditor& editor) {
+  if (editor.type == EditorType::string)
+    write_rows(editor, editor.text);
+  else
+    write_field(editor.row, editor.column, editor.attempt.text, editor.attempt.colon_offset == 1);
+}
+
+void place_cursor(const FieldEditor& editor) {
+  if (editor.type != EditorType::string) {
+    platform::goto_xy(editor.column + editor.attempt.colon_offset + editor.attempt.cursor, editor.row);
+    return;
   }
+  int index = editor.text_cursor - 1;
+  platform::goto_xy(editor.column + 1 + index % editor.row_width, editor.row + index / editor.row_width);
+}
+
+EditOutcome handle_key(FieldEditor& editor, WholeKey key) {
+  if (editor.is_left) return outcome_of(editor.left_with);
+  return editor.type == EditorType::string ? handle_string_key(editor, key) : handle_numeric_key(editor, key);
+}
+
+WholeKey read_editor_key() {
+  WholeKey pressed = read_whole_key();
+  click();
+  return pressed;
+}
+
+namespace {
+
+// The key loop; after_key() runs after every key the field takes.
+template <typename AfterKey>
+EditOutcome run_field(FieldEditor& editor, AfterKey after_key) {
+  draw(editor);
+  EditOutcome outcome = EditOutcome::go_on;
+  while (outcome == EditOutcome::go_on) {
+    place_cursor(editor);
+    outcome = handle_key(editor, read_editor_key());
+    after_key();
+  }
+  cmdline::navigation = editor.left_with;
+  return outcome;
+}
+
+}  // namespace
+
+EditOutcome edit_field(FieldEditor& editor) {
+  return run_field(editor, [] {});
+}
+
+namespace {
+
+template <typename Value>
+void run_whole_editor(EditorType type, Value value, int row, int column, int width, Value& result) {
+  FieldEditor editor = whole_number_editor(type, value, row, column, width);
+  edit_field(editor);
+  result = static_cast<Value>(editor.whole_result);
+}
+
+}  // namespace
+
+void integer_editor(int16_t value, int row, int column, int width, int16_t& result) {
+  run_whole_editor(EditorType::integer, value, row, column, width, result);
+}
+
+void word_editor(uint16_t value, int row, int column, int width, uint16_t& result) {
+  run_whole_editor(EditorType::word, value, row, column, width, result);
+}
+
+void byte_editor(uint8_t value, int row, int column, int width, uint8_t& result) {
+  run_whole_editor(EditorType::byte, value, row, column, width, result);
+}
+
+void long_editor(int32_t value, int row, int column, int width, int32_t& result) {
+  run_whole_editor(EditorType::whole_long, value, row, column, width, result);
+}
+
+void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8_t decimals,
+                 double& result) {
+  FieldEditor editor = real_number_editor(value, row, column, width, decimals);
+  edit_field(editor);
+  result = editor.real_result;
+}
+
+void string_editor(Str value, int row, int column, int width, Str& result, int row_width) {
+  FieldEditor editor = string_field_editor(value, row, column, width, row_width);
+  // The string editor works in its result: it holds every state of the text.
+  result = editor.text;
+  run_field(editor, [&] { result = editor.text; });
 }
 
 }  // namespace screen

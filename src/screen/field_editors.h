@@ -1,16 +1,19 @@
-// screen/field_editors.h: the six typed field editors of the record forms.
-// Each draws a value at (row, column) of the current text window, lets the user
-// type over it, stores the converted value in result, redraws the field and
-// returns; cmdline::navigation tells how the field was left (Esc, Up/Left out of
-// the first cell, Down). The numeric editors show colons when the delimiter switch
-// (screen::is_delimited) is on; the string editor always does.
+// screen/field_editors.h: the six typed field editors (integer, word, byte, long
+// integer, real, string). Each is a state that takes one key at a time:
+// handle_key() acts on the key and draws what it changed, and tells whether the
+// field goes on being edited or how it was left; draw() shows the field as it
+// stands. Whoever owns the key loop (the record form, the structure form, the
+// grid of BROWSE) drives them; edit_field() is that loop for a field edited on its
+// own. The numeric editors show colons when the delimiter switch (is_delimited)
+// is on; the string editor always does.
 #pragma once
 #include <cstdint>
 
+#include "cmdline/navigation.h"
 #include "platform/text.h"
+#include "screen/panel.h"
 
 namespace screen {
-
 
 // The delimiter switch: numeric fields are shown between colons while it is on.
 extern bool is_delimited;
@@ -19,25 +22,86 @@ extern bool is_delimited;
 constexpr int whole_field_capacity = 20;
 constexpr int real_field_capacity = 12;
 
-// Whole numbers, read as every typed value of their field type. A value out of
-// range, or a text that is no number, beeps and the field starts again: from
-// value (integer, word) or from the rejected text (byte, long integer).
+// What a key did to a field.
+enum class EditOutcome : uint8_t {
+  go_on,      // the field is still being edited
+  done,       // left with Enter, by typing into its last cell or Right past it
+  moved,      // left with Up, Down or Left out of its first cell: see left_with
+  cancelled,  // left with Esc; what was typed stands in the result all the same
+};
+
+enum class EditorType : uint8_t { integer, word, byte, whole_long, real, string };
+
+// One attempt at a numeric field: the edit text and a 0-based cursor in the value cells.
+struct NumericAttempt {
+  int colon_offset = 0;             // 1 when the colons are shown
+  Text<whole_field_capacity> text;  // the edit text
+  int cursor = 0;
+  bool is_first_key = true;  // no character accepted yet
+};
+
+struct FieldEditor {
+  EditorType type = EditorType::integer;
+  int row = 0, column = 0, width = 1;  // where the field is drawn, and its value cells
+  int decimals = 0;                    // the real editor's places
+  int row_width = 1;                   // the string editor's cells per screen row
+  // The numeric editors: the value passed in, the text a new attempt starts from
+  // (after a refused value), and the attempt under way.
+  int64_t whole_value = 0;
+  double real_value = 0;
+  Text<whole_field_capacity> restart_text;
+  NumericAttempt attempt;
+  // The string editor works in its text, with a 1-based cursor.
+  int text_cursor = 1;
+  bool is_insert = false;
+  // How the field was left, gathered over its attempts (a refused value keeps
+  // the flags an earlier attempt set). Valid once a key gave another outcome
+  // than go_on.
+  cmdline::NavigationFlags left_with;
+  bool is_left = false;
+  // The results: the whole number or real the field was left with, or the text.
+  int64_t whole_result = 0;
+  double real_result = 0;
+  Str text;
+};
+
+// Whole numbers (type integer, word, byte or whole_long), read as every typed
+// value of their field type. A value out of range, or a text that is no number,
+// beeps and the field starts again: from value (integer, word) or from the
+// refused text (byte, long integer).
+FieldEditor whole_number_editor(EditorType type, int64_t value, int row, int column, int width);
+// The real editor shows value in fixed point with decimals places (decimals below
+// width). A value left without typing a character comes back exactly as it came in;
+// a typed text that is no number beeps and the field starts again from value.
+FieldEditor real_number_editor(double value, int row, int column, int width, int decimals);
+// Edits a text in place in width cells, in overwrite mode (Ctrl-V switches to
+// insert); the result is the last state of the text, with no conversion. A text
+// wider than row_width cells (0: one row) is one text shown over several rows,
+// each between colons: typing and deleting shift all of it, and Up and Down move
+// between its rows before they leave the field from its first or last row.
+FieldEditor string_field_editor(const Str& value, int row, int column, int width, int row_width = 0);
+
+// The field as the editor shows it now (as it is first shown, before a key).
+void draw(const FieldEditor& editor);
+// The text cursor where the next key acts.
+void place_cursor(const FieldEditor& editor);
+// Acts on one key; the numeric editors convert and store their value when the
+// key leaves the field, or beep and start a new attempt when it is refused.
+EditOutcome handle_key(FieldEditor& editor, WholeKey key);
+
+// Reads a key for an editor: the key wait (the clock running), then the click.
+WholeKey read_editor_key();
+// The key loop of a field edited on its own: draw, then keys until the field is
+// left; cmdline::navigation then tells how, as it does after the line editor.
+EditOutcome edit_field(FieldEditor& editor);
+
+// The editors as one call each: draw, edit until left, store the result.
 void integer_editor(int16_t value, int row, int column, int width, int16_t& result);
 void word_editor(uint16_t value, int row, int column, int width, uint16_t& result);
 void byte_editor(uint8_t value, int row, int column, int width, uint8_t& result);
 void long_editor(int32_t value, int row, int column, int width, int32_t& result);
-
-// The real editor shows value in fixed point with decimals places (decimals below
-// width). A value left without typing a character comes back exactly as it came in;
-// a typed text that is no number beeps and the field starts again from value.
 void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8_t decimals,
                  double& result);
-
-// Edits a text in place in width cells, in overwrite mode (Ctrl-V switches to
-// insert); result keeps the last state of the text, with no conversion. A text
-// wider than row_width cells (0: one row) is one text shown over several rows,
-// each between colons: typing and deleting shift all of it, and Up and Down move
-// between its rows before they leave the field from its first or last row.
 void string_editor(Str value, int row, int column, int width, Str& result, int row_width = 0);
 
 }  // namespace screen

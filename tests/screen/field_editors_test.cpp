@@ -337,4 +337,92 @@ TEST_F(FieldEditors, SameVariableAsValueAndResult) {
   EXPECT_EQ(text.str(), "XBC");
 }
 
+// The editors one key at a time, as the grid of BROWSE drives them: what each key
+// did (g go on, d done, m moved, c cancelled), the flags and the value the field
+// was left with. A key after the field was left changes nothing.
+TEST_F(FieldEditors, KeyHandlersTellWhatEachKeyDid) {
+  using screen::EditorType;
+  struct Case {
+    EditorType type;
+    const char* keys;
+    const char* outcomes;
+    const char* flags;
+    const char* value;  // the result as text
+  } cases[] = {
+      {EditorType::integer, "7{Enter}", "gd", "", "7"},
+      {EditorType::integer, "99999{Enter}{Enter}", "ggggg" "g" "d", "", "42"},  // refused: a new attempt
+      {EditorType::integer, "40000{Esc}{Enter}", "ggggg" "g" "c", "E", "42"},  // Esc outlives the attempt
+      {EditorType::integer, "12{Up}", "ggm", "B", "12"},
+      {EditorType::integer, "{Down}", "m", "F", "42"},
+      {EditorType::integer, "{Left}", "m", "B", "42"},
+      {EditorType::integer, "3{Esc}", "gc", "E", "3"},
+      {EditorType::integer, "{F6}1", "gd", "", "41"},  // typed into the last cell
+      {EditorType::integer, "7{Enter}8", "gdd", "", "7"},  // left: the 8 does nothing
+      {EditorType::byte, "300{Enter}{Enter}5{Enter}", "ggg" "g" "g" "gd", "", "5"},
+      {EditorType::real, "1.5{Enter}", "gggd", "", "1.5"},
+      {EditorType::real, "{Right}{Left}{Left}", "ggm", "B", "3.14"},
+      {EditorType::string, "XY{Enter}", "ggd", "", "XYCDE"},
+      {EditorType::string, "{F5}Z", "gd", "", "ABCDZ"},
+      {EditorType::string, "X{Esc}", "gc", "E", "XBCDE"},
+      {EditorType::string, "{Down}", "m", "F", "ABCDE"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    screen::FieldEditor editor =
+        c.type == EditorType::string ? screen::string_field_editor("ABCDE", row, column, 5)
+        : c.type == EditorType::real ? screen::real_number_editor(3.14, row, column, 8, 2)
+                                     : screen::whole_number_editor(c.type, c.type == EditorType::byte ? 10 : 42, row,
+                                                                   column, 6);
+    screen::draw(editor);
+    screen_test::push_script(c.keys);
+    std::string outcomes;
+    while (vc::keys_left() > 0) {
+      screen::EditOutcome outcome = screen::handle_key(editor, screen::read_whole_key());
+      outcomes += "gdmc"[static_cast<int>(outcome)];
+    }
+    cmdline::navigation = editor.left_with;
+    std::string value = c.type == EditorType::string ? editor.text.str()
+                        : c.type == EditorType::real ? std::to_string(editor.real_result)
+                                                     : std::to_string(editor.whole_result);
+    std::string expected = c.type == EditorType::real ? std::to_string(std::stod(c.value)) : c.value;
+    EXPECT_EQ(outcomes, c.outcomes) << c.keys;
+    EXPECT_EQ(flags(), c.flags) << c.keys;
+    EXPECT_EQ(value, expected) << c.keys;
+    EXPECT_EQ(editor.is_left, std::string(c.outcomes).back() != 'g') << c.keys;
+  }
+}
+
+// draw() shows the field as it stands, so a view that was drawn over (a resize)
+// can show a field again mid-edit; place_cursor() puts the cursor where the next
+// key acts.
+TEST_F(FieldEditors, DrawShowsTheFieldAsItStands) {
+  struct Case {
+    bool is_string;
+    const char* keys;
+    const char* shown;
+    int cursor_column;
+  } cases[] = {
+      {false, "", ":    42:", 21},
+      {false, "7", ":7     :", 22},
+      {false, "{F3}9", ":  9   :", 24},
+      {true, "", ":ABCDE:", 21},
+      {true, "{Right}Q", ":AQCDE:", 23},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    screen::FieldEditor editor = c.is_string
+                                     ? screen::string_field_editor("ABCDE", row, column, 5)
+                                     : screen::whole_number_editor(screen::EditorType::integer, 42, row, column, 6);
+    screen_test::push_script(c.keys);
+    while (vc::keys_left() > 0) screen::handle_key(editor, screen::read_whole_key());
+    platform::window(1, 1, platform::screen_columns, platform::screen_rows);
+    platform::clear_window();
+    screen::draw(editor);
+    screen::place_cursor(editor);
+    EXPECT_EQ(cells(row, column, std::string(c.shown).size()), c.shown) << c.keys;
+    EXPECT_EQ(vc::cursor_column(), c.cursor_column) << c.keys;
+    EXPECT_EQ(vc::cursor_row(), row) << c.keys;
+  }
+}
+
 }  // namespace
