@@ -105,6 +105,15 @@ char* put_value(char* out, const ListColumn& column, const uint8_t* record) {
   return std::fill_n(out, std::max(0, column.width - static_cast<int>(text.size())), ' ');
 }
 
+// Sets each column's x from the widths.
+void place_columns(ListLayout& layout) {
+  int x = number_part_width + 2;
+  for (int c = 0; c < layout.count; ++c) {
+    layout.columns[c].x = x;
+    x += layout.columns[c].width + 1;
+  }
+}
+
 }  // namespace
 
 ListLayout list_layout_of(const int* fields, int count) {
@@ -129,14 +138,6 @@ ListLayout list_layout() {
   for (int i = 1; i <= datafile::current.table.field_count; ++i)
     if (selection.is_selected[i]) fields[count++] = i;
   return list_layout_of(fields, count);
-}
-
-void place_columns(ListLayout& layout) {
-  int x = number_part_width + 2;
-  for (int c = 0; c < layout.count; ++c) {
-    layout.columns[c].x = x;
-    x += layout.columns[c].width + 1;
-  }
 }
 
 void fit_reals_to(ListLayout& layout, const uint8_t* record) {

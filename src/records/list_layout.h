@@ -39,8 +39,6 @@ struct ListLayout {
 ListLayout list_layout();
 // The columns of the fields given (field-table positions), in that order.
 ListLayout list_layout_of(const int* fields, int count);
-// Sets each column's x from the widths, after one that changed.
-void place_columns(ListLayout& layout);
 // Widens each real column to its value's exact shortest text in record: a record
 // shown alone (DISPLAY) keeps no column with other rows, so no real is shortened.
 void fit_reals_to(ListLayout& layout, const uint8_t* record);

@@ -370,11 +370,12 @@ void edit_cell(const Form& form, const FieldDescriptor& current, const Str& show
 // the last field it saves); false when a size line is no number of 0-255.
 bool read_cell_line(const Form& form, const FieldDescriptor& current, const Str& shown, CellInput& input) {
   constexpr int line_width = 255;  // a typed line never fills it
-  Str line;
+  screen::FieldEditor editor = screen::string_field_editor(Str(), row_of(form.field), name_column, line_width);
   {
     Quiet quiet;
-    screen::string_editor(Str(), row_of(form.field), name_column, line_width, line);
+    screen::edit_field(editor);
   }
+  const Str& line = editor.text;
   if (cmdline::navigation.is_escape) screen::skip_rest_of_line();
   bool is_empty = trimmed_upper(line).empty();
   if (form.cell == Cell::name) {

@@ -3,6 +3,7 @@
 // editors share one key handler over a 0-based cursor; the string editor works in
 // its text with a 1-based one.
 #include "screen/field_editors.h"
+#include "screen/field_editors_test_hooks.h"
 
 #include <algorithm>
 #include <charconv>

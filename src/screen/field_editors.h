@@ -95,13 +95,4 @@ WholeKey read_editor_key();
 // left; cmdline::navigation then tells how, as it does after the line editor.
 EditOutcome edit_field(FieldEditor& editor);
 
-// The editors as one call each: draw, edit until left, store the result.
-void integer_editor(int16_t value, int row, int column, int width, int16_t& result);
-void word_editor(uint16_t value, int row, int column, int width, uint16_t& result);
-void byte_editor(uint8_t value, int row, int column, int width, uint8_t& result);
-void long_editor(int32_t value, int row, int column, int width, int32_t& result);
-void real_editor(double value, uint8_t row, uint8_t column, uint8_t width, uint8_t decimals,
-                 double& result);
-void string_editor(Str value, int row, int column, int width, Str& result, int row_width = 0);
-
 }  // namespace screen

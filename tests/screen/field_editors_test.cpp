@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/virtual_console.h"
 #include "screen/field_editors.h"
+#include "screen/field_editors_test_hooks.h"
 #include "screen/screen_test.h"
 #include "support/typed_values.h"
 #include "support/virtual/kova_session.h"
