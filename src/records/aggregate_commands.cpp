@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "cmdline/clauses.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/field_sums.h"
@@ -17,15 +16,6 @@ namespace records {
 namespace {
 
 constexpr int total_name_width = 15;
-
-// The selection, scope and condition of COUNT and SUM; false when the command stops.
-bool prepare_aggregate(unsigned clauses, RecordRange& range, condition::Condition& condition) {
-  if (!require_file_in_use()) return false;
-  if (!extract_clauses(clauses)) return false;
-  if ((clauses & field_clause) && !field_list_selection()) return false;
-  if (!scope_range(range)) return false;
-  return prepare_condition(condition);
-}
 
 // Calls add(record) for every qualifying record of the range; false when the walk
 // failed.
@@ -45,8 +35,8 @@ using Total = FieldSum;
 datafile::RealTally real_tallies[datafile::max_fields];
 
 // The numeric fields to total: the listed ones, or all numeric fields.
-int totals_of_selection(Total totals[]) {
-  int count = choose_fields_to_sum(totals, 0);
+int totals_of_selection(const CommandInput& input, Total totals[]) {
+  int count = choose_fields_to_sum(datafile::current.table, input, totals, 0);
   if (count == 0) fail("No numeric field to sum....");
   return count;
 }
@@ -62,30 +52,32 @@ std::string total_row(const Total& total) {
 
 }  // namespace
 
-void count_command() {
-  RecordRange range;
-  condition::Condition condition;
-  if (!prepare_aggregate(scope_clause | for_clause, range, condition)) return;
+void count_command(session::Session&, const Arguments& arguments) {
+  CommandInput input;
+  if (!require_file_in_use() || !build_input(datafile::current, arguments, scope_clause | for_clause, input))
+    return;
+  RecordRange& range = input.range;
   int64_t counted = 0;
-  if (cmdline::clauses.for_text.empty() && range.count > 0) {
+  if (input.clauses.for_text.empty() && range.count > 0) {
     // Every record of the range counts: only the last one is read, which leaves
     // the position as a walk over all of them would.
     counted = range.count - 1;
     range = {range.first + range.count - 1, 1};
   }
-  if (walk_qualifying(range, condition, [&](const uint8_t*) { ++counted; }))
+  if (walk_qualifying(range, input.condition, [&](const uint8_t*) { ++counted; }))
     write_row(std::to_string(counted) + " records.");
 }
 
-void sum_command() {
-  RecordRange range;
-  condition::Condition condition;
-  if (!prepare_aggregate(scope_clause | field_clause | for_clause, range, condition)) return;
+void sum_command(session::Session&, const Arguments& arguments) {
+  CommandInput input;
+  if (!require_file_in_use() ||
+      !build_input(datafile::current, arguments, scope_clause | field_clause | for_clause, input))
+    return;
   Total totals[datafile::max_fields];
-  int count = totals_of_selection(totals);
+  int count = totals_of_selection(input, totals);
   if (count <= 0) return;
   for (int t = 0; t < count; ++t) real_tallies[t] = datafile::RealTally{};
-  bool is_walked = walk_qualifying(range, condition, [&](const uint8_t* record) {
+  bool is_walked = walk_qualifying(input.range, input.condition, [&](const uint8_t* record) {
     for (int t = 0; t < count; ++t) {
       if (totals[t].type == 'R')
         datafile::add_real(real_tallies[t], record + totals[t].offset);

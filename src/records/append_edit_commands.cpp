@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "cmdline/clauses.h"
 #include "datafile/current.h"
 #include "datafile/numbers.h"
 #include "platform/console.h"
@@ -24,8 +23,6 @@ using datafile::current;
 
 uint8_t edited[datafile::max_record_length];
 uint8_t original[datafile::max_record_length];
-
-std::string_view trimmed_argument() { return trimmed(cmdline::argument_text.view()); }
 
 // The data file's name without its directory, for the form's title.
 std::string short_name() {
@@ -89,8 +86,8 @@ void append_one_record() {
 }
 
 // The record number EDIT starts at; false (message shown) when there is none.
-bool first_record_to_edit(int64_t& recno) {
-  std::string_view typed = trimmed_argument();
+bool first_record_to_edit(const Arguments& arguments, int64_t& recno) {
+  std::string_view typed = trimmed(arguments.view());
   int64_t records = datafile::record_count();
   if (typed.empty()) {
     recno = datafile::current_recno();
@@ -117,19 +114,19 @@ bool read_record(int64_t recno) {
 
 }  // namespace
 
-void append_command() {
+void append_command(session::Session&, const Arguments& arguments) {
   if (!require_file_in_use()) return;
-  if (trimmed_argument().empty()) {
+  if (trimmed(arguments.view()).empty()) {
     append_one_record();
     return;
   }
-  record_transfer();  // "Sintax error..." unless the text has the FROM form
+  record_transfer(arguments);  // "Sintax error..." unless the text has the FROM form
 }
 
-void edit_command() {
+void edit_command(session::Session&, const Arguments& arguments) {
   if (!require_file_in_use() || !require_writable_file()) return;
   int64_t recno = 0;
-  if (!first_record_to_edit(recno)) return;
+  if (!first_record_to_edit(arguments, recno)) return;
   int64_t stop_at = -1;  // where the position goes; -1: the end of the file
   bool is_write_failed = false, is_read_failed = false;
   for (; recno <= datafile::record_count(); ++recno) {

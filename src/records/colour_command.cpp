@@ -1,7 +1,6 @@
 // records/colour_command.cpp: INK and PAPER, one module called with 'T' or 'B'.
 // INK takes 0-31 (16-31 blink), PAPER 0-7; the command window is cleared in the
 // new colours, which every later output uses.
-#include "cmdline/clauses.h"
 #include "datafile/numbers.h"
 #include "platform/console.h"
 #include "records/commands.h"
@@ -9,11 +8,11 @@
 
 namespace records {
 
-void colour_command(char which) {
+void colour_command(session::Session&, const Arguments& arguments, char which) {
   bool is_ink = which == 'T';
   int32_t colour = 0;
   int highest = is_ink ? 31 : 7;
-  if (datafile::read_whole32(cmdline::argument_text.view(), colour) != datafile::NumberReading::number ||
+  if (datafile::read_whole32(arguments.view(), colour) != datafile::NumberReading::number ||
       colour < 0 || colour > highest) {
     fail("Invalid colour number....");
     return;

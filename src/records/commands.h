@@ -1,30 +1,35 @@
 // records/commands.h: the data commands of the module, as the command table of
-// kova.ovr lists them. Each takes its input from the argument text and the clause
-// variables and reports through the message routine and the error flag.
+// kova.ovr lists them. Each runs on the session it is given, with the argument
+// text the shell split off its line; it builds its input from them and reports
+// through the message routine and the error flag.
 #pragma once
-#include <cstdint>
+#include "cmdline/command_line.h"
+#include "session/session.h"
 
 namespace records {
 
-void use_command();
-void create_command();
-void go_command();
-void skip_command();
-void display_command();
-void list_command();
-void count_command();
-void sum_command();
-void print_command();               // "?"
-void colour_command(char which);    // 'T' INK, 'B' PAPER
-void append_command();              // also APPEND ... FROM name
-void edit_command();
-void replace_command();
-void delete_command();              // also DELETE FILE name
-void recall_command();
-void pack_command();
-void sort_command();
-void total_command();
-void copy_command();                // COPY TO name, and COPY src dst
-void modify_command();              // MODIFY STRUCTURE
+using Arguments = cmdline::ArgumentText;
+using Command = void (*)(session::Session& session, const Arguments& arguments);
+
+void use_command(session::Session& session, const Arguments& arguments);
+void create_command(session::Session& session, const Arguments& arguments);
+void go_command(session::Session& session, const Arguments& arguments);
+void skip_command(session::Session& session, const Arguments& arguments);
+void display_command(session::Session& session, const Arguments& arguments);
+void list_command(session::Session& session, const Arguments& arguments);
+void count_command(session::Session& session, const Arguments& arguments);
+void sum_command(session::Session& session, const Arguments& arguments);
+void print_command(session::Session& session, const Arguments& arguments);   // "?"
+void colour_command(session::Session& session, const Arguments& arguments, char which);  // 'T' INK, 'B' PAPER
+void append_command(session::Session& session, const Arguments& arguments);  // also APPEND ... FROM name
+void edit_command(session::Session& session, const Arguments& arguments);
+void replace_command(session::Session& session, const Arguments& arguments);
+void delete_command(session::Session& session, const Arguments& arguments);  // also DELETE FILE name
+void recall_command(session::Session& session, const Arguments& arguments);
+void pack_command(session::Session& session, const Arguments& arguments);
+void sort_command(session::Session& session, const Arguments& arguments);
+void total_command(session::Session& session, const Arguments& arguments);
+void copy_command(session::Session& session, const Arguments& arguments);    // COPY TO name, and COPY src dst
+void modify_command(session::Session& session, const Arguments& arguments);  // MODIFY STRUCTURE
 
 }  // namespace records

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "cmdline/scanner.h"
 #include "datafile/in_use.h"
@@ -44,12 +43,13 @@ datafile::Rewrite& file_copy() {
 
 // The selected fields in structure order, offsets back to back; source_offsets
 // keeps where each one lies in a record of the file in use.
-datafile::FieldTable selected_structure(uint8_t source_offsets[]) {
+datafile::FieldTable selected_structure(const datafile::FieldTable& in_use, const FieldSelection& selection,
+                                        uint8_t source_offsets[]) {
   datafile::FieldTable table;
   int offset = 0;
-  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
+  for (int i = 1; i <= in_use.field_count; ++i) {
     if (!selection.is_selected[i]) continue;
-    datafile::FieldDescriptor field = datafile::field(i);
+    datafile::FieldDescriptor field = in_use.field(i);
     source_offsets[table.field_count] = field.offset;
     field.offset = static_cast<uint8_t>(offset);
     offset += field.size;
@@ -74,8 +74,9 @@ bool copy_records(const RecordRange& range, condition::Condition& condition, con
 
 // Does every record go over as it is? Every field kept at its offset (so in
 // order, with no gap), no condition.
-bool is_whole_record_copy(const datafile::FieldTable& table, const uint8_t source_offsets[]) {
-  if (!cmdline::clauses.for_text.empty() || table.record_length != datafile::current.table.record_length) return false;
+bool is_whole_record_copy(const CommandInput& input, const datafile::FieldTable& table,
+                          const uint8_t source_offsets[]) {
+  if (!input.clauses.for_text.empty() || table.record_length != datafile::current.table.record_length) return false;
   for (int f = 0; f < table.field_count; ++f)
     if (table.fields[f].offset != source_offsets[f]) return false;
   return true;
@@ -101,20 +102,21 @@ bool copy_whole_records(const RecordRange& range) {
   return true;
 }
 
-void copy_to(const Str& typed) {
-  if (!require_file_in_use()) return;
-  if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
-  RecordRange range;
-  condition::Condition condition;
-  if (!field_list_selection() || !scope_range(range) || !prepare_condition(condition)) return;
+void copy_to(const Str& typed, const Arguments& rest) {
+  CommandInput input;
+  if (!require_file_in_use() ||
+      !build_input(datafile::current, rest, scope_clause | field_clause | for_clause, input))
+    return;
+  const RecordRange& range = input.range;
   int64_t before = datafile::data_position();
   uint8_t source_offsets[datafile::max_fields];
-  datafile::FieldTable table = selected_structure(source_offsets);
+  datafile::FieldTable table = selected_structure(datafile::current.table, input.selection, source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = datafile::encode_structure(table, structure);
   if (!begin_destination(typed, structure, structure_size, destination())) return;
-  bool is_copied = is_whole_record_copy(table, source_offsets) ? copy_whole_records(range)
-                                                                : copy_records(range, condition, table, source_offsets);
+  bool is_copied = is_whole_record_copy(input, table, source_offsets)
+                       ? copy_whole_records(range)
+                       : copy_records(range, input.condition, table, source_offsets);
   bool is_done = is_copied && commit_destination(destination());
   if (!is_done) {
     abandon_destination(destination());
@@ -206,14 +208,15 @@ void copy_file(std::string_view arguments) {
 
 }  // namespace
 
-void copy_command() {
+void copy_command(session::Session&, const Arguments& arguments) {
+  Arguments rest = arguments;
   Str typed;
-  if (!cut_word_clause("TO", typed))
-    copy_file(trimmed(cmdline::argument_text.view()));
-  else if (cut_word("CSV"))
-    copy_to_csv(typed);
+  if (!cut_word_clause(rest, "TO", typed))
+    copy_file(trimmed(rest.view()));
+  else if (cut_word(rest, "CSV"))
+    copy_to_csv(typed, rest);
   else
-    copy_to(typed);
+    copy_to(typed, rest);
 }
 
 }  // namespace records

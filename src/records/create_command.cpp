@@ -27,9 +27,9 @@ void restore_screen() {
 
 }  // namespace
 
-void create_command() {
+void create_command(session::Session&, const Arguments& arguments) {
   std::string_view typed;
-  if (!argument_file_name(typed)) return;
+  if (!argument_file_name(arguments.view(), typed)) return;
   if (typed.empty()) {
     fail("File name expected....");
     return;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/open_file.h"
@@ -266,8 +265,8 @@ bool open_import(const Str& typed) {
   return true;
 }
 
-void prepare_import() {
-  import.limit = is_next_scope() ? cmdline::clauses.next_count : -1;
+void prepare_import(const cmdline::Clauses& clauses) {
+  import.limit = is_next_scope(clauses) ? clauses.next_count : -1;
   import.added = 0;
   import.start_size = datafile::data_size();
   put_empty_record(current.table, import.empty_record);
@@ -288,20 +287,18 @@ bool run_import(std::string& skipped) {
 
 }  // namespace
 
-void copy_to_csv(const Str& typed) {
-  if (!require_file_in_use()) return;
-  if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
-  RecordRange range;
-  condition::Condition condition;
-  if (!field_list_selection() || !scope_range(range) || !prepare_condition(condition)) return;
+void copy_to_csv(const Str& typed, const cmdline::ArgumentText& rest) {
+  CommandInput input;
+  if (!require_file_in_use() || !build_input(current, rest, scope_clause | field_clause | for_clause, input))
+    return;
   std::string name;
   if (!begin_csv_file(typed, name)) return;
   std::vector<int> fields;
   for (int position = 1; position <= current.table.field_count; ++position)
-    if (selection.is_selected[position]) fields.push_back(position);
+    if (input.selection.is_selected[position]) fields.push_back(position);
   write_csv_row(fields, nullptr);
   int64_t rows = 0;
-  bool is_done = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+  bool is_done = walk_in_use(input.range, &input.condition, [&](const condition::RecordView& view) {
                    write_csv_row(fields, view.record);
                    ++rows;
                    return Step::next;
@@ -315,10 +312,13 @@ void copy_to_csv(const Str& typed) {
   cmdline::message(cat(std::to_string(rows), " records copied...."));
 }
 
-void append_from_csv(const Str& typed) {
-  if (!extract_clauses(scope_clause | for_clause) || !prepare_condition(import.condition) || !open_import(typed))
+void append_from_csv(const Str& typed, const cmdline::ArgumentText& rest) {
+  CommandInput input;
+  if (!cut_clauses(rest, scope_clause | for_clause, input) || !prepare_condition(current.table, input) ||
+      !open_import(typed))
     return;
-  prepare_import();
+  import.condition = std::move(input.condition);
+  prepare_import(input.clauses);
   std::string skipped;
   bool is_done = run_import(skipped);
   platform::close_file(import.file);

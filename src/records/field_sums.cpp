@@ -1,18 +1,17 @@
 // records/field_sums.cpp: choosing the numeric fields to sum.
 #include "records/field_sums.h"
 
-#include "cmdline/clauses.h"
-#include "datafile/current.h"
 #include "records/conventions.h"
 
 namespace records {
 
-int choose_fields_to_sum(FieldSum sums[], int skipped_field) {
-  bool is_listed = !cmdline::clauses.field_text.empty();
+int choose_fields_to_sum(const datafile::FieldTable& table, const CommandInput& input, FieldSum sums[],
+                         int skipped_field) {
+  bool is_listed = !input.clauses.field_text.empty();
   int count = 0;
-  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
-    if (!selection.is_selected[i]) continue;
-    const datafile::FieldDescriptor& field = datafile::field(i);
+  for (int i = 1; i <= table.field_count; ++i) {
+    if (!input.selection.is_selected[i]) continue;
+    const datafile::FieldDescriptor& field = table.field(i);
     bool is_numeric = datafile::is_numeric_type(field.type);
     if (!is_listed && (!is_numeric || i == skipped_field)) continue;
     if (!is_numeric) {

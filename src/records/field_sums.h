@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "datafile/descriptor.h"
+#include "datafile/field_table.h"
 #include "datafile/numbers.h"
+#include "records/command_input.h"
 
 namespace records {
 
@@ -16,11 +18,12 @@ struct FieldSum {
   datafile::RealSum real;
 };
 
-// The fields to sum among the FIELD selection: with a list, the listed ones, a
-// text field among them refused ("Not a numeric field..( see NAME..."); without
-// one, every numeric field but skipped_field (0: none). The count, or -1 after a
-// refusal.
-int choose_fields_to_sum(FieldSum sums[], int skipped_field);
+// The fields of table to sum among the input's FIELD selection: with a list, the
+// listed ones, a text field among them refused ("Not a numeric field..( see
+// NAME..."); without one, every numeric field but skipped_field (0: none). The
+// count, or -1 after a refusal.
+int choose_fields_to_sum(const datafile::FieldTable& table, const CommandInput& input, FieldSum sums[],
+                         int skipped_field);
 
 // Adds the field's value in record.
 inline void add_field(FieldSum& sum, const uint8_t* record) {

@@ -39,29 +39,21 @@ bool next_page(const std::string& header) {
   return true;
 }
 
-// The selection, scope and condition of a listing; false when the command stops.
-bool prepare_listing(unsigned clauses, RecordRange& range, condition::Condition& condition) {
-  if (!require_file_in_use()) return false;
-  if (!extract_clauses(clauses)) return false;
-  if (!field_list_selection()) return false;
-  if ((clauses & scope_clause) && !scope_range(range)) return false;
-  return (clauses & for_clause) == 0 || prepare_condition(condition);
-}
-
 }  // namespace
 
-void list_command() {
-  RecordRange range;
-  condition::Condition condition;
-  if (!prepare_listing(scope_clause | field_clause | for_clause, range, condition)) return;
+void list_command(session::Session&, const Arguments& arguments) {
+  CommandInput input;
+  if (!require_file_in_use() ||
+      !build_input(datafile::current, arguments, scope_clause | field_clause | for_clause, input))
+    return;
   load_marks();
-  ListLayout layout = list_layout();
+  ListLayout layout = list_layout(datafile::current.table, input.selection);
   std::string header = header_row(layout);
   write_row(header);
   const bool is_paged = !platform::is_stream();
   const int header_rows = shown_rows(header), room = page_rows();
   int records_on_page = 0, rows_used = header_rows;
-  walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+  walk_in_use(input.range, &input.condition, [&](const condition::RecordView& view) {
     std::string_view row = record_row(layout, view.record, view.recno, is_marked(view.recno));
     int rows = is_paged ? shown_rows(row) : 1;
     bool is_page_full = records_on_page == records_per_page || rows_used + rows > room;
@@ -80,10 +72,9 @@ void list_command() {
   screen::position_refresh();
 }
 
-void display_command() {
-  RecordRange unused;
-  condition::Condition no_condition;
-  if (!prepare_listing(field_clause, unused, no_condition)) return;
+void display_command(session::Session&, const Arguments& arguments) {
+  CommandInput input;
+  if (!require_file_in_use() || !build_input(datafile::current, arguments, field_clause, input)) return;
   int64_t recno = datafile::current_recno();
   if (recno > datafile::record_count()) {
     fail("End of file....");
@@ -94,7 +85,7 @@ void display_command() {
   datafile::record_read();
   datafile::set_data_position(record_start);
   load_marks();
-  ListLayout layout = list_layout();
+  ListLayout layout = list_layout(datafile::current.table, input.selection);
   fit_reals_to(layout, datafile::current.record);
   write_row(header_row(layout));
   write_row(record_row(layout, datafile::current.record, recno, is_marked(recno)));

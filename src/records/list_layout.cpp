@@ -116,10 +116,11 @@ void place_columns(ListLayout& layout) {
 
 }  // namespace
 
-ListLayout list_layout_of(const int* fields, int count) {
+ListLayout list_layout_of(const datafile::FieldTable& table, const int* fields, int count) {
   ListLayout layout;
+  layout.table = &table;
   for (int k = 0; k < count; ++k) {
-    const datafile::FieldDescriptor& field = datafile::field(fields[k]);
+    const datafile::FieldDescriptor& field = table.field(fields[k]);
     ListColumn& column = layout.columns[layout.count++];
     column.field = fields[k];
     column.width = std::max(field.name.length(), value_width(field));
@@ -132,12 +133,12 @@ ListLayout list_layout_of(const int* fields, int count) {
   return layout;
 }
 
-ListLayout list_layout() {
+ListLayout list_layout(const datafile::FieldTable& table, const FieldSelection& selection) {
   int fields[datafile::max_fields];
   int count = 0;
-  for (int i = 1; i <= datafile::current.table.field_count; ++i)
+  for (int i = 1; i <= table.field_count; ++i)
     if (selection.is_selected[i]) fields[count++] = i;
-  return list_layout_of(fields, count);
+  return list_layout_of(table, fields, count);
 }
 
 void fit_reals_to(ListLayout& layout, const uint8_t* record) {
@@ -155,7 +156,7 @@ std::string header_row(const ListLayout& layout) {
   for (int c = 0; c < layout.count; ++c) {
     const ListColumn& column = layout.columns[c];
     row += ' ';
-    append_padded(row, datafile::field(column.field).name.view(), column.width, column.is_number);
+    append_padded(row, layout.table->field(column.field).name.view(), column.width, column.is_number);
   }
   return row;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "datafile/current.h"
+#include "records/command_input.h"
 
 namespace records {
 
@@ -31,14 +32,15 @@ struct ListColumn {
 };
 
 struct ListLayout {
+  const datafile::FieldTable* table = nullptr;  // the fields' names
   ListColumn columns[datafile::max_fields];
   int count = 0;
 };
 
-// The columns of the selected fields (records::selection), in structure order.
-ListLayout list_layout();
-// The columns of the fields given (field-table positions), in that order.
-ListLayout list_layout_of(const int* fields, int count);
+// The columns of the selected fields of table, in structure order.
+ListLayout list_layout(const datafile::FieldTable& table, const FieldSelection& selection);
+// The columns of the fields of table given (field-table positions), in that order.
+ListLayout list_layout_of(const datafile::FieldTable& table, const int* fields, int count);
 // Widens each real column to its value's exact shortest text in record: a record
 // shown alone (DISPLAY) keeps no column with other rows, so no real is shortened.
 void fit_reals_to(ListLayout& layout, const uint8_t* record);

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/current.h"
 #include "datafile/in_use.h"
@@ -49,10 +48,8 @@ bool refuse_mark() {
 }
 
 // The clauses and condition of DELETE and RECALL; false when the command stops.
-bool prepare_marking(RecordRange& range, condition::Condition& condition) {
-  if (!require_writable_file()) return false;
-  if (!extract_clauses(scope_clause | for_clause)) return false;
-  return scope_range(range) && prepare_condition(condition);
+bool prepare_marking(const Arguments& arguments, CommandInput& input) {
+  return require_writable_file() && build_input(datafile::current, arguments, scope_clause | for_clause, input);
 }
 
 // Walks the scope and calls on_record(recno) for each qualifying record until it
@@ -100,15 +97,14 @@ void delete_file(std::string_view typed) {
   cmdline::message(cat("File ", name, " has been deleted..."));
 }
 
-// "FILE name" at the start of the argument text: the name, else false.
-bool file_form(std::string_view& name) {
-  std::string_view text = cmdline::argument_text.view();
+// "FILE name" at the start of the arguments: the name, else false.
+bool file_form(const Arguments& arguments, std::string_view& name) {
+  std::string_view text = arguments.view();
   size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   text.remove_prefix(first);
   if (text != "FILE" && text.substr(0, 5) != "FILE ") return false;
-  cmdline::argument_text = text.substr(4);
-  return argument_file_name(name);
+  return argument_file_name(text.substr(4), name);
 }
 
 // {===== PACK
@@ -218,20 +214,19 @@ bool finish_recall(Recall& recall) {
 
 }  // namespace
 
-void delete_command() {
+void delete_command(session::Session&, const Arguments& arguments) {
   std::string_view name;
-  if (file_form(name)) {
+  if (file_form(arguments, name)) {
     if (!cmdline::is_error) delete_file(name);
     return;
   }
   if (cmdline::is_error) return;
-  RecordRange range;
-  condition::Condition condition;
-  if (!prepare_marking(range, condition)) return;
+  CommandInput input;
+  if (!prepare_marking(arguments, input)) return;
   load_marks();
   int64_t before = datafile::data_position();
   datafile::MarkAppend added;
-  if (!walk_qualifying(range, condition, [&](int64_t recno) {
+  if (!walk_qualifying(input.range, input.condition, [&](int64_t recno) {
         if (is_marked(recno)) return true;
         if (recno > datafile::largest_markable_recno) return refuse_mark();
         return datafile::append_mark(added, recno);
@@ -248,14 +243,13 @@ void delete_command() {
   report(added.added, "marked");
 }
 
-void recall_command() {
-  RecordRange range;
-  condition::Condition condition;
-  if (!prepare_marking(range, condition)) return;
+void recall_command(session::Session&, const Arguments& arguments) {
+  CommandInput input;
+  if (!prepare_marking(arguments, input)) return;
   load_marks();
   int64_t before = datafile::data_position();
   Recall recall;
-  bool is_walked = walk_qualifying(range, condition, [&](int64_t recno) {
+  bool is_walked = walk_qualifying(input.range, input.condition, [&](int64_t recno) {
     return !is_marked(recno) || recall_record(recall, recno);
   });
   if (!is_walked || !finish_recall(recall)) {
@@ -269,9 +263,9 @@ void recall_command() {
 
 // The new data file and the emptied mark list are one change: after a failure or
 // a kill the old records keep their marks, or the new records have none.
-void pack_command() {
-  if (!require_writable_file()) return;
-  if (!extract_clauses(0)) return;
+void pack_command(session::Session&, const Arguments& arguments) {
+  CommandInput input;
+  if (!require_writable_file() || !cut_clauses(arguments, 0, input)) return;
   datafile::CurrentFile& current = datafile::current;
   bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
   int64_t records = datafile::record_count();

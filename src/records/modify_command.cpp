@@ -12,7 +12,6 @@
 // files and the field table is reloaded from the new structure.
 #include <string>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/in_use.h"
 #include "datafile/rewrite.h"
@@ -149,9 +148,9 @@ void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTabl
 
 }  // namespace
 
-void modify_command() {
+void modify_command(session::Session&, const Arguments& arguments) {
   if (!require_writable_file()) return;
-  std::string_view word = trimmed(cmdline::argument_text.view());
+  std::string_view word = trimmed(arguments.view());
   if (!is_structure_word(word)) {
     fail(word.empty() ? std::string("Sintax error...") : cat("Sintax error..( see ", word, "..."));
     return;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cmdline/clauses.h"
 #include "datafile/numbers.h"
 #include "records/commands.h"
 #include "records/conventions.h"
@@ -14,8 +13,9 @@
 namespace records {
 namespace {
 
-std::string_view argument() {
-  std::string_view text = cmdline::argument_text.view();
+// The arguments without their trailing blanks.
+std::string_view argument(const Arguments& arguments) {
+  std::string_view text = arguments.view();
   size_t last = text.find_last_not_of(' ');
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
@@ -42,9 +42,9 @@ void move_to(int64_t index) {
 
 }  // namespace
 
-void go_command() {
+void go_command(session::Session&, const Arguments& arguments) {
   if (!require_file_in_use()) return;
-  std::string_view target = argument();
+  std::string_view target = argument(arguments);
   int64_t records = datafile::record_count();
   if (target == "TOP") return move_to(0);
   if (is_bottom(target)) return move_to(records > 0 ? records - 1 : 0);
@@ -57,10 +57,11 @@ void go_command() {
   move_to(recno - 1);
 }
 
-void skip_command() {
+void skip_command(session::Session&, const Arguments& arguments) {
   if (!require_file_in_use()) return;
   int64_t step = 1;
-  if (!argument().empty() && !read_count(argument(), step)) return;
+  std::string_view typed = argument(arguments);
+  if (!typed.empty() && !read_count(typed, step)) return;
   // Past either end the move stops there; the sum cannot overflow.
   int64_t from = datafile::current_recno() - 1;
   int64_t index = step >= 0 ? (step > INT64_MAX - from ? INT64_MAX : from + step) : from + step;

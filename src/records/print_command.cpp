@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "condition/terms.h"
 #include "datafile/current.h"
@@ -19,8 +18,8 @@ namespace records {
 
 constexpr size_t result_width = 11;  // a term's number, right-aligned
 
-void print_command() {
-  std::string_view term = cmdline::argument_text.view();
+void print_command(session::Session&, const Arguments& arguments) {
+  std::string_view term = arguments.view();
   if (term.find_first_not_of(' ') == std::string_view::npos) {
     write_row("");
     return;

@@ -80,9 +80,8 @@ uint8_t out_block[block_bytes];
 // {===== parsing
 
 // Step 1: " FROM name" anywhere (outside quotes) or "FROM name" at the start; the
-// keyword and the name are cut out of the argument text.
-bool cut_source_name(Str& name) {
-  Text<158>& text = cmdline::argument_text;
+// keyword and the name are cut out of text.
+bool cut_source_name(cmdline::ArgumentText& text, Str& name) {
   int start = 0, keyword = 0;
   for (int at = text.pos(" FROM "); at > 0; at = text.pos_from(" FROM ", at + 1)) {
     if (!cmdline::in_quotes(text.view(), at + 1)) {
@@ -107,15 +106,15 @@ bool cut_source_name(Str& name) {
 }
 
 // Step 2: scope, FOR, no FIELD, nothing else.
-bool cut_clauses() {
-  cmdline::scope_extraction();
-  if (cmdline::is_error) return false;
-  cmdline::field_for_extraction();
-  if (!cmdline::clauses.field_text.empty()) {
+bool cut_transfer_clauses(const cmdline::ArgumentText& text, cmdline::Clauses& clauses) {
+  cmdline::Extraction cut = cmdline::clause_extraction(text);
+  if (cut.is_failed) return false;
+  clauses = cut.clauses;
+  if (!clauses.field_text.empty()) {
     fail("Sintax does not require \"FIELD\"...");
     return false;
   }
-  std::string_view rest = cmdline::argument_text.view();
+  std::string_view rest = cut.rest.view();
   if (rest.find_first_not_of(' ') != std::string_view::npos) {
     fail("Sintax error...");
     return false;
@@ -191,8 +190,8 @@ void build_template() {
 // right. Brackets that do not pair up are found first and keep the transfer's own
 // two messages ("For requires "("...", "")" required..."); unlike a plain count,
 // brackets inside quotes or inside a substring operator count for nothing.
-bool prepare_transfer_condition(condition::Condition& condition) {
-  const Str& text = cmdline::clauses.for_text;
+bool prepare_transfer_condition(const cmdline::Clauses& clauses, condition::Condition& condition) {
+  const Str& text = clauses.for_text;
   if (text.empty()) return true;
   condition::SubstringTracker substrings;
   bool is_quoted = false;
@@ -291,8 +290,8 @@ void fill_record(uint8_t* out, const uint8_t* source) {
 
 // Is every destination record the source record byte for byte? Then no record
 // needs to be built from its fields.
-bool is_byte_copy() {
-  if (!cmdline::clauses.for_text.empty() || transfer.source.record_length != transfer.destination_length)
+bool is_byte_copy(const cmdline::Clauses& clauses) {
+  if (!clauses.for_text.empty() || transfer.source.record_length != transfer.destination_length)
     return false;
   bool covered[datafile::max_record_length] = {};
   for (int k = 0; k < transfer.copy_count; ++k) {
@@ -332,25 +331,24 @@ void copy_bytes(const RecordRange& range) {
 }
 
 // The source's records in the scope (a partial last record does not count).
-RecordRange source_range() {
-  const cmdline::Clauses& clauses = cmdline::clauses;
+RecordRange source_range(const cmdline::Clauses& clauses) {
   int64_t size = platform::file_size(transfer.source_file);
   RecordRange range{0, size > 0 && transfer.source.record_length > 0 ? size / transfer.source.record_length : 0};
-  if (is_next_scope()) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
+  if (is_next_scope(clauses)) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
   return range;
 }
 
 // The qualifying source records, written out a block at a time; a condition
 // failure keeps those before it.
-void copy_records(condition::Condition& condition) {
-  RecordRange range = source_range();
+void copy_records(const cmdline::Clauses& clauses, condition::Condition& condition) {
+  RecordRange range = source_range(clauses);
   transfer.end = platform::file_size(current.data_file);
   transfer.writeback_started = transfer.end;
   if (transfer.end < 0) {
     fail(cat("Cannot write file ", current.data_name, "...."));
     return;
   }
-  if (is_byte_copy()) {
+  if (is_byte_copy(clauses)) {
     copy_bytes(range);
   } else {
     const int64_t block_records = transfer_block_records(transfer.destination_length);
@@ -399,15 +397,17 @@ bool require_whole_records() {
   return false;
 }
 
-void record_transfer() {
+void record_transfer(const cmdline::ArgumentText& arguments) {
   if (!require_file_in_use() || !require_writable_file() || !require_whole_records()) return;
+  cmdline::ArgumentText rest = arguments;
   Str source_name;
-  if (!cut_source_name(source_name)) return;
-  if (cut_word("CSV")) {
-    append_from_csv(source_name);
+  if (!cut_source_name(rest, source_name)) return;
+  if (cut_word(rest, "CSV")) {
+    append_from_csv(source_name, rest);
     return;
   }
-  if (!cut_clauses() || !open_source(source_name) || !match_fields()) return;
+  cmdline::Clauses clauses;
+  if (!cut_transfer_clauses(rest, clauses) || !open_source(source_name) || !match_fields()) return;
   build_template();
   transfer.appended = 0;
   // A kill before the last block is flushed is undone at the next USE, back to
@@ -419,7 +419,7 @@ void record_transfer() {
   }
   datafile::read_mark_list_of(transfer.source_data, transfer.source_marks);  // "(*)" asks about source records
   condition::Condition condition;
-  if (prepare_transfer_condition(condition)) copy_records(condition);
+  if (prepare_transfer_condition(clauses, condition)) copy_records(clauses, condition);
   platform::close_file(transfer.source_file);
   // The records written before a failure stay, as any write in place does.
   if (!end_append(old_size, true)) transfer.appended = 0;

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "cmdline/command_line.h"
+
 namespace records {
 
-// Parses cmdline::argument_text itself ([FOR c] [ALL|NEXT n] FROM name [CSV]; a
-// FIELD clause is refused; with CSV the source is a CSV file, see csv_transfer.h), appends the qualifying source records at the end of the file
-// in use and reports the count. The file in use is left as it was found: open,
+// Parses arguments itself ([FOR c] [ALL|NEXT n] FROM name [CSV]; a FIELD clause
+// is refused; with CSV the source is a CSV file, see csv_transfer.h), appends the
+// qualifying source records at the end of the file in use and reports the count. The file in use is left as it was found: open,
 // its structure loaded, then the status and position refresh.
-void record_transfer();
+void record_transfer(const cmdline::ArgumentText& arguments);
 
 // Records lie at multiples of the record length: one appended after a partial last
 // record would straddle that boundary, and it and every record after it would be

@@ -14,8 +14,8 @@
 // The scope is walked a block at a time, and the replaced records of a block are
 // written back in one write, from the first of them to the last.
 #include <cstring>
+#include <memory>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "condition/term_program.h"
 #include "datafile/current.h"
@@ -40,16 +40,19 @@ struct EntryPlan {
   int target_position = 0;         // the target field (for the range message)
 };
 
+// What one REPLACE works with from its start to its end: the compiled
+// assignments, their plan and the room of its block writes; a heap block of the
+// command's own (some 200 KiB: too much for the stack).
 struct ReplacePlan {
+  Replacements compiled;
   EntryPlan entries[max_replacements];
   condition::StepPool pool;        // the steps of the entries' terms
   condition::Value values[condition::max_values];  // what the terms compute
+  // The records of the walk's block as they were read, for the ones replaced: a
+  // write that a full disk cuts short puts the record it cut back from here.
+  uint8_t original_block[walk_block_bytes];
+  bool is_replaced[walk_block_bytes];  // by the block's record: replaced, not yet written
 };
-// Made on first use: loading the module must not touch its pages.
-ReplacePlan& plan() {
-  static ReplacePlan made;
-  return made;
-}
 
 bool out_of_range(const EntryPlan& entry_plan) {
   fail(cat("Value out of range for field ", datafile::field(entry_plan.target_position).name.view(),
@@ -95,7 +98,7 @@ bool is_signed_number(const ReplacementEntry& entry) {
          datafile::read_field_number(entry.target_type, entry.text.view(), value) != datafile::NumberReading::not_a_number;
 }
 
-bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
+bool plan_entry(ReplacePlan& plan, const ReplacementEntry& entry, EntryPlan& entry_plan) {
   entry_plan = EntryPlan{};
   entry_plan.target_position = target_position_of(entry);
   if (entry.kind == "E" && is_signed_number(entry)) return plan_constant(entry, entry_plan);
@@ -104,7 +107,7 @@ bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
     // sign of their own: a leading sign is read as 0 minus (or plus) the rest.
     Str term = entry.text;
     if (!is_text_target(entry) && !term.empty() && (term[1] == '-' || term[1] == '+')) term.insert('0', 1);
-    condition::compile_term(term.view(), &datafile::current.table, false, plan().pool, entry_plan.program);
+    condition::compile_term(term.view(), &datafile::current.table, false, plan.pool, entry_plan.program);
     // A number beyond the 6-byte real fails at every record: refused before any.
     if (entry_plan.program.is_number_out_of_range) return fail(entry_plan.program.failure.view());
     // A term whose value is of the other class could never be stored: refused
@@ -127,11 +130,10 @@ bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
   return true;
 }
 
-bool plan_replacements() {
-  plan().pool.clear();
-  const Replacements& compiled = replacements();
-  for (int i = 0; i < compiled.count; ++i)
-    if (!plan_entry(compiled.entries[i], plan().entries[i])) return false;
+bool plan_replacements(ReplacePlan& plan) {
+  plan.pool.clear();
+  for (int i = 0; i < plan.compiled.count; ++i)
+    if (!plan_entry(plan, plan.compiled.entries[i], plan.entries[i])) return false;
   return true;
 }
 
@@ -151,7 +153,7 @@ void store_text(const ReplacementEntry& entry, std::string_view text, uint8_t* r
 }
 
 // Applies one entry to a record; false (message shown) stops the command.
-bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan, uint8_t* record) {
+bool apply_entry(ReplacePlan& plan, const ReplacementEntry& entry, const EntryPlan& entry_plan, uint8_t* record) {
   const uint8_t* source = record + entry.source_offset;
   if (entry_plan.is_number_constant) {
     std::memcpy(record + entry.target_offset, entry_plan.constant, entry.target_size);
@@ -178,10 +180,9 @@ bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan, uin
     return true;
   }
   // "E": the term on the record as the entries before it left it.
-  ReplacePlan& terms = plan();
-  condition::TermContext context{&datafile::current.table, record, terms.values};
-  if (!condition::run_program(terms.pool, entry_plan.program, context)) return false;
-  const condition::Value& value = terms.values[entry_plan.program.result];
+  condition::TermContext context{&datafile::current.table, record, plan.values};
+  if (!condition::run_program(plan.pool, entry_plan.program, context)) return false;
+  const condition::Value& value = plan.values[entry_plan.program.result];
   if (is_text_target(entry)) {
     store_text(entry, value.text.view(), record);
     return true;
@@ -189,25 +190,21 @@ bool apply_entry(const ReplacementEntry& entry, const EntryPlan& entry_plan, uin
   return store_number(entry_plan, entry, value.number, record);
 }
 
-bool apply_replacements(uint8_t* record) {
-  ReplacePlan& planned = plan();
-  const Replacements& compiled = replacements();
-  for (int i = 0; i < compiled.count; ++i)
-    if (!apply_entry(compiled.entries[i], planned.entries[i], record)) return false;
+bool apply_replacements(ReplacePlan& plan, uint8_t* record) {
+  for (int i = 0; i < plan.compiled.count; ++i)
+    if (!apply_entry(plan, plan.compiled.entries[i], plan.entries[i], record)) return false;
   return true;
 }
-
-// The records of the walk's block as they were read, for the ones replaced: a
-// write that a full disk cuts short puts the record it cut back from here.
-uint8_t original_block[walk_block_bytes];
 
 // The replaced records of the block, written back in one write from the first
 // to the last: the records between them go back as they were read. is_replaced[k]
 // for the block's record k, cleared again; a record whose replacement failed lies
 // past the handled ones and is never written. A write stopped part way leaves the
 // records before the stop replaced and the one it cut whole as it was.
-bool write_back(int64_t block_first, bool* is_replaced, int64_t handled) {
+bool write_back(ReplacePlan& plan, int64_t block_first, int64_t handled) {
   const int64_t length = datafile::current.table.record_length;
+  bool* is_replaced = plan.is_replaced;
+  uint8_t* original_block = plan.original_block;
   int64_t first = -1, last = -1;
   for (int64_t k = 0; k < handled; ++k) {
     if (!is_replaced[k]) continue;
@@ -240,47 +237,47 @@ bool write_record(int64_t index, const uint8_t* bytes, const uint8_t* original) 
 
 enum class WriteBack { by_block, by_record };
 
-void replace_records(WriteBack how) {
-  if (!require_writable_file()) return;
-  if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
-  RecordRange range;
-  condition::Condition condition;
-  if (!scope_range(range) || !prepare_condition(condition)) return;
-  replacement_compile();
+void replace_records(const Arguments& arguments, WriteBack how) {
+  CommandInput input;
+  if (!require_writable_file() || !cut_clauses(arguments, scope_clause | field_clause | for_clause, input) ||
+      !scope_range(datafile::current, input) || !prepare_condition(datafile::current.table, input))
+    return;
+  auto plan = std::make_unique<ReplacePlan>();
+  replacement_compile(datafile::current.table, input.clauses.field_text.view(), plan->compiled);
   if (cmdline::is_error) return;
-  if (replacements().count == 0) {
+  if (plan->compiled.count == 0) {
     fail("WITH expected ");
     return;
   }
-  if (!plan_replacements()) return;
+  if (!plan_replacements(*plan)) return;
   // The qualifying records are changed where they lie in the walk's block, which
   // then goes back to the file; a record whose replacement failed is not written.
   const int64_t length = datafile::current.table.record_length;
-  static bool is_replaced[walk_block_bytes];
   int64_t replaced = 0;
   WalkEnd end = walk_blocks_in_use(
-      range, &condition,
+      input.range, &input.condition,
       [&](const condition::RecordView& view, uint8_t* bytes) {
         int64_t k = (bytes - walk_block()) / length;
-        std::memcpy(original_block + k * length, bytes, length);
-        if (!apply_replacements(bytes)) return Step::fail;
+        uint8_t* original = plan->original_block + k * length;
+        std::memcpy(original, bytes, length);
+        if (!apply_replacements(*plan, bytes)) return Step::fail;
         ++replaced;
         if (how == WriteBack::by_record)
-          return write_record(view.recno - 1, bytes, original_block + k * length) ? Step::next : Step::fail;
-        is_replaced[k] = true;
+          return write_record(view.recno - 1, bytes, original) ? Step::next : Step::fail;
+        plan->is_replaced[k] = true;
         return Step::next;
       },
-      [&](int64_t first, int64_t handled) {
-        return how == WriteBack::by_record || write_back(first, is_replaced, handled);
-      });
+      [&](int64_t first, int64_t handled) { return how == WriteBack::by_record || write_back(*plan, first, handled); });
   screen::position_refresh();
   if (end == WalkEnd::finished) cmdline::message(cat(std::to_string(replaced), " records replaced..."));
 }
 
 }  // namespace
 
-void replace_command() { replace_records(WriteBack::by_block); }
+void replace_command(session::Session&, const Arguments& arguments) { replace_records(arguments, WriteBack::by_block); }
 
-void replace_record_by_record() { replace_records(WriteBack::by_record); }
+void replace_record_by_record(session::Session&, const Arguments& arguments) {
+  replace_records(arguments, WriteBack::by_record);
+}
 
 }  // namespace records

@@ -6,19 +6,13 @@
 
 #include <string_view>
 
-#include "cmdline/clauses.h"
 #include "condition/scan.h"
 #include "condition/substring.h"
-#include "datafile/current.h"
+#include "datafile/field_table.h"
 #include "datafile/numbers.h"
 #include "records/conventions.h"
 
 namespace records {
-
-Replacements& replacements() {
-  static Replacements made;
-  return made;
-}
 
 namespace {
 
@@ -52,14 +46,14 @@ bool refuse(std::string_view text) {
   return false;
 }
 
-void take_field(ReplacementEntry& entry, int position) {
-  const datafile::FieldDescriptor& source = datafile::field(position);
+void take_field(const datafile::FieldTable& table, ReplacementEntry& entry, int position) {
+  const datafile::FieldDescriptor& source = table.field(position);
   entry.source_offset = source.offset;
   entry.source_size = source.size;
 }
 
 // "@(name,start,length)" for a S or C target, split as terms split it.
-bool compile_substring(ReplacementEntry& entry, std::string_view source) {
+bool compile_substring(const datafile::FieldTable& table, ReplacementEntry& entry, std::string_view source) {
   condition::SubstringParts parts;
   switch (condition::split_substring(source, parts)) {
     case condition::SubstringForm::no_brackets: return refuse("@ requires blanckets");
@@ -74,11 +68,11 @@ bool compile_substring(ReplacementEntry& entry, std::string_view source) {
   entry.start = static_cast<uint8_t>(start_value);
   entry.length = static_cast<uint8_t>(length_value);
   int position = 0;
-  if (datafile::field_lookup(name, position)) {
-    char type = datafile::field(position).type;
+  if (table.find(name, position)) {
+    char type = table.field(position).type;
     if (type != 'S' && !(entry.target_type == 'C' && type == 'C'))
       return refuse(cat(name, " is not a string "));
-    take_field(entry, position);
+    take_field(table, entry, position);
     entry.kind = "@F";
     entry.text = name;
     return true;
@@ -99,39 +93,39 @@ bool takes_term(ReplacementEntry& entry, std::string_view source, std::string_vi
 
 // The field row: the source names field position, of a type the target allows or
 // not. keeps_type: the entry keeps the source's type letter; text: its name or empty.
-bool take_source_field(ReplacementEntry& entry, int position, bool is_allowed, bool keeps_type,
+bool take_source_field(const datafile::FieldTable& table, ReplacementEntry& entry, int position, bool is_allowed, bool keeps_type,
                        std::string_view text) {
   if (!is_allowed) return refuse("Different data types.Can't make the replacement ");
-  take_field(entry, position);
-  if (keeps_type) entry.source_type = datafile::field(position).type;
+  take_field(table, entry, position);
+  if (keeps_type) entry.source_type = table.field(position).type;
   entry.kind = "F";
   entry.text = text;
   return true;
 }
 
-bool compile_text_target(ReplacementEntry& entry, std::string_view source) {
+bool compile_text_target(const datafile::FieldTable& table, ReplacementEntry& entry, std::string_view source) {
   if (entry.target_type == 'S' && takes_term(entry, source, "+-")) return true;
   int position = 0;
-  if (datafile::field_lookup(source, position)) {
-    char type = datafile::field(position).type;
-    return take_source_field(entry, position, type == 'S' || type == 'C', true, {});
+  if (table.find(source, position)) {
+    char type = table.field(position).type;
+    return take_source_field(table, entry, position, type == 'S' || type == 'C', true, {});
   }
   if (is_quoted(source)) {
     entry.kind = "C";
     entry.text = source.substr(1, source.size() - 2);
     return true;
   }
-  if (!source.empty() && source[0] == '@') return compile_substring(entry, source);
+  if (!source.empty() && source[0] == '@') return compile_substring(table, entry, source);
   return refuse(cat("Unknown identifier (", source, ")"));
 }
 
-bool compile_numeric_target(ReplacementEntry& entry, std::string_view source) {
+bool compile_numeric_target(const datafile::FieldTable& table, ReplacementEntry& entry, std::string_view source) {
   char target = entry.target_type;
   if ((target == 'I' || target == 'B') && takes_term(entry, source, "+-*/")) return true;
   int position = 0;
-  if (datafile::field_lookup(source, position)) {
-    bool is_allowed = is_allowed_source(target, datafile::field(position).type);
-    return take_source_field(entry, position, is_allowed, target == 'R', source);
+  if (table.find(source, position)) {
+    bool is_allowed = is_allowed_source(target, table.field(position).type);
+    return take_source_field(table, entry, position, is_allowed, target == 'R', source);
   }
   // The field's own reader decides the form; a value the field cannot hold is
   // refused as out of range when the command plans its constants.
@@ -144,31 +138,30 @@ bool compile_numeric_target(ReplacementEntry& entry, std::string_view source) {
   return true;
 }
 
-bool compile_assignment(std::string_view assignment) {
+bool compile_assignment(const datafile::FieldTable& table, std::string_view assignment, Replacements& made) {
   size_t with = assignment.find("WITH");
   if (with == std::string_view::npos) return refuse("WITH expected ");
   std::string_view target = assignment.substr(0, with);
   std::string_view source = assignment.substr(with + 4);
   int position = 0;
-  if (!datafile::field_lookup(target, position)) return refuse(cat(target, " is not a field"));
+  if (!table.find(target, position)) return refuse(cat(target, " is not a field"));
   // Never reached from a command line (255 characters hold at most 42 assignments),
   // but the table must not overflow whatever the text.
-  Replacements& made = replacements();
   if (made.count == max_replacements) return refuse("Too many replacements...");
   ReplacementEntry& entry = made.entries[made.count++];
   entry = ReplacementEntry{};
-  const datafile::FieldDescriptor& field = datafile::field(position);
+  const datafile::FieldDescriptor& field = table.field(position);
   entry.target_offset = field.offset;
   entry.target_size = field.size;
   entry.target_type = field.type;
   switch (field.type) {
     case 'S':
-    case 'C': return compile_text_target(entry, source);
+    case 'C': return compile_text_target(table, entry, source);
     case 'I':
     case 'B':
     case 'L':
     case 'W':
-    case 'R': return compile_numeric_target(entry, source);
+    case 'R': return compile_numeric_target(table, entry, source);
     default: return refuse(cat("Unknown identifier (", source, ")"));
   }
 }
@@ -190,13 +183,12 @@ std::string_view next_assignment(std::string_view text, size_t& index) {
 
 }  // namespace
 
-void replacement_compile() {
-  replacements().count = 0;
-  std::string_view text = cmdline::clauses.field_text.view();
+void replacement_compile(const datafile::FieldTable& table, std::string_view text, Replacements& made) {
+  made.count = 0;
   size_t index = 0;
   while (index < text.size()) {
     std::string_view assignment = next_assignment(text, index);
-    if (!compile_assignment(assignment)) return;
+    if (!compile_assignment(table, assignment, made)) return;
     ++index;  // the comma
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "datafile/field_table.h"
 #include "platform/text.h"
 
 namespace records {
@@ -29,13 +30,10 @@ struct Replacements {
   uint8_t count = 0;
 };
 
-// Made on first use: loading the module must not touch its pages.
-Replacements& replacements();
-
-// Compiles cmdline::clauses.field_text (no blank outside quotes) into replacements.
-// The count starts at 0. Stops at the first assignment that fails, with its message
+// Compiles the FIELD text of REPLACE (no blank outside quotes) for the fields of
+// table into made. The count starts at 0. Stops at the first assignment that fails, with its message
 // shown and the error flag set; the entries before it stay, and when the target
 // was found the failing entry is counted too. An empty text gives no entry.
-void replacement_compile();
+void replacement_compile(const datafile::FieldTable& table, std::string_view text, Replacements& made);
 
 }  // namespace records

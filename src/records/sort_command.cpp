@@ -24,21 +24,23 @@ Destination& destination() {
 
 }  // namespace
 
-void sort_command() {
+void sort_command(session::Session&, const Arguments& arguments) {
   if (!require_file_in_use()) return;
+  Arguments rest = arguments;
   Str typed, key_text;
-  cut_word_clause("TO", typed);
-  cut_word_clause("ON", key_text);
-  if (!extract_clauses(scope_clause | for_clause)) return;
+  cut_word_clause(rest, "TO", typed);
+  cut_word_clause(rest, "ON", key_text);
+  CommandInput input;
+  if (!cut_clauses(rest, scope_clause | for_clause, input)) return;
   KeyList keys;
-  RecordRange range;
-  condition::Condition condition;
-  if (!parse_keys(key_text, true, keys) || !scope_range(range) || !prepare_condition(condition)) return;
+  if (!parse_keys(key_text, true, keys) || !scope_range(datafile::current, input) ||
+      !prepare_condition(datafile::current.table, input))
+    return;
   int64_t before = datafile::data_position();
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
   if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination())) return;
-  bool is_done = sort_records(range, condition, keys, destination()) && commit_destination(destination());
+  bool is_done = sort_records(input.range, input.condition, keys, destination()) && commit_destination(destination());
   if (!is_done) {
     abandon_destination(destination());
     datafile::set_data_position(before);  // a failed command leaves the position as it was

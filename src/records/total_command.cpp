@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "records/commands.h"
 #include "records/conventions.h"
@@ -50,9 +49,9 @@ Run& run() {
 
 // The fields to sum: the listed ones, which must be numeric, or without a list
 // every numeric field but the key, whose total would not be the run's key.
-bool choose_sums(int key_field) {
+bool choose_sums(const CommandInput& input, int key_field) {
   Run& totals = run();
-  totals.sum_count = choose_fields_to_sum(totals.sums, key_field);
+  totals.sum_count = choose_fields_to_sum(datafile::current.table, input, totals.sums, key_field);
   if (totals.sum_count >= 0) return true;
   totals.sum_count = 0;
   return false;
@@ -108,27 +107,27 @@ bool write_runs(const RecordRange& range, condition::Condition& condition, const
 
 }  // namespace
 
-void total_command() {
+void total_command(session::Session&, const Arguments& arguments) {
   if (!require_file_in_use()) return;
+  Arguments rest = arguments;
   Str typed, key_text;
-  cut_word_clause("TO", typed);
-  cut_word_clause("ON", key_text);
-  if (!extract_clauses(scope_clause | field_clause | for_clause)) return;
+  cut_word_clause(rest, "TO", typed);
+  cut_word_clause(rest, "ON", key_text);
+  CommandInput input;
+  if (!cut_clauses(rest, scope_clause | field_clause | for_clause, input)) return;
   KeyList keys;
-  RecordRange range;
   if (!parse_keys(key_text, false, keys)) return;
   if (keys.count > 1) {
     fail(cat("Sintax error..( see ", key_text, "..."));
     return;
   }
-  if (!field_list_selection() || !choose_sums(keys.keys[0].field)) return;
-  condition::Condition condition;
-  if (!scope_range(range) || !prepare_condition(condition)) return;
+  if (!select_fields(datafile::current.table, input) || !choose_sums(input, keys.keys[0].field)) return;
+  if (!scope_range(datafile::current, input) || !prepare_condition(datafile::current.table, input)) return;
   int64_t before = datafile::data_position();
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
   if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination())) return;
-  bool is_done = write_runs(range, condition, keys) && commit_destination(destination());
+  bool is_done = write_runs(input.range, input.condition, keys) && commit_destination(destination());
   if (!is_done) {
     abandon_destination(destination());
     datafile::set_data_position(before);  // a failed command leaves the position as it was

@@ -47,10 +47,10 @@ void note_partial_record() {
 
 }  // namespace
 
-void use_command() {
+void use_command(session::Session&, const Arguments& arguments) {
   datafile::file_closing();
   std::string_view typed;
-  if (!argument_file_name(typed) || typed.empty()) return;
+  if (!argument_file_name(arguments.view(), typed) || typed.empty()) return;
   std::string data_name = datafile::complete_data_name(typed);
   std::string structure_name = datafile::companion_name(data_name, ".str");
   if (!datafile::require_usable_name(data_name) || !require_directory_of(data_name)) return;

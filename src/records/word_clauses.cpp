@@ -2,7 +2,6 @@
 // it out with its value.
 #include "records/word_clauses.h"
 
-#include "cmdline/clauses.h"
 #include "cmdline/scanner.h"
 
 namespace records {
@@ -22,8 +21,7 @@ int word_position(const Text<158>& text, std::string_view keyword) {
 
 }  // namespace
 
-bool cut_word_clause(std::string_view keyword, Str& value) {
-  Text<158>& argument = cmdline::argument_text;
+bool cut_word_clause(cmdline::ArgumentText& argument, std::string_view keyword, Str& value) {
   value = "";
   int at = word_position(argument, keyword);
   if (at == 0) return false;
@@ -46,8 +44,7 @@ bool cut_word_clause(std::string_view keyword, Str& value) {
   return true;
 }
 
-bool cut_word(std::string_view keyword) {
-  Text<158>& argument = cmdline::argument_text;
+bool cut_word(cmdline::ArgumentText& argument, std::string_view keyword) {
   int at = word_position(argument, keyword);
   if (at == 0) return false;
   argument.remove(at, static_cast<int>(keyword.size()));

@@ -4,18 +4,19 @@
 #pragma once
 #include <string_view>
 
+#include "cmdline/command_line.h"
 #include "platform/text.h"
 
 namespace records {
 
-// Cuts "KEYWORD value" out of cmdline::argument_text: the keyword as a word of
+// Cuts "KEYWORD value" out of text: the keyword as a word of
 // its own outside quotes (a blank or the start before it, a blank or the end after
 // it), the value the characters up to the next blank outside quotes; blanks next
 // to a "," are passed over, so "ON A, B" is one value. True when the keyword was found (the value may
 // be empty); a second occurrence stays in the text for the leftover check.
-bool cut_word_clause(std::string_view keyword, Str& value);
+bool cut_word_clause(cmdline::ArgumentText& text, std::string_view keyword, Str& value);
 
 // Cuts a keyword that takes no value ("CSV"), standing as a word outside quotes.
-bool cut_word(std::string_view keyword);
+bool cut_word(cmdline::ArgumentText& text, std::string_view keyword);
 
 }  // namespace records

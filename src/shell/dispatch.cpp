@@ -39,7 +39,7 @@ void run_colour_command(char which) {
 
 }  // namespace
 
-void dispatch() {
+void dispatch(const cmdline::ArgumentText& arguments) {
   int number = state.command_number;
   switch (number) {
     case unknown:
@@ -48,11 +48,11 @@ void dispatch() {
     case ink: run_colour_command('T'); break;
     case paper: run_colour_command('B'); break;
     case quit: datafile::file_closing(); break;
-    case dir: dir_command(); break;
-    case rename: rename_command(); break;
-    case md: md_command(); break;
-    case rd: rd_command(); break;
-    case cd: cd_command(); break;
+    case dir: dir_command(arguments); break;
+    case rename: rename_command(arguments); break;
+    case md: md_command(arguments); break;
+    case rd: rd_command(arguments); break;
+    case cd: cd_command(arguments); break;
     case cls: cls_command(); break;
     default: run_data_command(number); break;
   }

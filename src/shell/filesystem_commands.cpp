@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "cmdline/scanner.h"
 #include "datafile/current.h"
@@ -26,9 +25,8 @@ namespace {
 constexpr uint8_t escape_key = 27;
 constexpr int directory_page_lines = 18;
 
-std::string argument() { return cmdline::argument_text.str(); }
-// The argument as a name: without the quotes that kept its case.
-std::string argument_name() { return cmdline::unquoted_name(cmdline::argument_text.view()); }
+// The arguments as a name: without the quotes that kept its case.
+std::string argument_name(const ArgumentText& arguments) { return cmdline::unquoted_name(arguments.view()); }
 
 std::string with_slash(std::string directory) {
   if (directory.empty() || directory.back() != '/') directory += '/';
@@ -109,8 +107,8 @@ void end_of_directory() {
 
 }  // namespace
 
-void dir_command() {
-  std::string typed = cmdline::unquoted_name(cmdline::argument_text.copy(1, 79));
+void dir_command(const ArgumentText& arguments) {
+  std::string typed = cmdline::unquoted_name(arguments.copy(1, 79));
   platform::NameParts parts = platform::split_name(typed);
   if (parts.name.empty()) parts.name = "*";
   if (parts.extension.empty()) parts.extension = ".*";
@@ -138,8 +136,8 @@ std::string rename_name(std::string_view typed) {
   return name;
 }
 
-void rename_command() {
-  std::string text = argument();
+void rename_command(const ArgumentText& arguments) {
+  std::string text = arguments.str();
   size_t blank = static_cast<size_t>(cmdline::word_end(text)) - 1;
   if (blank >= text.size() || blank + 1 == text.size()) {
     cmdline::fail("Sintax error....");
@@ -174,8 +172,8 @@ void rename_command() {
   cmdline::message("File " + old_name + " has been renamed to " + new_name + " ...");
 }
 
-void md_command() {
-  std::string name = argument_name();
+void md_command(const ArgumentText& arguments) {
+  std::string name = argument_name(arguments);
   if (name.empty() || !platform::make_directory(platform::resolve_new(name))) {
     cmdline::fail("Cannot create directory " + name + "...");
     return;
@@ -183,8 +181,8 @@ void md_command() {
   cmdline::message("New directory created " + name + "...");
 }
 
-void rd_command() {
-  std::string name = argument_name();
+void rd_command(const ArgumentText& arguments) {
+  std::string name = argument_name(arguments);
   std::string path = platform::resolve_existing(name);
   // Removing the current directory would leave the program in a directory that no
   // longer exists.
@@ -195,14 +193,15 @@ void rd_command() {
   cmdline::message("Directory " + name + " has been removed...");
 }
 
-void cd_command() {
-  std::string name = argument_name();
+void cd_command(const ArgumentText& arguments) {
+  std::string name = argument_name(arguments);
   if (name.empty() || !platform::change_directory(platform::resolve_existing(name))) {
     cmdline::fail("Cannot change current directory to " + name + "...");
     return;
   }
-  cmdline::argument_text = platform::current_directory();
-  cmdline::message("Current directory: " + cmdline::argument_text.str() + "...");
+  // Shown as an argument text holds it: a directory past its 158 characters is cut.
+  ArgumentText shown(platform::current_directory());
+  cmdline::message("Current directory: " + shown.str() + "...");
   // The hold only lets the message be read before the refresh clears it.
   if (!platform::is_stream()) platform::delay(1000);
   screen::status_refresh();

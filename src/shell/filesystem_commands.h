@@ -1,16 +1,19 @@
 // shell/filesystem_commands.h: the commands that work on the file system rather
-// than on the data file: DIR, RENAME, MD, RD, CD and CLS. Each reads
-// cmdline::argument_text, reports through the message routine and leaves the
-// error flag alone.
+// than on the data file: DIR, RENAME, MD, RD, CD and CLS. Each takes the argument
+// text of its line, reports through the message routine and leaves the error
+// flag alone.
 #pragma once
+#include "cmdline/command_line.h"
 
 namespace shell {
 
-void dir_command();
-void rename_command();
-void md_command();
-void rd_command();
-void cd_command();
+using cmdline::ArgumentText;
+
+void dir_command(const ArgumentText& arguments);
+void rename_command(const ArgumentText& arguments);
+void md_command(const ArgumentText& arguments);
+void rd_command(const ArgumentText& arguments);
+void cd_command(const ArgumentText& arguments);
 void cls_command();
 
 }  // namespace shell

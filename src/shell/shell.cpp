@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "cmdline/clauses.h"
 #include "cmdline/history.h"
 #include "cmdline/line_editor.h"
 #include "cmdline/message.h"
@@ -21,6 +20,7 @@
 #include "screen/field_editors.h"
 #include "screen/help_viewer.h"
 #include "screen/panel.h"
+#include "session/session.h"
 #include "shell/dispatch.h"
 #include "shell/opening_screen.h"
 #include "shell/shell_test_hooks.h"
@@ -90,7 +90,6 @@ void start_up() {
   datafile::set_file_change_handler(screen::file_change_redraw);
   state = ShellState{};
   platform::colours = platform::Colours{};
-  cmdline::argument_text = "";
   platform::text_colour(platform::colours.ink);
   platform::text_background(platform::colours.paper);
   cmdline::history_reset();
@@ -107,7 +106,7 @@ void start_up() {
 }
 
 // One pass: prompt, line editor, split, lookup, dispatch. False after QUIT.
-bool command_pass() {
+bool command_pass(session::Session& session) {
   cmdline::is_error = false;
   platform::stream_quiet_begin();
   platform::goto_xy(1, platform::where_y());
@@ -129,24 +128,33 @@ bool command_pass() {
     state.has_failed_line = true;
     return true;
   }
-  cmdline::line_split(state.command_line, state.command_word, cmdline::argument_text);
+  cmdline::line_split(state.command_line, state.command_word, session.argument_text);
   state.command_number = cmdline::command_lookup(state.command_word);
   platform::progress_reset();
   state.is_in_command = true;
-  dispatch();
+  dispatch(session.argument_text);
   state.is_in_command = false;
   platform::progress_reset();  // a shown percentage goes with its command
   if (cmdline::is_error) state.has_failed_line = true;
   return !(state.command_word == "QUIT");
 }
 
+// The session lives as long as the run; the commands reach it through
+// session::active() until it ends (a test's run ends by unwinding).
+struct AttachedSession {
+  session::Session session;
+  AttachedSession() { session::attach(session); }
+  ~AttachedSession() { session::detach(); }
+};
+
 }  // namespace
 
 void use_linked_commands(const records::CommandTable* table) { linked_commands = table; }
 
 void run() {
+  AttachedSession attached;
   start_up();
-  while (command_pass()) {
+  while (command_pass(attached.session)) {
   }
   finish();
 }

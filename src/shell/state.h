@@ -1,7 +1,7 @@
 // shell/state.h: the shell's own state: the command line and its first word, the
 // command number, the failed-line record and the last key. Lives for the whole run;
-// nothing below the shell reads it (the argument text, the error flag, the colours
-// and the toggles live with the layers that use them).
+// nothing below the shell reads it (the argument text lives in the session, the
+// error flag, the colours and the toggles with the layers that use them).
 #pragma once
 #include <cstdint>
 

@@ -153,17 +153,12 @@ class FastPathTwins : public fixture::DataTest {
     std::string lines, data;
     bool operator==(const Replaced&) const = default;
   };
-  Replaced replaced(const ReplaceCase& c, void (*replace)()) {
+  Replaced replaced(const ReplaceCase& c, records::Command replace) {
     write("R", bytes_of(c.records));
     support::fresh_console(true);
     EXPECT_TRUE(datafile::open_current_file(dir.file("R.DAT"), dir.file("R.str")));
-    if (c.go > 0) {
-      cmdline::argument_text = std::to_string(c.go);
-      records::go_command();
-    }
-    cmdline::argument_text = c.argument;
-    cmdline::is_error = false;
-    replace();
+    if (c.go > 0) records_fixture::run_command(records::go_command, std::to_string(c.go));
+    records_fixture::run_command(replace, c.argument);
     Replaced outcome{"at " + std::to_string(datafile::data_position()) + ":", ""};
     for (const std::string& line : platform::virtual_console::lines()) outcome.lines += line + "|";
     datafile::file_closing();
@@ -318,11 +313,12 @@ TEST_F(FastPathTwins, ListRowsAsBuiltPlainly) {
   datafile::current.table = random_conditions::table();
   support::for_each_round(20261226, 300, [&](uint64_t seed, support::RoundRandom& random) {
     std::vector<size_t> selected;
+    records::FieldSelection selection;
     for (size_t f = 0; f < fields.size(); ++f) {
-      records::selection.is_selected[f + 1] = random() % 3 == 0;
-      if (records::selection.is_selected[f + 1]) selected.push_back(f);
+      selection.is_selected[f + 1] = random() % 3 == 0;
+      if (selection.is_selected[f + 1]) selected.push_back(f);
     }
-    const records::ListLayout layout = records::list_layout();
+    const records::ListLayout layout = records::list_layout(datafile::current.table, selection);
     for (Record& record : random_records(seed, 20)) {
       for (int k = static_cast<int>(random() % 4); k > 0; --k) {  // controls and their neighbours in the texts
         const size_t text = 13 + random() % 2;                       // S2 or S3

@@ -35,7 +35,7 @@ TEST(ListLayout, ColumnsStandWhereTheRowsPutThem) {
       {{6}, {14}, {"2.5"}},
   };
   for (const Case& c : cases) {
-    records::ListLayout layout = records::list_layout_of(c.order.data(), static_cast<int>(c.order.size()));
+    records::ListLayout layout = records::list_layout_of(datafile::current.table, c.order.data(), static_cast<int>(c.order.size()));
     ASSERT_EQ(layout.count, static_cast<int>(c.order.size()));
     std::string header = records::header_row(layout);
     std::string row(records::record_row(layout, datafile::current.record, 1, true));

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/clauses.h"
 #include "datafile/data_fixture.h"
 #include "datafile/open_file.h"
 #include "platform/file_faults_test_hooks.h"
@@ -352,8 +351,7 @@ TEST_F(PackFaults, ThePackedFileStaysLockedAndInUse) {
   // While kova has the packed file in use, another program cannot take it.
   support::fresh_console(true);
   ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
-  cmdline::argument_text = "";
-  records::pack_command();
+  records_fixture::run_command(records::pack_command, "");
   platform::File other;
   ASSERT_TRUE(platform::open_file(dir.file("NUMBERED.DAT"), platform::OpenMode::read, other));
   EXPECT_FALSE(platform::lock_file(other));

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/alltypes_pascal.h"
 #include "datafile/current.h"
@@ -20,6 +19,7 @@
 #include "datafile/open_file.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
+#include "records/commands.h"
 #include "support/pascal.h"
 #include "support/temp_dir.h"
 #include "support/virtual/kova_session.h"
@@ -40,9 +40,16 @@ inline support::SessionResult session_in(const std::string& directory, std::stri
 
 // One data command with its argument text.
 struct CommandCall {
-  void (*command)();
+  records::Command command;
   std::string_view argument;
 };
+
+// Runs a data command on the session fresh_console attached, as the module's
+// entry runs it on the shell's.
+inline void run_command(records::Command command, std::string_view argument) {
+  cmdline::is_error = false;
+  command(support::test_session(), records::Arguments(argument));
+}
 
 // Opens data and structure as the file in use, marked read-only as when it could be
 // opened only for reading, runs each command on it and returns the stream lines.
@@ -52,11 +59,7 @@ inline std::vector<std::string> lines_on_read_only_file(const std::string& data,
   support::fresh_console(true);
   EXPECT_TRUE(datafile::open_current_file(data, structure));
   datafile::current.is_read_only = true;
-  for (const CommandCall& call : calls) {
-    cmdline::argument_text = call.argument;
-    cmdline::is_error = false;
-    call.command();
-  }
+  for (const CommandCall& call : calls) run_command(call.command, call.argument);
   datafile::file_closing();
   return platform::virtual_console::lines();
 }

@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/clauses.h"
 #include "cmdline/message.h"
 #include "datafile/data_fixture.h"
 #include "datafile/open_file.h"
 #include "records/replacement.h"
 
 namespace {
-
-using records::replacements;
 
 // NUME S 11 @0, PRET I 2 @11, B B 1 @13, W W 2 @14, L L 4 @16, R R 6 @20, C C 1 @26,
 // XWITHY S 5 @27 (a name holding WITH).
@@ -106,12 +103,12 @@ TEST_F(Compiler, EntriesAndMessagesByTargetType) {
   for (const Case& c : cases) {
     support::fresh_console(true);
     cmdline::is_error = false;
-    cmdline::clauses.field_text = c.field_text;
-    records::replacement_compile();
+    records::Replacements made;
+    records::replacement_compile(datafile::current.table, c.field_text, made);
     int count = c.count >= 0 ? c.count : static_cast<int>(c.entries.size());
-    EXPECT_EQ(replacements().count, count) << c.field_text;
-    for (size_t i = 0; i < c.entries.size() && i < replacements().count; ++i)
-      EXPECT_EQ(describe(replacements().entries[i]), c.entries[i]) << c.field_text;
+    EXPECT_EQ(made.count, count) << c.field_text;
+    for (size_t i = 0; i < c.entries.size() && i < made.count; ++i)
+      EXPECT_EQ(describe(made.entries[i]), c.entries[i]) << c.field_text;
     EXPECT_EQ(cmdline::is_error, !c.message.empty()) << c.field_text;
     EXPECT_EQ(lines().empty() ? "" : lines().back(), c.message) << c.field_text;
   }

@@ -1,7 +1,6 @@
 // shell/filesystem_commands_test.cpp: DIR, RENAME, MD, RD, CD and CLS on a temporary
 // directory: their messages in stream mode, and DIR's pages and prompts on the
 // virtual console.
-#include "cmdline/clauses.h"
 #include "shell/filesystem_commands.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +25,14 @@ namespace vc = platform::virtual_console;
 
 // Splits a typed line as the shell does and runs its file-system command.
 void run(std::string_view line) {
-  cmdline::line_split(line, shell::state.command_word, cmdline::argument_text);
+  cmdline::ArgumentText arguments;
+  cmdline::line_split(line, shell::state.command_word, arguments);
   std::string_view word = shell::state.command_word.view();
-  if (word == "DIR") shell::dir_command();
-  else if (word == "RENAME") shell::rename_command();
-  else if (word == "MD") shell::md_command();
-  else if (word == "RD") shell::rd_command();
-  else if (word == "CD") shell::cd_command();
+  if (word == "DIR") shell::dir_command(arguments);
+  else if (word == "RENAME") shell::rename_command(arguments);
+  else if (word == "MD") shell::md_command(arguments);
+  else if (word == "RD") shell::rd_command(arguments);
+  else if (word == "CD") shell::cd_command(arguments);
   else if (word == "CLS") shell::cls_command();
   else FAIL() << "not a file-system command: " << line;
 }
@@ -197,7 +197,6 @@ TEST_F(FileSystemCommands, CdShowsTheNewDirectoryThenTheStatus) {
   EXPECT_EQ(platform::current_directory(), here);
   EXPECT_EQ(said("CD SUB"), one("Current directory: " + here + "/Sub..."));
   EXPECT_EQ(platform::current_directory(), here + "/Sub");
-  EXPECT_EQ(cmdline::argument_text, here + "/Sub");
   EXPECT_EQ(vc::row_text(4).find("Current dir : " + here + "/Sub"), 0u) << vc::row_text(4);
   EXPECT_EQ(vc::row_text(5), "");
 

@@ -2,7 +2,6 @@
 #include "shell/shell_test_hooks.h"
 #include "support/virtual/kova_session.h"
 
-#include "cmdline/clauses.h"
 #include "cmdline/history.h"
 #include "cmdline/message.h"
 #include "datafile/current.h"
@@ -18,7 +17,12 @@
 
 namespace support {
 
-void fresh_console(bool stream) {
+session::Session& test_session() {
+  static session::Session session;
+  return session;
+}
+
+session::Session& fresh_console(bool stream) {
   platform::virtual_console::reset();
   platform::virtual_console::set_stream(stream);
   platform::console_start();
@@ -30,13 +34,15 @@ void fresh_console(bool stream) {
   platform::is_printing = false;
   screen::is_delimited = true;
   cmdline::is_error = false;
-  cmdline::argument_text = "";
+  test_session() = session::Session{};
+  session::attach(test_session());
   shell::state.blank_line = std::string(cmdline::line_length, ' ');
   shell::state.command_line = shell::state.blank_line;
   cmdline::history_reset();
   platform::text_colour(7);
   platform::text_background(0);
   platform::window(1, 5, platform::screen_columns, 24);
+  return test_session();
 }
 
 SessionResult run_session(std::string_view keys, bool stream) {

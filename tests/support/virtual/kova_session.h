@@ -6,11 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "session/session.h"
+
 namespace support {
 
 // A clean virtual console and shell state, as after start-up, without drawing the
-// opening screen or the panel. stream: behave as stream mode.
-void fresh_console(bool stream = false);
+// opening screen or the panel, with a fresh session attached as the shell attaches
+// its own: the one the data commands run on. stream: behave as stream mode.
+session::Session& fresh_console(bool stream = false);
+// The session fresh_console attached.
+session::Session& test_session();
 
 struct SessionResult {
   int exit_code = -1;

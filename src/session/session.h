@@ -1,0 +1,25 @@
+// session/session.h: the session, what lives from the start of kova to its end
+// and belongs to no one command: the argument text of the command being run, and
+// (as the commands need them) the file in use and the settings.
+//
+// The shell owns the one instance and attaches it before its first command; the
+// data commands reach it through active() at their entry only (records' module
+// table) and pass on what each step needs, so that no step below the entry reads
+// the session by itself. The folders below this one never see it.
+#pragma once
+#include "cmdline/command_line.h"
+
+namespace session {
+
+struct Session {
+  cmdline::ArgumentText argument_text;  // the line after its command word, as split
+};
+
+// The session of this kova. Invariant: from the shell's attach before the first
+// command until it detaches at the end, active() is that session; nothing else
+// attaches one (the tests attach theirs as the shell does).
+void attach(Session& session);
+void detach();
+Session& active();
+
+}  // namespace session
