@@ -1,4 +1,5 @@
-// cmdline/scanner.cpp: in-quotes test, line split and command lookup.
+// cmdline/scanner.cpp: in-quotes test, substring operators, line split and command
+// lookup.
 #include "cmdline/scanner.h"
 
 namespace cmdline {
@@ -78,5 +79,55 @@ int table_lookup(std::string_view table, std::string_view word) {
 }
 
 int command_lookup(std::string_view word) { return table_lookup(command_table, word); }
+
+namespace {
+constexpr uint8_t level_at = 1;
+constexpr uint8_t level_bracket = 2;
+}  // namespace
+
+bool SubstringTracker::consumes(char c) {
+  bool was_after_at = is_after_at;
+  is_after_at = false;
+  if (c == '@') {
+    if (depth < 256) open[depth++] = level_at;
+    ++substring_count;
+    is_after_at = true;
+    return true;
+  }
+  if (depth == 0) return false;
+  if (c == '(' && !was_after_at && depth < 256) open[depth++] = level_bracket;
+  if (c == ')' && open[--depth] == level_at) --substring_count;
+  return true;
+}
+
+bool holds_operator(std::string_view text, std::string_view operators) {
+  auto at = [text](int j) { return text[j - 1]; };
+  uint8_t unused[1];
+  for (char c : operators)
+    if (scan_operators(at, 1, static_cast<int>(text.size()), c, unused, 0) > 0) return true;
+  return false;
+}
+
+SubstringForm split_substring(std::string_view form, SubstringParts& parts) {
+  if (form.size() < 2 || form[1] != '(' || form.back() != ')') return SubstringForm::no_brackets;
+  size_t last_but_one = std::string_view::npos, last = std::string_view::npos;
+  int commas = 0;
+  bool is_quoted = false;
+  for (size_t i = 2; i < form.size(); ++i) {
+    if (form[i] == '\'') {
+      is_quoted = !is_quoted;
+    } else if (form[i] == ',' && !is_quoted) {
+      ++commas;
+      last_but_one = last;
+      last = i;
+    }
+  }
+  if (commas == 0 || commas % 2 == 1) return SubstringForm::no_two_commas;
+  size_t close = form.find(')', last + 1);
+  parts.text = form.substr(2, last_but_one - 2);
+  parts.start = form.substr(last_but_one + 1, last - last_but_one - 1);
+  parts.length = form.substr(last + 1, close - last - 1);
+  return SubstringForm::ok;
+}
 
 }  // namespace cmdline

@@ -1,8 +1,11 @@
-// cmdline/scanner.h: the quote-aware text services all parsing rests on, the split
-// of a command line into command word and argument text, and the command lookup.
+// cmdline/scanner.h: the quote-aware text services all parsing rests on (and which
+// characters lie inside a substring operator "@(text,start,length)", which FOR
+// conditions, terms and REPLACE read alike), the split of a command line into
+// command word and argument text, and the command lookup.
 // Quotes pair up from the left; an opening quote counts as outside its string, a
 // closing one as inside; an unclosed quote runs to the end of the text.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +37,46 @@ void collapse_blanks(Text<N>& text);
 // Upper-cases a-z outside quotes.
 template <int N>
 void upper_outside_quotes(Text<N>& text);
+
+// {===== substring operators
+
+// Tells, character by character from the left, which characters belong to a
+// substring operator. The "(" right after an "@" is the operator's own; any other
+// "(" inside one is counted, so "@((A),1,2)" ends at its own ")". Each ")" closes
+// the innermost open "@" or bracket. Quoted characters are not fed.
+struct SubstringTracker {
+  uint8_t open[256];       // what each open level is: an "@" or a bracket
+  int depth = 0;           // open levels, 0 outside substring operators
+  int substring_count = 0; // open "@" among them
+  bool is_after_at = false;
+
+  // Feeds an unquoted character; true when it belongs to a substring operator
+  // (the "@" itself, everything up to and with its closing ")").
+  bool consumes(char c);
+  bool is_open() const { return depth > 0; }
+};
+
+// The operator scan over any row of characters: at(j) is the character at position
+// j (first..last). Counts the occurrences of character outside quotes and
+// substring operators and writes their positions to positions (capacity entries
+// at most).
+template <typename At>
+int scan_operators(At at, int first, int last, char character, uint8_t* positions, int capacity);
+
+// Does text hold one of operators outside quotes and substring operators?
+bool holds_operator(std::string_view text, std::string_view operators);
+
+// Where the three arguments of "@(text,start,length)" lie. Commas inside quotes
+// belong to the text, and the last two commas end the text and the start, so the
+// commas of a substring nested in the text do not disturb the split.
+enum class SubstringForm { ok, no_brackets, no_two_commas };
+struct SubstringParts {
+  std::string_view text;  // the text argument, as written
+  std::string_view start;
+  std::string_view length;
+};
+// form starts with "@"; its second character must be "(" and its last ")".
+SubstringForm split_substring(std::string_view form, SubstringParts& parts);
 
 // The command table: 29 slots of 7 characters, slot k holding command number k.
 extern const std::string_view command_table;

@@ -117,7 +117,7 @@ bool is_number_term(const StepPool& pool, const SidePlan& side) {
   if (side.kind != SideKind::program || program.has_failure || program.result_type != 'R') return false;
   for (int k = program.first_step; k < program.first_step + program.step_count; ++k) {
     const TermStep& step = pool.steps[k];
-    if ((step.kind != StepKind::load && step.kind != StepKind::compute) || step.type != 'R' || step.is_refreshed)
+    if ((step.kind != StepKind::load && step.kind != StepKind::compute) || step.type != 'R')
       return false;
   }
   return true;

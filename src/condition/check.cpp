@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "cmdline/message.h"
+#include "cmdline/scanner.h"
 #include "condition/scan.h"
 
 namespace condition {
@@ -40,7 +41,7 @@ struct Scan {
   int16_t parents[scan_capacity];   // every parent number registered so far
   int parent_count = 0;
   int members[max_groups + 1] = {};  // stored members of the open group at each depth
-  SubstringTracker substrings;
+  cmdline::SubstringTracker substrings;
 
   bool open(int j);
   void operator_at(int j);

@@ -50,9 +50,4 @@ struct CompiledCondition {
 // condition must then not be evaluated.
 bool check_condition(std::string_view text, Str& wrapped, CompiledCondition& compiled);
 
-// What a condition object was compiled into: its groups and its wrapped text.
-struct Condition;
-const CompiledCondition& compiled_groups(const Condition& condition);
-std::string_view wrapped_text(const Condition& condition);
-
 }  // namespace condition

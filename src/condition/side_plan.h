@@ -43,10 +43,9 @@ struct SidePlan {
 bool holds_number_out_of_range(const SidePlan& plan);
 std::string_view refusal_of(const SidePlan& plan);
 
-// The operand resolution's reading of text (no arithmetic), names being the fields
-// of table.
-void plan_operand(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan);
-// A comparison side: an arithmetic term when it holds an operator, else an operand.
+// A comparison side, names being the fields of table: an arithmetic term when it
+// holds an operator, else an operand (a substring operator, a field, a quoted text
+// or a number).
 void plan_side(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan);
 
 // Runs a term or substring side into target; false when a message was shown. A
@@ -80,13 +79,5 @@ inline bool run_side(SidePlan& plan, const StepPool& pool, const TermContext& co
   }
   return true;
 }
-
-// The pool and values of one-off compilations (the public term entries), made on
-// first use: a start that runs no term never touches their pages.
-struct Scratch {
-  StepPool pool;
-  Value values[max_values];
-};
-Scratch& scratch();
 
 }  // namespace condition

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <string>
 
+#include "cmdline/scanner.h"
 #include "condition/numbers.h"
 #include "condition/scan.h"
-#include "condition/substring.h"
 #include "condition/term_program.h"
 
 namespace condition {
@@ -18,6 +18,7 @@ namespace condition {
 namespace {
 
 constexpr int max_subexpressions = 30;
+constexpr int max_operators_of_a_kind = 30;
 constexpr int max_slots = 100;
 constexpr uint16_t slot_cell = 0x100;  // + slot number
 constexpr uint16_t fill_cell = 0x200;
@@ -72,8 +73,7 @@ struct Emitter {
   }
 };
 
-bool compile_substring_into(Emitter& emit, std::string_view text, bool is_refreshed,
-                            int& value);
+bool compile_substring_into(Emitter& emit, std::string_view text, int& value);
 
 struct SubExpression {
   uint8_t number = 0;  // order of its "(" in the term
@@ -88,9 +88,8 @@ enum class Rules { divide, multiply, add };
 
 // One term being compiled; a substring's text argument is a term of its own.
 struct TermCompiler {
-  TermCompiler(Emitter& emitter, bool refreshed) : emit(emitter), is_refreshed(refreshed) {}
+  explicit TermCompiler(Emitter& emitter) : emit(emitter) {}
   Emitter& emit;
-  bool is_refreshed;
   uint16_t cells[257];  // 1-based working text
   int length = 0;
   SubExpression table[max_subexpressions];
@@ -139,7 +138,7 @@ bool TermCompiler::parse() {
   int depth = 0;
   int opened = 0;
   bool quoted = false;
-  SubstringTracker substrings;
+  cmdline::SubstringTracker substrings;
   for (int j = 1; j <= length; ++j) {
     char c = static_cast<char>(cells[j]);
     if (c == '\'') {
@@ -223,7 +222,7 @@ bool TermCompiler::new_slot(int value, char type, int& slot) {
 // the operator scan finds them; a slot reference reads as no character.
 int TermCompiler::find(char operation, int first, int last, uint8_t* found) const {
   auto at = [this](int j) { return cells[j] < slot_cell ? static_cast<char>(cells[j]) : '\0'; };
-  return scan_operators(at, first, last, operation, found, 256);
+  return cmdline::scan_operators(at, first, last, operation, found, 256);
 }
 
 bool TermCompiler::reduce(const SubExpression& s) {
@@ -252,7 +251,6 @@ bool TermCompiler::reduce(const SubExpression& s) {
       TermStep* step = emit.add(StepKind::load);
       if (!step || !emit.new_value(value)) return false;
       step->type = type;
-      step->is_refreshed = is_refreshed;
       step->left = operand;
       step->target = static_cast<uint8_t>(value);
     }
@@ -266,7 +264,7 @@ bool TermCompiler::pass(char operation, int first, int last) {
   // Rewrites keep every length, so the positions found first stay valid.
   uint8_t found[256];
   int count = find(operation, first, last, found);
-  if (count > max_operator_positions)
+  if (count > max_operators_of_a_kind)
     return emit.failure("Too many operators in term (at most 30 of a kind)....");
   for (int k = 0; k < count; ++k) {
     int p = found[k];
@@ -298,7 +296,6 @@ bool TermCompiler::pass(char operation, int first, int last) {
     if (!step || !emit.new_value(value)) return false;
     step->operation = operation;
     step->type = type_a;
-    step->is_refreshed = is_refreshed;
     step->left = a;
     step->right = b;
     step->target = static_cast<uint8_t>(value);
@@ -339,7 +336,7 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
   }
   if (rules == Rules::add && text.length() > 0 && text[1] == '@') {
     int value = 0;
-    if (!compile_substring_into(emit, text.view(), is_refreshed, value)) return false;
+    if (!compile_substring_into(emit, text.view(), value)) return false;
     operand.kind = OperandKind::value;
     operand.index = static_cast<uint8_t>(value);
     type = 'S';
@@ -385,13 +382,13 @@ bool TermCompiler::resolve_field(const Str& text, Rules rules, bool is_left, Ope
   return true;
 }
 
-bool compile_substring_into(Emitter& emit, std::string_view raw, bool is_refreshed, int& value) {
+bool compile_substring_into(Emitter& emit, std::string_view raw, int& value) {
   Str text = without_blanks(raw);
-  SubstringParts parts;
-  switch (split_substring(text.view(), parts)) {
-    case SubstringForm::no_brackets: return emit.failure("@ requires blanckets");
-    case SubstringForm::no_two_commas: return emit.failure("@ requires two commas");
-    case SubstringForm::ok: break;
+  cmdline::SubstringParts parts;
+  switch (cmdline::split_substring(text.view(), parts)) {
+    case cmdline::SubstringForm::no_brackets: return emit.failure("@ requires blanckets");
+    case cmdline::SubstringForm::no_two_commas: return emit.failure("@ requires two commas");
+    case cmdline::SubstringForm::ok: break;
   }
   Str argument = parts.text;
   Str bounds[2] = {Str(parts.start), Str(parts.length)};
@@ -404,8 +401,7 @@ bool compile_substring_into(Emitter& emit, std::string_view raw, bool is_refresh
     if (numbers[k] < 0 || numbers[k] > 255)
       return emit.failure(cat("Substring start or length out of range...(see ", bounds[k], ")..."));
   }
-  if (is_refreshed && !emit.add(StepKind::refresh)) return false;
-  TermCompiler inner(emit, false);
+  TermCompiler inner(emit);
   int source = 0;
   char type = 'R';
   if (!inner.compile(argument.view(), source, type)) return false;
@@ -426,24 +422,23 @@ void begin(StepPool& pool, TermProgram& program) {
   program.first_step = pool.step_count;
 }
 
-// A program that reads no field and no record gives the same value every run.
+// A program that reads no field gives the same value every run.
 void finish(const StepPool& pool, TermProgram& program) {
   program.is_constant = true;
   for (int k = program.first_step; k < program.first_step + program.step_count; ++k) {
     const TermStep& step = pool.steps[k];
-    if (step.kind == StepKind::refresh || step.left.kind == OperandKind::field ||
-        step.right.kind == OperandKind::field)
+    if (step.left.kind == OperandKind::field || step.right.kind == OperandKind::field)
       program.is_constant = false;
   }
 }
 
 }  // namespace
 
-void compile_term(std::string_view term, const datafile::FieldTable* table, bool is_refreshed,
-                  StepPool& pool, TermProgram& program) {
+void compile_program(std::string_view term, const datafile::FieldTable* table, StepPool& pool,
+                     TermProgram& program) {
   begin(pool, program);
   Emitter emit{pool, program, table};
-  TermCompiler compiler(emit, is_refreshed);
+  TermCompiler compiler(emit);
   int value = 0;
   char type = 'R';
   if (compiler.compile(term, value, type)) {
@@ -453,12 +448,12 @@ void compile_term(std::string_view term, const datafile::FieldTable* table, bool
   finish(pool, program);
 }
 
-void compile_substring(std::string_view text, const datafile::FieldTable* table, bool is_refreshed,
-                       StepPool& pool, TermProgram& program) {
+void compile_substring_program(std::string_view text, const datafile::FieldTable* table, StepPool& pool,
+                               TermProgram& program) {
   begin(pool, program);
   Emitter emit{pool, program, table};
   int value = 0;
-  if (compile_substring_into(emit, text, is_refreshed, value)) {
+  if (compile_substring_into(emit, text, value)) {
     program.result = value;
     program.result_type = 'S';
   }

@@ -16,7 +16,6 @@ enum class StepKind : uint8_t {
   load,       // a single operand into target
   compute,    // left operation right into target
   substring,  // part of a text value into target
-  refresh,    // re-read the record at the data file's position, keeping the position
 };
 
 enum class OperandKind : uint8_t { value, field, number, text };
@@ -33,7 +32,6 @@ struct TermStep {
   StepKind kind = StepKind::load;
   char operation = ' ';       // compute: '+', '-', '*' or '/'
   char type = 'R';            // type of what target receives: 'R' number, 'S' text
-  bool is_refreshed = false;  // re-read the record before each field fetch
   uint8_t target = 0;         // index of the value written
   Operand left, right;        // load: left; compute: both; substring: left (the text)
   uint8_t start = 0;          // substring: first position (0 counts as 1) and length
@@ -80,13 +78,12 @@ struct Value {
 constexpr int max_values = 255;
 
 // Compiles a term (blanks outside quotes are ignored) whose names are the fields of
-// table (nullptr: no field at all). is_refreshed: every field fetch and substring
-// operator re-reads the current record of the file in use first.
-void compile_term(std::string_view term, const datafile::FieldTable* table, bool is_refreshed,
-                  StepPool& pool, TermProgram& program);
+// table (nullptr: no field at all) into pool.
+void compile_program(std::string_view term, const datafile::FieldTable* table, StepPool& pool,
+                     TermProgram& program);
 // Compiles a substring operator "@(text,start,length)" on its own.
-void compile_substring(std::string_view text, const datafile::FieldTable* table, bool is_refreshed,
-                       StepPool& pool, TermProgram& program);
+void compile_substring_program(std::string_view text, const datafile::FieldTable* table, StepPool& pool,
+                               TermProgram& program);
 
 // What a program runs on: a record of the table it was compiled for, and the
 // values it computes (max_values of them).
@@ -99,8 +96,18 @@ struct TermContext {
   bool is_quiet = false;
 };
 
+// Where a program's steps (from its first_step on) and text constants lie: the pool
+// it was compiled into, or a copy of its own part of it.
+struct ProgramCode {
+  const TermStep* steps = nullptr;
+  const char* texts = nullptr;
+};
+
 // Runs a program; false when it showed a message and set the error flag (or, when
 // quiet, would have).
-bool run_program(const StepPool& pool, const TermProgram& program, const TermContext& context);
+bool run_program(const ProgramCode& code, const TermProgram& program, const TermContext& context);
+inline bool run_program(const StepPool& pool, const TermProgram& program, const TermContext& context) {
+  return run_program(ProgramCode{pool.steps, pool.texts}, program, context);
+}
 
 }  // namespace condition

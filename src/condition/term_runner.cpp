@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "cmdline/message.h"
-#include "condition/numbers.h"
 #include "condition/term_program.h"
-#include "datafile/current.h"
+#include "datafile/descriptor.h"
+#include "datafile/numbers.h"
 
 namespace condition {
 
@@ -14,15 +14,8 @@ namespace {
 
 using cmdline::fail;
 
-// Reads the current record again; the data file's position ends where it was.
-void refresh_record() {
-  if (!datafile::is_file_in_use()) return;
-  datafile::record_read();
-  datafile::set_data_position(datafile::data_position() - datafile::current.bytes_read);
-}
-
 struct Runner {
-  const StepPool& pool;
+  const ProgramCode& code;
   const TermContext& context;
 
   bool refuse(std::string_view text) const {
@@ -30,17 +23,16 @@ struct Runner {
     return fail(text);
   }
 
-  const datafile::FieldDescriptor& field_of(const Operand& operand, bool is_refreshed) const {
-    if (is_refreshed) refresh_record();
+  const datafile::FieldDescriptor& field_of(const Operand& operand) const {
     return context.table->field(operand.index);
   }
 
-  double number_of(const Operand& operand, bool is_refreshed) const {
+  double number_of(const Operand& operand) const {
     switch (operand.kind) {
       case OperandKind::value: return context.values[operand.index].number;
       case OperandKind::number: return operand.number;
       case OperandKind::field: {
-        const datafile::FieldDescriptor& field = field_of(operand, is_refreshed);
+        const datafile::FieldDescriptor& field = field_of(operand);
         return datafile::decode_number(field.type, context.record + field.offset);
       }
       case OperandKind::text: return 0;
@@ -49,12 +41,12 @@ struct Runner {
   }
 
   // The text of an operand; a field's is decoded into scratch.
-  std::string_view text_of(const Operand& operand, bool is_refreshed, Str& scratch) const {
+  std::string_view text_of(const Operand& operand, Str& scratch) const {
     switch (operand.kind) {
       case OperandKind::value: return context.values[operand.index].text.view();
-      case OperandKind::text: return std::string_view(pool.texts + operand.text_start, operand.text_length);
+      case OperandKind::text: return std::string_view(code.texts + operand.text_start, operand.text_length);
       case OperandKind::field: {
-        const datafile::FieldDescriptor& field = field_of(operand, is_refreshed);
+        const datafile::FieldDescriptor& field = field_of(operand);
         scratch = datafile::decode_text(field.type, field.size, context.record + field.offset);
         return scratch.view();
       }
@@ -64,8 +56,8 @@ struct Runner {
   }
 
   bool compute_number(const TermStep& step, Value& target) const {
-    double left = number_of(step.left, step.is_refreshed);
-    double right = number_of(step.right, step.is_refreshed);
+    double left = number_of(step.left);
+    double right = number_of(step.right);
     double result = 0;
     switch (step.operation) {
       case '/':
@@ -83,8 +75,8 @@ struct Runner {
 
   void compute_text(const TermStep& step, Value& target) const {
     Str left_scratch, right_scratch;
-    std::string_view left = text_of(step.left, step.is_refreshed, left_scratch);
-    std::string_view right = text_of(step.right, step.is_refreshed, right_scratch);
+    std::string_view left = text_of(step.left, left_scratch);
+    std::string_view right = text_of(step.right, right_scratch);
     Str result = left;
     if (step.operation == '-') {
       size_t found = right.empty() ? std::string_view::npos : left.find(right);
@@ -99,20 +91,20 @@ struct Runner {
   void load(const TermStep& step, Value& target) const {
     target.type = step.type;
     if (step.type == 'R') {
-      target.number = number_of(step.left, step.is_refreshed);
+      target.number = number_of(step.left);
     } else {
       Str scratch;
-      target.text = text_of(step.left, step.is_refreshed, scratch);
+      target.text = text_of(step.left, scratch);
     }
   }
 };
 
 }  // namespace
 
-bool run_program(const StepPool& pool, const TermProgram& program, const TermContext& context) {
-  const Runner runner{pool, context};
+bool run_program(const ProgramCode& code, const TermProgram& program, const TermContext& context) {
+  const Runner runner{code, context};
   Value* values = context.values;
-  const TermStep* step = pool.steps + program.first_step;
+  const TermStep* step = code.steps + program.first_step;
   for (const TermStep* end = step + program.step_count; step != end; ++step) {
     Value& target = values[step->target];
     switch (step->kind) {
@@ -130,7 +122,6 @@ bool run_program(const StepPool& pool, const TermProgram& program, const TermCon
         target.text = source.copy(step->start < 1 ? 1 : step->start, step->length);
         break;
       }
-      case StepKind::refresh: refresh_record(); break;
     }
   }
   if (program.has_failure) return runner.refuse(program.failure);

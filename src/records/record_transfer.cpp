@@ -24,7 +24,6 @@
 #include "cmdline/message.h"
 #include "cmdline/scanner.h"
 #include "condition/condition.h"
-#include "condition/scan.h"
 #include "datafile/current.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
@@ -193,7 +192,7 @@ void build_template() {
 bool prepare_transfer_condition(const cmdline::Clauses& clauses, condition::Condition& condition) {
   const Str& text = clauses.for_text;
   if (text.empty()) return true;
-  condition::SubstringTracker substrings;
+  cmdline::SubstringTracker substrings;
   bool is_quoted = false;
   int depth = 0;
   for (int j = 1; j <= text.length(); ++j) {

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "cmdline/message.h"
-#include "condition/term_program.h"
+#include "condition/term.h"
 #include "datafile/current.h"
 #include "datafile/numbers.h"
 #include "platform/files.h"
@@ -36,18 +36,16 @@ struct EntryPlan {
   char source_type = ' ';          // F and @F: the source field's type letter
   bool is_number_constant = false;  // a number for a numeric target, read once
   uint8_t constant[8] = {};          // that number's stored bytes
-  condition::TermProgram program;  // E: the compiled term
+  condition::Term term;            // E: the compiled term
   int target_position = 0;         // the target field (for the range message)
 };
 
 // What one REPLACE works with from its start to its end: the compiled
 // assignments, their plan and the room of its block writes; a heap block of the
-// command's own (some 200 KiB: too much for the stack).
+// command's own (its block room alone is 128 KiB: too much for the stack).
 struct ReplacePlan {
   Replacements compiled;
   EntryPlan entries[max_replacements];
-  condition::StepPool pool;        // the steps of the entries' terms
-  condition::Value values[condition::max_values];  // what the terms compute
   // The records of the walk's block as they were read, for the ones replaced: a
   // write that a full disk cuts short puts the record it cut back from here.
   uint8_t original_block[walk_block_bytes];
@@ -98,7 +96,7 @@ bool is_signed_number(const ReplacementEntry& entry) {
          datafile::read_field_number(entry.target_type, entry.text.view(), value) != datafile::NumberReading::not_a_number;
 }
 
-bool plan_entry(ReplacePlan& plan, const ReplacementEntry& entry, EntryPlan& entry_plan) {
+bool plan_entry(const ReplacementEntry& entry, EntryPlan& entry_plan) {
   entry_plan = EntryPlan{};
   entry_plan.target_position = target_position_of(entry);
   if (entry.kind == "E" && is_signed_number(entry)) return plan_constant(entry, entry_plan);
@@ -107,14 +105,14 @@ bool plan_entry(ReplacePlan& plan, const ReplacementEntry& entry, EntryPlan& ent
     // sign of their own: a leading sign is read as 0 minus (or plus) the rest.
     Str term = entry.text;
     if (!is_text_target(entry) && !term.empty() && (term[1] == '-' || term[1] == '+')) term.insert('0', 1);
-    condition::compile_term(term.view(), &datafile::current.table, false, plan.pool, entry_plan.program);
+    entry_plan.term = condition::compile_term(term.view(), &datafile::current.table);
     // A number beyond the 6-byte real fails at every record: refused before any.
-    if (entry_plan.program.is_number_out_of_range) return fail(entry_plan.program.failure.view());
+    if (condition::holds_number_out_of_range(entry_plan.term)) return fail(condition::failure_of(entry_plan.term));
     // A term whose value is of the other class could never be stored: refused
     // before any record is touched. A failure the term itself holds is shown at
     // the first record, where its evaluation shows it.
-    bool is_text_result = entry_plan.program.result_type == 'S';
-    if (!entry_plan.program.has_failure && is_text_result != is_text_target(entry)) {
+    bool is_text_result = condition::result_type(entry_plan.term) == 'S';
+    if (condition::failure_of(entry_plan.term).empty() && is_text_result != is_text_target(entry)) {
       fail("Different data types.Can't make the replacement ");
       return false;
     }
@@ -131,9 +129,8 @@ bool plan_entry(ReplacePlan& plan, const ReplacementEntry& entry, EntryPlan& ent
 }
 
 bool plan_replacements(ReplacePlan& plan) {
-  plan.pool.clear();
   for (int i = 0; i < plan.compiled.count; ++i)
-    if (!plan_entry(plan, plan.compiled.entries[i], plan.entries[i])) return false;
+    if (!plan_entry(plan.compiled.entries[i], plan.entries[i])) return false;
   return true;
 }
 
@@ -153,7 +150,7 @@ void store_text(const ReplacementEntry& entry, std::string_view text, uint8_t* r
 }
 
 // Applies one entry to a record; false (message shown) stops the command.
-bool apply_entry(ReplacePlan& plan, const ReplacementEntry& entry, const EntryPlan& entry_plan, uint8_t* record) {
+bool apply_entry(const ReplacementEntry& entry, EntryPlan& entry_plan, uint8_t* record) {
   const uint8_t* source = record + entry.source_offset;
   if (entry_plan.is_number_constant) {
     std::memcpy(record + entry.target_offset, entry_plan.constant, entry.target_size);
@@ -180,11 +177,11 @@ bool apply_entry(ReplacePlan& plan, const ReplacementEntry& entry, const EntryPl
     return true;
   }
   // "E": the term on the record as the entries before it left it.
-  condition::TermContext context{&datafile::current.table, record, plan.values};
-  if (!condition::run_program(plan.pool, entry_plan.program, context)) return false;
-  const condition::Value& value = plan.values[entry_plan.program.result];
+  condition::RecordView view{&datafile::current.table, record, 0, nullptr};
+  condition::TermValue value;
+  if (!condition::evaluate(entry_plan.term, view, value)) return false;
   if (is_text_target(entry)) {
-    store_text(entry, value.text.view(), record);
+    store_text(entry, value.text, record);
     return true;
   }
   return store_number(entry_plan, entry, value.number, record);
@@ -192,7 +189,7 @@ bool apply_entry(ReplacePlan& plan, const ReplacementEntry& entry, const EntryPl
 
 bool apply_replacements(ReplacePlan& plan, uint8_t* record) {
   for (int i = 0; i < plan.compiled.count; ++i)
-    if (!apply_entry(plan, plan.compiled.entries[i], plan.entries[i], record)) return false;
+    if (!apply_entry(plan.compiled.entries[i], plan.entries[i], record)) return false;
   return true;
 }
 

@@ -6,8 +6,7 @@
 
 #include <string_view>
 
-#include "condition/scan.h"
-#include "condition/substring.h"
+#include "cmdline/scanner.h"
 #include "datafile/field_table.h"
 #include "datafile/numbers.h"
 #include "records/conventions.h"
@@ -18,12 +17,6 @@ namespace {
 
 bool is_quoted(std::string_view text) {
   return text.size() >= 2 && text.front() == '\'' && text.back() == '\'';
-}
-
-bool scan_finds_any(std::string_view text, std::string_view operators) {
-  for (char c : operators)
-    if (condition::operator_scan(text, c)) return true;
-  return false;
 }
 
 // May a numeric target take a field of this type? Wider targets take narrower
@@ -54,11 +47,11 @@ void take_field(const datafile::FieldTable& table, ReplacementEntry& entry, int 
 
 // "@(name,start,length)" for a S or C target, split as terms split it.
 bool compile_substring(const datafile::FieldTable& table, ReplacementEntry& entry, std::string_view source) {
-  condition::SubstringParts parts;
-  switch (condition::split_substring(source, parts)) {
-    case condition::SubstringForm::no_brackets: return refuse("@ requires blanckets");
-    case condition::SubstringForm::no_two_commas: return refuse("@ requires two commas");
-    case condition::SubstringForm::ok: break;
+  cmdline::SubstringParts parts;
+  switch (cmdline::split_substring(source, parts)) {
+    case cmdline::SubstringForm::no_brackets: return refuse("@ requires blanckets");
+    case cmdline::SubstringForm::no_two_commas: return refuse("@ requires two commas");
+    case cmdline::SubstringForm::ok: break;
   }
   std::string_view name = parts.text, start = parts.start, length = parts.length;
   int32_t start_value = 0, length_value = 0;
@@ -85,7 +78,7 @@ bool compile_substring(const datafile::FieldTable& table, ReplacementEntry& entr
 
 // The term row: the source holds one of operators outside quotes and substrings.
 bool takes_term(ReplacementEntry& entry, std::string_view source, std::string_view operators) {
-  if (!scan_finds_any(source, operators)) return false;
+  if (!cmdline::holds_operator(source, operators)) return false;
   entry.kind = "E";
   entry.text = source;
   return true;

@@ -2,6 +2,9 @@
 // the command lookup, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cmdline/scanner.h"
 
 namespace {
@@ -99,6 +102,33 @@ TEST(CommandLookup, FullWordsAndFourLetterPrefixes) {
       {"", 0},        {"XYZ", 0},     {"ABCDEFGHIJ", 0}, {"quit", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(cmdline::command_lookup(c.word), c.number) << c.word;
+}
+
+// Operators count outside quotes and substring operators only, at the positions
+// the scan finds them from the left.
+TEST(OperatorScan, FindsOperatorsOutsideQuotesAndSubstrings) {
+  struct Case {
+    const char* text;
+    char character;
+    std::vector<int> positions;
+  };
+  const Case cases[] = {
+      {"A+'x+y'+@(B+C,1,2)+D", '+', {2, 8, 19}},
+      {"'a-b'", '-', {}},
+      {"@(A-B,1,2)", '-', {}},
+      {"@(A,1,2)*2", '*', {9}},
+      {"@(@(A-B,1,2)-C,1,2)-D", '-', {20}},
+  };
+  for (const Case& c : cases) {
+    std::string_view text = c.text;
+    uint8_t found[32];
+    int count = cmdline::scan_operators([text](int j) { return text[j - 1]; }, 1, static_cast<int>(text.size()),
+                                        c.character, found, 32);
+    EXPECT_EQ(std::vector<int>(found, found + count), c.positions) << c.text;
+    EXPECT_EQ(cmdline::holds_operator(text, std::string(1, c.character)), !c.positions.empty()) << c.text;
+  }
+  EXPECT_TRUE(cmdline::holds_operator("A/B", "+-*/"));
+  EXPECT_FALSE(cmdline::holds_operator("A/B", "+-*"));
 }
 
 }  // namespace

@@ -9,10 +9,9 @@
 
 #include "cmdline/clauses.h"
 #include "cmdline/message.h"
-#include "condition/check.h"
 #include "condition/condition.h"
-#include "condition/operands.h"
-#include "condition/terms.h"
+#include "condition/condition_test_hooks.h"
+#include "condition/term.h"
 #include "datafile/current.h"
 #include "datafile/descriptor.h"
 #include "platform/virtual_console.h"

@@ -64,25 +64,4 @@ TEST_F(FileConditionTest, WithoutMarkListNoRecordIsMarked) {
   EXPECT_EQ(evaluate_all("(*)"), "FFF");
 }
 
-TEST_F(FileConditionTest, RefreshedTermReadsTheCurrentRecordInPlace) {
-  open_stock(3, nullptr);
-  datafile::set_data_position(13);  // record 2
-  datafile::current.record[11] = 99;  // the buffer holds something else
-  char type = ' ';
-  Str result;
-  condition::term_evaluation("QTY*10+@(NAME,2,1)*0", true, type, result);
-  EXPECT_EQ(last_error(), "Unknown identifier...(See @(NAME,2,1))");
-  cmdline::is_error = false;
-  condition::term_evaluation("QTY*10", true, type, result);
-  EXPECT_EQ(result, "         20");
-  EXPECT_EQ(datafile::data_position(), 13);
-  condition::term_evaluation("@(NAME,1,2)+'!'", true, type, result);
-  EXPECT_EQ(result, "R2!");
-  // At the end of the file nothing is read and the position stays.
-  datafile::set_data_position(39);
-  condition::term_evaluation("QTY*10", true, type, result);
-  EXPECT_EQ(datafile::data_position(), 39);
-  EXPECT_FALSE(cmdline::is_error);
-}
-
 }  // namespace

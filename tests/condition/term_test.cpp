@@ -1,39 +1,44 @@
-// condition/term_test.cpp: arithmetic terms and the substring operator: the fixed
-// order of operations, texts and numbers, the result text, long texts and many
-// slots, every message, and what is left in the registers and the value area.
+// condition/term_test.cpp: arithmetic terms and the substring operator through the
+// term face: the fixed order of operations, texts and numbers, long texts and many
+// slots, every message, and the operands a comparison resolves.
+#include <cstring>
 #include <string>
 
 #include "cmdline/message.h"
 #include "condition_fixture.h"
-#include "condition/scan.h"
+#include "datafile/numbers.h"
 #include "platform/console.h"
 
 namespace {
 
 struct Case {
   const char* term;
-  const char* expected;  // "R:<result text>", "S:<text>" or the message
+  const char* expected;  // "R:<exact text of the number>", "S:<text>" or the message
 };
 
 const Case cases[] = {
-    {"10-2-3", "R:          5"},
-    {"10+2-3", "R:          9"},
-    {"2*3/4", "R:     1.5000"},
-    {"8/4/2", "R:          1"},
-    {"(1+2)*3", "R:          9"},
-    {"7", "R:          7"},
-    {"2.5", "R:     2.5000"},
-    {"0-5", "R:         -5"},
-    {"1/3", "R:     0.3333"},
+    {"10-2-3", "R:5"},
+    {"10+2-3", "R:9"},
+    {"2*3/4", "R:1.5"},
+    {"8/4/2", "R:1"},
+    {"(1+2)*3", "R:9"},
+    {"7", "R:7"},
+    {"2.5", "R:2.5"},
+    {"0-5", "R:-5"},
+    {"1/3", "R:0.3333333333335"},  // rounded to the 6-byte real
     {"'XY'+'Z'-'YZ'", "S:XYZ"},
     {"'ABCB'-'B'", "S:ACB"},
     {"'AB'-''", "S:AB"},
     {"'it''s'", "S:its"},  // every quote goes
     {"NAME+'-'+CH", "S:AaBb-Q"},
-    {"A*2+PRICE", "R:    10.2500"},
-    {"L/A", "R:     2.5000"},
-    {"BY-W", "R:        -70"},
+    {"NAME+'x'", "S:AaBbx"},
+    {"A*2+PRICE", "R:10.25"},
+    {"A*2+0.5", "R:8.5"},
+    {"L/A", "R:2.5"},
+    {"BY-W", "R:-70"},
     {"@(NAME,2,2)", "S:aB"},
+    {"@(NAME,3,9)", "S:Bb"},
+    {"@(NAME,1,1)", "S:A"},
     {"@(NAME,0,2)", "S:Aa"},
     {"@(NAME,9,2)", "S:"},
     {"@(@(NAME,2,3),2,1)", "S:B"},
@@ -59,6 +64,7 @@ const Case cases[] = {
     {"XYZ/2", "Unknown identifier...See (XYZ)"},
     {"XYZ*2", "Unknown identifier...(See XYZ)"},
     {"'A'*2", "Unknown identifier...(See 'A')"},
+    {"A*10+@(NAME,2,1)*0", "Unknown identifier...(See @(NAME,2,1))"},  // "*" takes no substring
     {"XYZ+1", "Unknown identifier...(See XYZ)"},
     {"XYZ", "Unknown identifier...(See XYZ)"},
     {"()", "Unknown identifier...(See )"},
@@ -90,14 +96,22 @@ class TermTest : public fixture::ConditionTest {
     ConditionTest::SetUp();
     fixture::set_record("A=4;L=10;BY=30;W=100;PRICE=2.25;NAME=AaBb;CH=Q");
   }
-  std::string evaluate_term(const std::string& term) {
+  // Compiled for the fields in use (none without a file in use) and evaluated on
+  // the record buffer: "R:" or "S:" and the value, or the message shown.
+  std::string evaluate_term(const std::string& text) {
     platform::virtual_console::clear_lines();
     cmdline::is_error = false;
-    char type = ' ';
-    Str result;
-    condition::term_evaluation(term, false, type, result);
-    if (cmdline::is_error) return last_message();
-    return std::string(1, type) + ":" + result.str();
+    const datafile::FieldTable* table = datafile::is_file_in_use() ? &datafile::current.table : nullptr;
+    condition::Term term = condition::compile_term(text, table);
+    EXPECT_FALSE(cmdline::is_error) << "compiling shows nothing";
+    condition::RecordView view{table, datafile::current.record, 1, nullptr};
+    condition::TermValue value;
+    bool is_evaluated = condition::evaluate(term, view, value);
+    EXPECT_EQ(is_evaluated, !cmdline::is_error);
+    if (!is_evaluated) return last_message();
+    EXPECT_EQ(value.type, condition::result_type(term));
+    if (value.type == 'R') return "R:" + datafile::exact_real_text(value.number);
+    return "S:" + std::string(value.text);
   }
 };
 
@@ -108,37 +122,23 @@ TEST_F(TermTest, EvaluatesOrRefusesEachTerm) {
   }
 }
 
-TEST_F(TermTest, ValueAreaHoldsTheResult) {
-  EXPECT_EQ(evaluate_term("A*2+0.5"), "R:     8.5000");
-  EXPECT_EQ(datafile::real48_decode(datafile::current.value), 8.5);
-  EXPECT_EQ(evaluate_term("NAME+'x'"), "S:AaBbx");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(datafile::current.value), 6), "\x05" "AaBbx");
-}
-
-TEST_F(TermTest, ResultTextMayBeTheTermItself) {
-  Str text = "NAME+'!'";
-  char type = ' ';
-  condition::term_evaluation(text, false, type, text);
-  EXPECT_EQ(text, "AaBb!");
-}
-
 // The working text holds slot references of any length: a one-character operand
 // in brackets can be replaced by slot 10 and beyond, up to the hundredth slot.
 TEST_F(TermTest, SlotsAndTablesUpToTheirSizes) {
   std::string sum = "0";
   for (int k = 1; k <= 12; ++k) sum += "+(" + std::to_string(k % 10) + ")";
-  EXPECT_EQ(evaluate_term(sum), "R:         48");
+  EXPECT_EQ(evaluate_term(sum), "R:48");
   std::string hundred = "1";  // 25 operations of each kind
   for (int k = 0; k < 25; ++k) hundred += "*1/1+1-1";
-  EXPECT_EQ(evaluate_term(hundred), "R:          1");
+  EXPECT_EQ(evaluate_term(hundred), "R:1");
   EXPECT_EQ(evaluate_term(hundred + "+1"), "Term too long (at most 100 results)....");
   std::string sums = "1";
   for (int k = 0; k < 30; ++k) sums += "+1";
-  EXPECT_EQ(evaluate_term(sums), "R:         31");
+  EXPECT_EQ(evaluate_term(sums), "R:31");
   EXPECT_EQ(evaluate_term(sums + "+1"), "Too many operators in term (at most 30 of a kind)....");
   std::string brackets = "(1)";  // 29 in the term, 30 with the wrapping ones
   for (int k = 1; k < 29; ++k) brackets += "+(1)";
-  EXPECT_EQ(evaluate_term(brackets), "R:         29");
+  EXPECT_EQ(evaluate_term(brackets), "R:29");
   EXPECT_EQ(evaluate_term(brackets + "+(1)"), "Too many brackets in term (at most 30)....");
 }
 
@@ -146,9 +146,10 @@ TEST_F(TermTest, SlotsAndTablesUpToTheirSizes) {
 // the message colour like the rest.
 TEST_F(TermTest, TextSlotMessagesEndInABlank) {
   support::fresh_console(false);
-  char type = ' ';
-  Str result;
-  condition::term_evaluation("('A'+'B')*2", false, type, result);
+  condition::Term term = condition::compile_term("('A'+'B')*2", &datafile::current.table);
+  condition::RecordView view{&datafile::current.table, datafile::current.record, 1, nullptr};
+  condition::TermValue value;
+  EXPECT_FALSE(condition::evaluate(term, view, value));
   ASSERT_TRUE(cmdline::is_error);
   int row = platform::virtual_console::cursor_row() - 1;
   std::string text = "Cannot multiply a string operand ";
@@ -161,66 +162,57 @@ TEST_F(TermTest, TextSlotMessagesEndInABlank) {
 TEST_F(TermTest, NamesAreNoFieldsWithoutAFileInUse) {
   datafile::current.data_name = "";
   EXPECT_EQ(evaluate_term("NAME+'x'"), "Unknown identifier...(See NAME)");
-  EXPECT_EQ(evaluate_term("2*3"), "R:          6");
+  EXPECT_EQ(evaluate_term("2*3"), "R:6");
 }
 
-TEST_F(TermTest, SubstringOperatorFillsTheRegisterOfItsSide) {
-  Str result;
-  condition::operands.left.text = "kept";
-  condition::substring_operator("@(NAME,3,9)", 2, result);
-  EXPECT_EQ(result, "Bb");
-  EXPECT_EQ(condition::operands.right.type, 'S');
-  EXPECT_EQ(condition::operands.right.text, "Bb");
-  EXPECT_EQ(condition::operands.left.text, "kept");
-  condition::substring_operator("@(NAME,1,1)", 1, result);
-  EXPECT_EQ(condition::operands.left.text, "A");
-}
-
-TEST_F(TermTest, OperandResolutionOfEachKind) {
-  struct Resolution {
-    const char* operand;
-    char type;
-    double number;
-    const char* text;
+// The operand a comparison side resolves to: a field (its stored value), a quoted
+// text (its outer quotes dropped), a number or a substring operator; and the
+// refusal of a text that is none of them.
+TEST_F(TermTest, ComparisonOperandsOfEachKind) {
+  fixture::set_record("C=it''s");
+  struct Row {
+    const char* condition;
+    const char* answer;
   };
-  const Resolution resolutions[] = {
-      {"A", 'I', 4, ""},     {"W", 'W', 100, ""},  {"L", 'L', 10, ""},   {"BY", 'B', 30, ""},
-      {"PRICE", 'R', 2.25, ""}, {"NAME", 'S', 0, "AaBb"}, {"CH", 'C', 0, "Q"},
-      {"'it''s'", 'S', 0, "it''s"}, {"'", 'S', 0, ""}, {"1.5E2", 'R', 150, ""},
-      {"@(NAME,2,1)", 'S', 0, "a"},
+  const Row rows[] = {
+      {"(A=4)", "true"},
+      {"(W=100)", "true"},
+      {"(L=10)", "true"},
+      {"(BY=30)", "true"},
+      {"(PRICE=2.25)", "true"},
+      {"(NAME='AaBb')", "true"},
+      {"(CH='Q')", "true"},
+      {"(C='it''s')", "true"},  // the inner quotes stay
+      {"(PRICE<1.5E2)", "true"},
+      {"(1.5E2=150)", "true"},
+      {"(@(NAME,2,1)='a')", "true"},
+      {"(A=5)", "false"},
+      {"(A=1.5.2)", "Unknown identifier...(see 1.5.2).."},
+      {"(NAME=@(NAME,1))", "@ requires two commas"},
   };
-  for (const Resolution& r : resolutions) {
-    SCOPED_TRACE(r.operand);
-    condition::operand_resolution(r.operand, 2);
-    const condition::OperandRegister& reg = condition::operands.right;
-    EXPECT_EQ(reg.type, r.type);
-    if (datafile::is_numeric_type(r.type)) EXPECT_EQ(reg.number, r.number);
-    else EXPECT_EQ(reg.text, r.text);
-  }
-  struct Refusal {
-    const char* operand;
-    const char* message;
-  };
-  const Refusal refusals[] = {
-      {"1.5.2", "Unknown identifier...(see 1.5.2).."},
-      {"@NAME,1,2", "@ requires blanckets"},
-      {"@(NAME,1)", "@ requires two commas"},
-  };
-  for (const Refusal& r : refusals) {
-    platform::virtual_console::clear_lines();
-    cmdline::is_error = false;
-    condition::operand_resolution(r.operand, 1);
-    EXPECT_EQ(last_message(), r.message);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.condition);
+    EXPECT_EQ(check(row.condition), "");
+    EXPECT_EQ(evaluate(), row.answer);
   }
 }
 
-TEST(OperatorScan, FindsOperatorsOutsideQuotesAndSubstrings) {
-  EXPECT_TRUE(condition::operator_scan("A+'x+y'+@(B+C,1,2)+D", '+'));
-  const uint8_t* plus = condition::operator_positions.plus;
-  EXPECT_EQ(std::vector<int>(plus, plus + 3), (std::vector<int>{2, 8, 19}));
-  EXPECT_FALSE(condition::operator_scan("'a-b'", '-'));
-  EXPECT_FALSE(condition::operator_scan("@(A-B,1,2)", '-'));
-  EXPECT_TRUE(condition::operator_scan("@(A,1,2)*2", '*'));
+// One term evaluated on two records reads each view's own bytes, and only them.
+TEST_F(TermTest, ReadsTheRecordOfItsView) {
+  condition::Term text_term = condition::compile_term("NAME+'!'", &datafile::current.table);
+  uint8_t other[datafile::max_record_length];
+  std::memcpy(other, datafile::current.record, sizeof other);
+  fixture::set_record("NAME=Zz");
+  condition::TermValue value;
+  condition::RecordView view{&datafile::current.table, datafile::current.record, 1, nullptr};
+  ASSERT_TRUE(condition::evaluate(text_term, view, value));
+  EXPECT_EQ(value.text, "Zz!");
+  condition::RecordView other_view{&datafile::current.table, other, 2, nullptr};
+  ASSERT_TRUE(condition::evaluate(text_term, other_view, value));
+  EXPECT_EQ(value.text, "AaBb!");
+  condition::Term number_term = condition::compile_term("A*10", &datafile::current.table);
+  ASSERT_TRUE(condition::evaluate(number_term, other_view, value));
+  EXPECT_EQ(value.number, 40);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // mode on the all-types file the Pascal program writes: every type as listed, the
 // FIELD lists, FOR conditions, the scopes and their end positions, the totals, the
 // terms, the moves and their bounds, and the messages of these commands.
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "records/commands.h"
 #include "records/records_fixture.h"
 
 namespace {
@@ -194,6 +196,27 @@ TEST_F(Listing, TermsOnTheCurrentRecordAndConstants) {
       {"? ''a)b'\n? )QTY'''\n", {" Unknown identifier...(See ''A)", " Unknown identifier...(See )"}},
   });
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "? 6*7\n"), Lines{"         42"});
+}
+
+// "?" reads the record the panel shows from the file, whatever the record buffer
+// holds, and leaves the position where it was; at the end of the file it reads
+// nothing.
+TEST_F(Listing, QuestionReadsTheShownRecordFromTheFileInPlace) {
+  support::fresh_console(true);
+  ASSERT_TRUE(datafile::open_current_file(dir.file("alltypes.dat"), dir.file("alltypes.str")));
+  const int64_t length = datafile::current.table.record_length;
+  datafile::set_data_position(length);  // record 2
+  std::memset(datafile::current.record, 0x55, sizeof datafile::current.record);
+  for (const char* term : {"CODE*2", "@(NAME,1,2)+'!'"}) {
+    records_fixture::run_command(records::print_command, term);
+    EXPECT_EQ(datafile::data_position(), length) << term;
+  }
+  datafile::set_data_position(7 * length);
+  records_fixture::run_command(records::print_command, "CODE+1");
+  EXPECT_EQ(datafile::data_position(), 7 * length);
+  EXPECT_FALSE(cmdline::is_error);
+  datafile::file_closing();
+  EXPECT_EQ(platform::virtual_console::lines(), (Lines{"        510", "AB!", "          1"}));
 }
 
 // A real whose shortest text needs more than LIST's 14 columns: LIST gives fewer

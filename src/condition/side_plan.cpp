@@ -1,31 +1,27 @@
-// condition/operands.cpp: operand resolution and comparison sides: reading an
-// operand text once into a plan, and giving a side's value from the plan.
-#include "condition/operands.h"
+// condition/side_plan.cpp: comparison sides: reading an operand text once into a
+// plan, and giving a side's value from the plan.
+#include "condition/side_plan.h"
 
 #include "cmdline/message.h"
 #include "condition/numbers.h"
 #include "condition/scan.h"
-#include "condition/side_plan.h"
-#include "datafile/current.h"
+#include "datafile/numbers.h"
 
 namespace condition {
 
 using datafile::NumberReading;
 
-OperandRegisters operands;
+namespace {
 
-Scratch& scratch() {
-  static Scratch made;
-  return made;
-}
-
+// An operand text (no arithmetic): a substring operator, a field name, a quoted
+// text or a number; anything else is a failure.
 void plan_operand(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan) {
   plan = SidePlan{};
   int position = 0;
   if (!text.empty() && text[0] == '@') {
     plan.kind = SideKind::program;
     plan.type = 'S';
-    compile_substring(text, &table, false, pool, plan.program);
+    compile_substring_program(text, &table, pool, plan.program);
   } else if (table.find(text, position)) {
     const datafile::FieldDescriptor& field = table.field(position);
     plan.field = static_cast<uint8_t>(position);
@@ -56,12 +52,14 @@ void plan_operand(std::string_view text, const datafile::FieldTable& table, Step
   plan.is_text = datafile::is_text_type(plan.type);
 }
 
+}  // namespace
+
 void plan_side(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan) {
   if (has_arithmetic(text)) {
     plan = SidePlan{};
     plan.kind = SideKind::program;
     plan.is_term = true;
-    compile_term(text, &table, false, pool, plan.program);
+    compile_program(text, &table, pool, plan.program);
     plan.type = plan.program.result_type;
     plan.is_text = plan.type == 'S';
   } else {
@@ -96,21 +94,6 @@ bool run_program_side(SidePlan& plan, const StepPool& pool, const TermContext& c
   if (plan.type == 'R') target.number = value.number;
   else target.text = value.text.view();
   return true;
-}
-
-void operand_resolution(std::string_view text, int side) {
-  Str operand = text;  // the plan must not read a text that running it changes
-  Scratch& one_off = scratch();
-  one_off.pool.clear();
-  static SidePlan plan;
-  plan_operand(operand.view(), datafile::current.table, one_off.pool, plan);
-  SideValue value;
-  TermContext context{&datafile::current.table, datafile::current.record, one_off.values};
-  if (!run_side(plan, one_off.pool, context, value)) return;
-  OperandRegister& target = operand_register(side);
-  target.type = value.type;
-  if (plan.is_text) target.text = value.text;
-  else target.number = value.number;
 }
 
 }  // namespace condition
