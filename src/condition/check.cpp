@@ -42,6 +42,9 @@ struct Scan {
   int parent_count = 0;
   int members[max_groups + 1] = {};  // stored members of the open group at each depth
   cmdline::SubstringTracker substrings;
+  // By the position of its "(": the group lies in an operand of a comparison, so
+  // it is a bracket of a term, in which a "*" multiplies.
+  bool is_term_bracket[256] = {};
 
   bool open(int j);
   void operator_at(int j);
@@ -141,8 +144,10 @@ bool Scan::register_parent(const GroupEntry& entry) {
   return false;
 }
 
-bool scan_text(Scan& scan) {
-  Str& text = scan.text;
+// Calls visit(j, c) for each character of text outside quotes and substring
+// operators (which substrings tracks), from the left while visit gives true.
+template <typename Visit>
+bool for_each_structural(const Str& text, cmdline::SubstringTracker& substrings, Visit visit) {
   bool is_quoted = false;
   for (int j = 1; j <= text.length(); ++j) {
     char c = text[j];
@@ -150,16 +155,50 @@ bool scan_text(Scan& scan) {
       is_quoted = !is_quoted;
       continue;
     }
-    if (is_quoted || scan.substrings.consumes(c)) continue;
-    if (c == '(') {
-      if (!scan.open(j)) return false;
-    } else if (c == ')') {
-      if (!scan.close(j)) return false;
-    } else if (is_operator_character(c) && scan.compiled.depth > 0) {
-      scan.operator_at(j);
-    }
+    if (is_quoted || substrings.consumes(c)) continue;
+    if (!visit(j, c)) return false;
   }
   return true;
+}
+
+// Marks the brackets of terms: the groups an enclosing group holds at its own
+// level beside a relational operator, as in (A=(B*2)) and ((B*2)=A). A "*" is the
+// operator of a group only where a comparison may stand: there it makes the mark
+// comparison "(*)", or a group with no relation; inside a term it multiplies.
+void mark_term_brackets(Scan& scan) {
+  int open_at[256], parent[256], open_groups[256];
+  bool has_relation[256] = {};
+  int group_count = 0, depth = 0, innermost = -1;
+  cmdline::SubstringTracker substrings;
+  for_each_structural(scan.text, substrings, [&](int j, char c) {
+    if (c == '(' && depth < 256) {
+      open_at[group_count] = j;
+      parent[group_count] = innermost;
+      innermost = open_groups[depth++] = group_count++;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+      innermost = depth > 0 ? open_groups[depth - 1] : -1;
+    } else if (is_relational(c) && innermost >= 0) {
+      has_relation[innermost] = true;
+    }
+    return true;
+  });
+  for (int g = 0; g < group_count; ++g)
+    for (int up = parent[g]; up >= 0 && !scan.is_term_bracket[open_at[g]]; up = parent[up])
+      scan.is_term_bracket[open_at[g]] = has_relation[up];
+}
+
+bool scan_text(Scan& scan) {
+  mark_term_brackets(scan);
+  return for_each_structural(scan.text, scan.substrings, [&scan](int j, char c) {
+    if (c == '(') return scan.open(j);
+    if (c == ')') return scan.close(j);
+    if (is_operator_character(c) && scan.compiled.depth > 0) {
+      bool is_multiplication = c == '*' && scan.is_term_bracket[scan.compiled.open_group(scan.compiled.depth).start];
+      if (!is_multiplication) scan.operator_at(j);
+    }
+    return true;
+  });
 }
 
 bool shape_is_complete(const Scan& scan) {

@@ -53,6 +53,10 @@ const Case cases[] = {
     {"(A=B*2)", "", "2/1[=]", "1", ""},
     {"(A*2=B)", "", "2/1[=]", "1", ""},
     {"(A=(1+2)*3)", "", "2/1[=]", "1", ""},
+    // A bracket in an operand is a term's: a "*" in it does not make it a comparison.
+    {"(A=(B*2))", "", "2/1[=]", "1", ""},
+    {"((B*2)=A)", "", "2/1[=]", "1", ""},
+    {"(A>(2*(B+1)))AND(B=1)", "", "2/1[>]AND 3/1[=]", "1", ""},
     {"(@(NAME,1,2)='AB')", "", "2/1[=]", "1", ""},
     {"(@((NAME),1,2)='AB')", "", "2/1[=]", "1", ""},  // brackets inside a substring are its own
     {"(*)", "", "2/1[*]", "1", ""},
@@ -77,7 +81,6 @@ const Case cases[] = {
     {"A=1)AND(B>2", "Too many \")\" in condition....", "", "", ""},
     {"((A=1)XYZ)OR(B=2)", "Syntax error ...( See XYZ)", "", "", ""},
     {"((A=1)=(B=2))", "Syntax error ...( See (A=1)=(B=2))", "", "", ""},
-    {"((B*2)=A)", "Syntax error ...( See (B*2)=A)", "", "", ""},
 };
 
 class CheckTest : public fixture::ConditionTest {};

@@ -81,6 +81,14 @@ const Case cases[] = {
     {"NOT(NOT(A=1))", "A=1", "true"},
     {"((A=1)AND((B=2)OR((D=3)AND(W=4))))", "A=1;D=3;W=4", "true"},
     {"((A=1)AND((B=2)OR((D=3)AND(W=4))))", "A=1;D=3", "false"},
+    // A bracket in an operand belongs to its term, a "*" in it included.
+    {"(A=(B*2))", "A=4;B=2", "true"},
+    {"((B*2)=A)", "A=4;B=2", "true"},
+    {"(A>(2*(B+1)))", "A=7;B=2", "true"},
+    {"(A>(2*(B+1)))", "A=6;B=2", "false"},
+    {"(A=((B*2)))AND(D=1)", "A=4;B=2;D=1", "true"},
+    {"NOT((B*B)<A)", "A=4;B=2", "true"},
+    {"((A*2)=8)OR(*)", "A=4", "true"},
     // Messages.
     {"(XYZ=1)", "", "Unknown identifier...(see XYZ).."},
     {"(A='1')", "", "Types of operands missmatch...(see A,'1')..."},
@@ -88,6 +96,7 @@ const Case cases[] = {
     {"(A+1='x')", "A=1", "Types of operands missmatch...(see           2,'x')..."},
     {"(A$1)", "", "\"$\" requires string operands...(see A,1)..."},
     {"(A*2)", "", "Relational operator expected..."},
+    {"(A=1)AND((B*2))", "", "Relational operator expected..."},  // no comparison holds it
     {"(A=-5)", "", "Unknown identifier...(See )"},
     {"(NAME=@(NAME,X,1))", "", "Numeric data expected...(see X)..."},
 };

@@ -1,6 +1,5 @@
-// condition/file_test.cpp: conditions and terms on a real data file: the mark-list
-// comparison "(*)" by record number, and terms that re-read the current record
-// without moving the file's position, at the end of the file as well.
+// condition/file_test.cpp: conditions on a real data file: the mark-list comparison
+// "(*)" by record number.
 #include <string>
 
 #include "cmdline/message.h"
