@@ -190,8 +190,6 @@ bool for_each_entry_in_use(void (*each)(void* context, int64_t recno), void* con
 
 namespace {
 
-Rewrite mark_rewrite;  // a 64 KiB buffer: kept off the stack
-
 // Makes the mark list of the file in use when it has none, and opens it. False
 // (message shown, error flag set) when it cannot be made or opened. An empty list
 // is made through the rewrite like any new file: never over an entry that exists,
@@ -199,8 +197,8 @@ Rewrite mark_rewrite;  // a 64 KiB buffer: kept off the stack
 bool open_or_create_mark_list() {
   if (!current.mark_name.empty() && current.mark_file.is_open()) return true;
   std::string name = mark_list_name(current.data_name);
-  if (!platform::file_exists(name) &&
-      !(begin_rewrite(name, mark_rewrite, true) && commit_rewrite(mark_rewrite)))
+  Rewrite empty_list;
+  if (!platform::file_exists(name) && !(begin_rewrite(name, empty_list, true) && commit_rewrite(empty_list)))
     return false;
   if (!platform::open_file(name, platform::OpenMode::read_write, current.mark_file))
     return cmdline::fail(cat("Cannot open file ", name, "...."));
@@ -228,15 +226,15 @@ bool write_pending(MarkAppend& append) {
 // pending; a list not yet made is made by the rewrite's commit.
 bool start_rewriting(MarkAppend& append) {
   if (has_list_in_use()) {
-    if (!begin_rewrite(current.mark_name, mark_rewrite)) return false;
-    if (!for_each_entry(current.mark_file, [](int64_t recno) { add_to_marks_rewrite(recno); })) {
-      abandon_rewrite(mark_rewrite);
+    if (!begin_rewrite(current.mark_name, append.rewrite)) return false;
+    if (!for_each_entry(current.mark_file, [&](int64_t recno) { add_to_marks_rewrite(append.rewrite, recno); })) {
+      abandon_rewrite(append.rewrite);
       return cannot_read(current.mark_name);
     }
-  } else if (!begin_rewrite(mark_list_name(current.data_name), mark_rewrite, true)) {
+  } else if (!begin_rewrite(mark_list_name(current.data_name), append.rewrite, true)) {
     return false;
   }
-  rewrite_append(mark_rewrite, append.pending.data(), static_cast<int64_t>(append.pending.size()));
+  rewrite_append(append.rewrite, append.pending.data(), static_cast<int64_t>(append.pending.size()));
   append.pending.clear();
   append.is_rewriting = true;
   return true;
@@ -247,7 +245,7 @@ bool start_rewriting(MarkAppend& append) {
 bool append_mark(MarkAppend& append, int64_t recno) {
   ++append.added;
   if (append.is_rewriting) {
-    add_to_marks_rewrite(recno);
+    add_to_marks_rewrite(append.rewrite, recno);
     return true;
   }
   size_t at = append.pending.size();
@@ -263,24 +261,20 @@ bool finish_append(MarkAppend& append) {
   // all of them or not at all.
   if (!append.is_rewriting && !start_rewriting(append)) return false;
   append.is_rewriting = false;
-  return commit_rewrite(mark_rewrite) && open_or_create_mark_list();
+  return commit_rewrite(append.rewrite) && open_or_create_mark_list();
 }
 
 void abandon_append(MarkAppend& append) {
-  if (append.is_rewriting) abandon_rewrite(mark_rewrite);
+  abandon_rewrite(append.rewrite);
   append = MarkAppend{};
 }
 
-bool begin_marks_rewrite() { return begin_rewrite(current.mark_name, mark_rewrite); }
+bool begin_marks_rewrite(Rewrite& rewrite) { return begin_rewrite(current.mark_name, rewrite); }
 
-void add_to_marks_rewrite(int64_t recno) {
+void add_to_marks_rewrite(Rewrite& rewrite, int64_t recno) {
   uint8_t entry[mark_entry_size];
   encode_mark_entry(recno, entry);
-  rewrite_append(mark_rewrite, entry, mark_entry_size);
+  rewrite_append(rewrite, entry, mark_entry_size);
 }
-
-bool commit_marks_rewrite() { return commit_rewrite(mark_rewrite); }
-
-void abandon_marks_rewrite() { abandon_rewrite(mark_rewrite); }
 
 }  // namespace datafile

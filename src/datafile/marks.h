@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datafile/rewrite.h"
 #include "platform/files.h"
 
 namespace datafile {
@@ -90,6 +91,7 @@ struct MarkAppend {
   std::vector<uint8_t> pending;  // encoded entries not yet written
   bool is_rewriting = false;     // the rewrite holds the old entries and those before pending
   int64_t added = 0;
+  Rewrite rewrite;               // of the list, once the entries no longer gather in memory
 };
 // False (message shown, error flag set) when the rewrite cannot be made.
 bool append_mark(MarkAppend& append, int64_t recno);
@@ -101,9 +103,7 @@ void abandon_append(MarkAppend& append);
 
 // A rewrite of the mark list in use that streams its entries: begin, add the
 // entries kept, then commit (a failure keeps the old list) or abandon.
-bool begin_marks_rewrite();
-void add_to_marks_rewrite(int64_t recno);
-bool commit_marks_rewrite();
-void abandon_marks_rewrite();
+bool begin_marks_rewrite(Rewrite& rewrite);
+void add_to_marks_rewrite(Rewrite& rewrite, int64_t recno);
 
 }  // namespace datafile

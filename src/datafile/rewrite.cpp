@@ -41,23 +41,11 @@ platform::File* handle_in_use(RewriteRole role) {
 
 bool write_buffer(Rewrite& rewrite) {
   if (rewrite.buffered == 0 || rewrite.is_failed) return !rewrite.is_failed;
-  if (!platform::write_next(rewrite.file, rewrite.buffer, rewrite.buffered)) rewrite.is_failed = true;
+  if (!platform::write_next(rewrite.file, rewrite.buffer.get(), rewrite.buffered)) rewrite.is_failed = true;
   rewrite.buffered = 0;
   if (!rewrite.is_failed)
     platform::start_writeback_every(rewrite.file, rewrite.writeback_started, rewrite.file.position);
   return !rewrite.is_failed;
-}
-
-// Copies every byte of from (from its start) to the end of to, then flushes to.
-bool copy_file_bytes(platform::File& from, platform::File& to) {
-  static uint8_t block[rewrite_buffer_size];
-  for (int64_t at = 0;;) {
-    int64_t got = platform::read_at(from, at, block, sizeof block);
-    if (got < 0) return false;
-    if (got == 0) return platform::flush_file(to);
-    if (!platform::write_next(to, block, got)) return false;
-    at += got;
-  }
 }
 
 // A second name for the file at path, where no entry has it yet: a hard link,
@@ -70,7 +58,8 @@ bool second_name(const std::string& path, const std::string& name) {
   platform::File old_file, copy;
   bool is_copied = platform::open_file(path, platform::OpenMode::read, old_file) &&
                    platform::open_file(name, platform::OpenMode::create, copy) &&
-                   platform::copy_permissions(path, copy) && copy_file_bytes(old_file, copy);
+                   platform::copy_permissions(path, copy) &&
+                   platform::copy_whole_file(old_file, copy) == platform::CopyFault::none && platform::flush_file(copy);
   platform::close_file(old_file);
   platform::close_file(copy);
   if (!is_copied) platform::remove_file(name);
@@ -266,6 +255,7 @@ bool finish(CommitSet& set, const Intent& intent, platform::File& handle) {
 
 bool begin_rewrite(std::string_view target, Rewrite& rewrite, bool must_be_new) {
   abandon_rewrite(rewrite);
+  if (!rewrite.buffer) rewrite.buffer.reset(new uint8_t[rewrite_buffer_size]);
   rewrite.target = std::string(target);
   rewrite.path = platform::link_target(rewrite.target);
   rewrite.is_failed = false;
@@ -293,12 +283,13 @@ bool begin_rewrite(std::string_view target, Rewrite& rewrite, bool must_be_new) 
 }
 
 bool rewrite_append(Rewrite& rewrite, const void* bytes, int64_t count) {
+  if (!rewrite.buffer) rewrite.is_failed = true;  // never begun: the commit refuses it
   const auto* from = static_cast<const uint8_t*>(bytes);
   while (count > 0 && !rewrite.is_failed) {
     if (rewrite.buffered == rewrite_buffer_size) write_buffer(rewrite);
     int64_t room = rewrite_buffer_size - rewrite.buffered;
     int64_t part = count < room ? count : room;
-    std::memcpy(rewrite.buffer + rewrite.buffered, from, part);
+    std::memcpy(rewrite.buffer.get() + rewrite.buffered, from, part);
     rewrite.buffered += part;
     from += part;
     count -= part;

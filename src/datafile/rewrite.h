@@ -54,6 +54,7 @@
 //                                                  └──> add_to_commit ... commit_set
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -77,7 +78,9 @@ struct Rewrite {
   bool is_failed = false;     // a write failed; the commit will refuse
   int64_t buffered = 0;       // bytes of buffer not yet written
   int64_t writeback_started = 0;  // the disk was asked to start writing the bytes before this
-  uint8_t buffer[rewrite_buffer_size];
+  // Made when the rewrite begins, the rewrite's own: a command's rewrites are its
+  // locals, and nothing of one rewrite is left for the next.
+  std::unique_ptr<uint8_t[]> buffer;
 };
 
 // Starts replacing target: creates the temporary file (with the old file's

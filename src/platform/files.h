@@ -49,6 +49,12 @@ bool write_at(File& file, int64_t position, const void* buffer, int64_t count, i
 // piece as soon as it is copied. One call counts as one write for the injected
 // faults.
 int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count);
+// Copies every byte of from to to, both from their start (their positions left
+// alone), through memory, the progress of a long copy shown: the one whole-file
+// copy (COPY of any file, a second name where links cannot be made). Tells which
+// side failed, if one did (one call counts as one write for the injected faults).
+enum class CopyFault { none, read, write };
+CopyFault copy_whole_file(File& from, File& to);
 
 // The page of the kernel's file cache: copies and writeback go by whole pages.
 constexpr int64_t page_bytes = 4096;

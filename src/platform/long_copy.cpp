@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 #include "platform/file_faults.h"
+#include "platform/progress.h"
 
 namespace platform {
 namespace {
@@ -42,34 +44,48 @@ struct WritebackStart {
   }
 };
 
-// copy_range through a buffer: where the kernel cannot copy between these two
-// files, or where its copy costs more (copy_in_pieces).
-int64_t copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
-                            WritebackStart& writeback) {
-  static uint8_t buffer[1 << 20];
-  int64_t done = 0;
+// What a copy through memory did: the bytes copied, and the side that failed.
+struct Copied {
+  int64_t bytes = 0;
+  CopyFault fault = CopyFault::none;
+};
+
+constexpr int64_t memory_piece_bytes = 1 << 20;
+
+// count bytes through a block of the copy's own (up to the end of from), where
+// the kernel cannot copy between these two files, where its copy costs more
+// (copy_in_pieces), or where the side that failed must be told.
+Copied copy_through_memory(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
+                           WritebackStart& writeback, bool shows_progress = false) {
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[memory_piece_bytes]);
+  Copied copied;
+  int64_t& done = copied.bytes;
   while (done < count) {
-    int64_t got = read_at(from, from_at + done, buffer, std::min<int64_t>(count - done, sizeof buffer));
-    if (got < 0) return -1;
+    if (shows_progress) progress(done, count);
+    int64_t got = read_at(from, from_at + done, buffer.get(), std::min(count - done, memory_piece_bytes));
+    if (got < 0) return {done, CopyFault::read};
     if (got == 0) break;
     ssize_t put = 0;
     for (int64_t k = 0; k < got; k += put) {
-      put = pwrite(to.descriptor, buffer + k, got - k, to_at + done + k);
+      put = pwrite(to.descriptor, buffer.get() + k, got - k, to_at + done + k);
       if (put < 0 && errno == EINTR) put = 0;
-      else if (put <= 0) return -1;
+      else if (put <= 0) return {done, CopyFault::write};
     }
     done += got;
     if (done % writeback_bytes < got) writeback.copied_up_to(to, to_at + done);
   }
-  return done;
+  return copied;
 }
+
+int64_t bytes_or_failure(const Copied& copied) { return copied.fault == CopyFault::none ? copied.bytes : -1; }
 
 // The kernel's copy moves whole pages of the source; where they fall across two
 // pages of the target (the positions differ by other than whole pages) it costs
 // about a third more than passing the bytes through memory, which does not care.
 int64_t copy_in_pieces(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count,
                        WritebackStart& writeback) {
-  if ((from_at - to_at) % page_bytes != 0) return copy_through_memory(from, from_at, to, to_at, count, writeback);
+  if ((from_at - to_at) % page_bytes != 0)
+    return bytes_or_failure(copy_through_memory(from, from_at, to, to_at, count, writeback));
   int64_t done = 0;
   while (done < count) {
     off_t in = from_at + done, out = to_at + done;
@@ -77,7 +93,8 @@ int64_t copy_in_pieces(File& from, int64_t from_at, File& to, int64_t to_at, int
                                     std::min(count - done, writeback_bytes), 0);
     if (moved < 0 && errno == EINTR) continue;
     if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-      int64_t rest = copy_through_memory(from, from_at + done, to, to_at + done, count - done, writeback);
+      int64_t rest =
+          bytes_or_failure(copy_through_memory(from, from_at + done, to, to_at + done, count - done, writeback));
       return rest < 0 ? -1 : done + rest;
     }
     if (moved < 0) return -1;
@@ -106,6 +123,15 @@ void give_back_room(File& file) {
 }
 
 }  // namespace
+
+CopyFault copy_whole_file(File& from, File& to) {
+  if (!from.is_open() || !to.is_open()) return from.is_open() ? CopyFault::write : CopyFault::read;
+  if (write_fault_fires()) return CopyFault::write;
+  int64_t size = file_size(from);
+  if (size < 0) return CopyFault::read;
+  WritebackStart writeback{size >= writeback_bytes, 0};
+  return copy_through_memory(from, 0, to, 0, size, writeback, true).fault;
+}
 
 int64_t copy_range(File& from, int64_t from_at, File& to, int64_t to_at, int64_t count) {
   if (!from.is_open() || !to.is_open() || from_at < 0 || to_at < 0 || count < 0) return -1;

@@ -3,6 +3,7 @@
 // them (real_sum.h); a real total is shown in 12 significant digits.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "records/commands.h"
 #include "records/conventions.h"
@@ -30,9 +31,6 @@ bool walk_qualifying(const RecordRange& range, condition::Condition& condition, 
 }
 
 using Total = FieldSum;
-// The real fields' sums as SUM adds them, one tally per total (2 KiB each: kept
-// off the stack).
-datafile::RealTally real_tallies[datafile::max_fields];
 
 // The numeric fields to total: the listed ones, or all numeric fields.
 int totals_of_selection(const CommandInput& input, Total totals[]) {
@@ -76,7 +74,9 @@ void sum_command(session::Session&, const Arguments& arguments) {
   Total totals[datafile::max_fields];
   int count = totals_of_selection(input, totals);
   if (count <= 0) return;
-  for (int t = 0; t < count; ++t) real_tallies[t] = datafile::RealTally{};
+  // The real fields' sums as SUM adds them, one tally per total (2 KiB each: off
+  // the stack).
+  std::vector<datafile::RealTally> real_tallies(count);
   bool is_walked = walk_qualifying(input.range, input.condition, [&](const uint8_t* record) {
     for (int t = 0; t < count; ++t) {
       if (totals[t].type == 'R')

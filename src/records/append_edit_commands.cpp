@@ -21,8 +21,11 @@ namespace {
 
 using datafile::current;
 
-uint8_t edited[datafile::max_record_length];
-uint8_t original[datafile::max_record_length];
+// A record as the form edits it, and as it was read.
+struct RecordPair {
+  uint8_t edited[datafile::max_record_length];
+  uint8_t original[datafile::max_record_length];
+};
 
 // The data file's name without its directory, for the form's title.
 std::string short_name() {
@@ -62,17 +65,19 @@ bool append_record(const uint8_t* record) {
 
 // A record cut by a full disk is put back as it was; one written whole that cannot
 // be flushed is written back as it was too.
-bool write_back(int64_t recno) {
+bool write_back(int64_t recno, const RecordPair& record) {
   const int length = current.table.record_length;
   int64_t place = (recno - 1) * length;
-  if (!datafile::write_records_in_place(current.data_file, place, edited, original, length, length)) return false;
+  if (!datafile::write_records_in_place(current.data_file, place, record.edited, record.original, length, length))
+    return false;
   if (platform::flush_file(current.data_file)) return true;
-  platform::write_at(current.data_file, place, original, length);
+  platform::write_at(current.data_file, place, record.original, length);
   return false;
 }
 
 void append_one_record() {
   if (!require_writable_file() || !require_whole_records()) return;
+  uint8_t edited[datafile::max_record_length];
   empty_record(edited);
   FormOutcome outcome = record_form(cat("New record of ", short_name()), edited);
   bool is_written = outcome.is_saved && append_record(edited);
@@ -104,7 +109,7 @@ bool first_record_to_edit(const Arguments& arguments, int64_t& recno) {
   return false;
 }
 
-bool read_record(int64_t recno) {
+bool read_record(int64_t recno, uint8_t* original) {
   int64_t place = (recno - 1) * current.table.record_length;
   if (platform::read_at(current.data_file, place, original, current.table.record_length) ==
       current.table.record_length)
@@ -129,17 +134,18 @@ void edit_command(session::Session&, const Arguments& arguments) {
   if (!first_record_to_edit(arguments, recno)) return;
   int64_t stop_at = -1;  // where the position goes; -1: the end of the file
   bool is_write_failed = false, is_read_failed = false;
+  RecordPair record;
   for (; recno <= datafile::record_count(); ++recno) {
-    if (!read_record(recno)) {
+    if (!read_record(recno, record.original)) {
       is_read_failed = true;
       stop_at = (recno - 1) * current.table.record_length;
       break;
     }
-    std::memcpy(edited, original, current.table.record_length);
-    FormOutcome outcome = record_form(
-        cat("Record ", std::to_string(recno), " of ", short_name()), edited);
-    bool is_changed = outcome.is_saved && std::memcmp(edited, original, current.table.record_length) != 0;
-    if (is_changed && !write_back(recno)) {
+    std::memcpy(record.edited, record.original, current.table.record_length);
+    FormOutcome outcome = record_form(cat("Record ", std::to_string(recno), " of ", short_name()), record.edited);
+    bool is_changed =
+        outcome.is_saved && std::memcmp(record.edited, record.original, current.table.record_length) != 0;
+    if (is_changed && !write_back(recno, record)) {
       is_write_failed = true;
     } else if (is_changed) {
       report_written(cat("Record ", std::to_string(recno), " saved...."));

@@ -15,7 +15,6 @@
 #include "datafile/recovery.h"
 #include "datafile/rewrite.h"
 #include "platform/files.h"
-#include "platform/progress.h"
 #include "records/commands.h"
 #include "records/conventions.h"
 #include "records/csv_transfer.h"
@@ -27,17 +26,6 @@
 
 namespace records {
 namespace {
-
-// Rewrite buffers of 64 KiB: kept off the stack, and made on first use so that
-// loading the module does not touch them.
-Destination& destination() {
-  static Destination made;
-  return made;
-}
-datafile::Rewrite& file_copy() {
-  static datafile::Rewrite made;
-  return made;
-}
 
 // {===== COPY TO
 
@@ -61,9 +49,8 @@ datafile::FieldTable selected_structure(const datafile::FieldTable& in_use, cons
 
 // Every selected field starts at most at the offset it had, so the offsets fit.
 bool copy_records(const RecordRange& range, condition::Condition& condition, const datafile::FieldTable& table,
-                  const uint8_t source_offsets[]) {
+                  const uint8_t source_offsets[], Destination& copy) {
   uint8_t record[datafile::max_record_length];
-  Destination& copy = destination();
   return walk_in_use(range, &condition, [&](const condition::RecordView& view) {
            for (int f = 0; f < table.field_count; ++f)
              std::memcpy(record + table.fields[f].offset, view.record + source_offsets[f], table.fields[f].size);
@@ -84,20 +71,20 @@ bool is_whole_record_copy(const CommandInput& input, const datafile::FieldTable&
 
 // The range's bytes copied by the kernel, the position then placed as a walk over
 // the range places it.
-bool copy_whole_records(const RecordRange& range) {
+bool copy_whole_records(const RecordRange& range, Destination& destination) {
   const int64_t length = datafile::current.table.record_length;
   int64_t before = datafile::data_position();
-  int64_t copied = platform::copy_range(datafile::current.data_file, range.first * length, destination().data.file, 0,
+  int64_t copied = platform::copy_range(datafile::current.data_file, range.first * length, destination.data.file, 0,
                                         range.count * length);
   if (copied < 0) {
-    fail(cat("Cannot write file ", destination().data_name, "...."));
+    fail(cat("Cannot write file ", destination.data_name, "...."));
     return false;
   }
   if (copied < range.count * length) {
     fail(cat("Cannot read file ", datafile::current.data_name, "...."));
     return false;
   }
-  destination().records = range.count;
+  destination.records = range.count;
   place_after_walk(WalkResult{WalkEnd::finished, range.first + range.count}, before);
   return true;
 }
@@ -113,17 +100,18 @@ void copy_to(const Str& typed, const Arguments& rest) {
   datafile::FieldTable table = selected_structure(datafile::current.table, input.selection, source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = datafile::encode_structure(table, structure);
-  if (!begin_destination(typed, structure, structure_size, destination())) return;
+  Destination destination;
+  if (!begin_destination(typed, structure, structure_size, destination)) return;
   bool is_copied = is_whole_record_copy(input, table, source_offsets)
-                       ? copy_whole_records(range)
-                       : copy_records(range, input.condition, table, source_offsets);
-  bool is_done = is_copied && commit_destination(destination());
+                       ? copy_whole_records(range, destination)
+                       : copy_records(range, input.condition, table, source_offsets, destination);
+  bool is_done = is_copied && commit_destination(destination);
   if (!is_done) {
-    abandon_destination(destination());
+    abandon_destination(destination);
     datafile::set_data_position(before);  // a failed command leaves the position as it was
   }
   screen::position_refresh();
-  if (is_done) cmdline::message(cat(std::to_string(destination().records), " records copied...."));
+  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records copied...."));
 }
 
 // {===== COPY src dst
@@ -172,22 +160,19 @@ bool copy_names(std::string_view arguments, std::string& source, std::string& ta
   return true;
 }
 
-bool copy_bytes(const std::string& source) {
+// The source's bytes into the rewrite's file; a write that failed is the
+// commit's to tell, as for every rewrite.
+bool copy_bytes(const std::string& source, datafile::Rewrite& copy) {
   platform::File from;
   if (!platform::open_file(source, platform::OpenMode::read, from)) {
     fail(cat("Cannot open file ", source, "...."));
     return false;
   }
-  static uint8_t block[datafile::rewrite_buffer_size];
-  int64_t got = 0;
-  const int64_t size = platform::file_size(from);
-  for (int64_t at = 0; (got = platform::read_at(from, at, block, sizeof block)) > 0; at += got) {
-    platform::progress(at, size);
-    datafile::rewrite_append(file_copy(), block, got);
-  }
+  platform::CopyFault fault = platform::copy_whole_file(from, copy.file);
   platform::close_file(from);
-  if (got < 0) fail(cat("Cannot read file ", source, "...."));
-  return got == 0;
+  if (fault == platform::CopyFault::read) return fail(cat("Cannot read file ", source, "...."));
+  if (fault == platform::CopyFault::write) copy.is_failed = true;
+  return true;
 }
 
 void copy_file(std::string_view arguments) {
@@ -197,10 +182,11 @@ void copy_file(std::string_view arguments) {
   bool exists = platform::file_exists(target);
   if (exists && !ask_overwrite(target)) return;
   datafile::remove_stale_temporaries_of(target);  // a killed copy's
-  if (!datafile::begin_rewrite(target, file_copy(), !exists)) return;
-  if (file_copy().is_new_target) platform::copy_permissions(source, file_copy().file);
-  if (!copy_bytes(source) || !datafile::commit_rewrite(file_copy())) {
-    datafile::abandon_rewrite(file_copy());
+  datafile::Rewrite copy;
+  if (!datafile::begin_rewrite(target, copy, !exists)) return;
+  if (copy.is_new_target) platform::copy_permissions(source, copy.file);
+  if (!copy_bytes(source, copy) || !datafile::commit_rewrite(copy)) {
+    datafile::abandon_rewrite(copy);
     return;
   }
   cmdline::message("1 file copied....");

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,6 @@ namespace {
 using datafile::current;
 using datafile::FieldDescriptor;
 
-// A 64 KiB buffer: kept off the stack, and made on first use so that loading the
-// module does not touch it.
-datafile::Rewrite& csv_file() {
-  static datafile::Rewrite made;
-  return made;
-}
-
 // {===== COPY TO ... CSV
 
 // A field's value as CSV text: texts decoded from the data code page without their
@@ -56,7 +50,7 @@ std::string value_text(const FieldDescriptor& field, const uint8_t* record) {
 }
 
 // The header row (record nullptr) or a record's row.
-void write_csv_row(const std::vector<int>& fields, const uint8_t* record) {
+void write_csv_row(datafile::Rewrite& csv, const std::vector<int>& fields, const uint8_t* record) {
   std::string row;
   for (size_t i = 0; i < fields.size(); ++i) {
     const FieldDescriptor& field = datafile::field(fields[i]);
@@ -64,12 +58,12 @@ void write_csv_row(const std::vector<int>& fields, const uint8_t* record) {
                      i == 0);
   }
   row += csv_row_end;
-  datafile::rewrite_append(csv_file(), row.data(), static_cast<int64_t>(row.size()));
+  datafile::rewrite_append(csv, row.data(), static_cast<int64_t>(row.size()));
 }
 
 // Names the CSV file and begins its rewrite, asking before an existing one is
 // replaced. False when the command stops.
-bool begin_csv_file(const Str& typed, std::string& name) {
+bool begin_csv_file(const Str& typed, std::string& name, datafile::Rewrite& csv) {
   if (typed.empty()) {
     fail("File name expected....");
     return false;
@@ -80,16 +74,17 @@ bool begin_csv_file(const Str& typed, std::string& name) {
   bool exists = platform::file_exists(name);
   if (exists && !ask_overwrite(name)) return false;
   datafile::remove_stale_temporaries_of(name);  // a killed export's
-  return datafile::begin_rewrite(name, csv_file(), !exists);
+  return datafile::begin_rewrite(name, csv, !exists);
 }
 
 // {===== APPEND FROM ... CSV
 
 constexpr int64_t progress_step = 100;
 
-// The members that start with a value come first, so that making the object
-// (when the module is loaded) writes one page and not one beside each buffer.
+// What one import works with from its start to its end: a heap block of the
+// command's own (its buffers are too large for the stack).
 struct Import {
+  CommandInput input;       // the scope (NEXT n: rows read at most) and the FOR condition
   std::string name;
   platform::File file;
   std::vector<int> fields;  // by column: the field-table position, 0 when skipped
@@ -97,14 +92,11 @@ struct Import {
   int64_t limit = -1;       // NEXT n: rows read at most; -1: all
   int64_t start_size = 0;   // the data file's size before the import
   int64_t added = 0;
-  condition::Condition condition;  // FOR, on the converted rows (none is marked)
   CsvReader reader;
   uint8_t empty_record[datafile::max_record_length];
-  uint8_t saved_record[datafile::max_record_length];
+  uint8_t record[datafile::max_record_length];  // the row being converted
   uint8_t block[progress_step * datafile::max_record_length];
 };
-
-Import import;  // large buffers: kept out of the stack
 
 std::string line_text(int64_t line) { return " in line " + std::to_string(line) + "...."; }
 
@@ -135,7 +127,8 @@ int field_of_column(std::string_view column) {
 }
 
 // The header row: each column's field; the skipped columns named in one line.
-bool read_header(CsvReader& reader, std::string& skipped) {
+bool read_header(Import& import, std::string& skipped) {
+  CsvReader& reader = import.reader;
   int64_t line = 0;
   CsvRow got = next_csv_row(reader, import.values, line);
   if (got != CsvRow::row) {
@@ -190,7 +183,7 @@ bool put_value(const std::string& value, const FieldDescriptor& field, int64_t l
   return true;
 }
 
-bool row_to_record(int64_t line, uint8_t* record) {
+bool row_to_record(Import& import, int64_t line, uint8_t* record) {
   if (import.values.size() != import.fields.size()) {
     fail(cat("Line ", std::to_string(line), " has ", std::to_string(import.values.size()),
              " values for ", std::to_string(import.fields.size()), " columns...."));
@@ -206,7 +199,7 @@ bool row_to_record(int64_t line, uint8_t* record) {
 
 // Writes the block of records at the end of the file in use; false (message
 // shown) when the write fails.
-bool write_block(int64_t records) {
+bool write_block(Import& import, int64_t records) {
   if (records == 0) return true;
   int64_t at = import.start_size + import.added * current.table.record_length;
   if (!platform::write_at(current.data_file, at, import.block, records * current.table.record_length)) {
@@ -219,10 +212,10 @@ bool write_block(int64_t records) {
 
 // One pass over the rows after the header: each converted and tested against the
 // FOR condition; with is_writing, the qualifying ones written. False on a failure.
-bool import_pass(bool is_writing, std::string& skipped) {
+bool import_pass(Import& import, bool is_writing, std::string& skipped) {
   CsvReader& reader = import.reader;
   start_csv(reader, import.file);
-  if (!read_header(reader, skipped)) return false;
+  if (!read_header(import, skipped)) return false;
   int64_t line = 0, rows = 0, pending = 0;
   for (;;) {
     if (import.limit >= 0 && rows == import.limit) break;
@@ -234,23 +227,22 @@ bool import_pass(bool is_writing, std::string& skipped) {
       return false;
     }
     ++rows;
-    if (!row_to_record(line, current.record)) return false;
-    condition::RecordView view{&current.table, current.record, rows, nullptr};
-    condition::Verdict verdict = condition::qualifies(import.condition, view);
+    if (!row_to_record(import, line, import.record)) return false;
+    condition::RecordView view{&current.table, import.record, rows, nullptr};
+    condition::Verdict verdict = condition::qualifies(import.input.condition, view);
     if (verdict == condition::Verdict::failed) return false;
     if (verdict == condition::Verdict::no) continue;
     if (!is_writing) continue;
-    std::memcpy(import.block + pending * current.table.record_length, current.record,
-                current.table.record_length);
+    std::memcpy(import.block + pending * current.table.record_length, import.record, current.table.record_length);
     if (++pending < progress_step) continue;
-    if (!write_block(pending)) return false;
+    if (!write_block(import, pending)) return false;
     pending = 0;
     show_count(import.added, " Records added");
   }
-  return !is_writing || write_block(pending);
+  return !is_writing || write_block(import, pending);
 }
 
-bool open_import(const Str& typed) {
+bool open_import(Import& import, const Str& typed) {
   if (typed.empty()) {
     fail("Can't find the source file");
     return false;
@@ -265,22 +257,22 @@ bool open_import(const Str& typed) {
   return true;
 }
 
-void prepare_import(const cmdline::Clauses& clauses) {
+void prepare_import(Import& import) {
+  const cmdline::Clauses& clauses = import.input.clauses;
   import.limit = is_next_scope(clauses) ? clauses.next_count : -1;
   import.added = 0;
   import.start_size = datafile::data_size();
   put_empty_record(current.table, import.empty_record);
-  std::memcpy(import.saved_record, current.record, sizeof import.saved_record);
 }
 
 // Checks every row, then writes them; on any failure the file keeps its old end.
 // A kill while they are written is undone at the next USE through the intent
 // record of APPEND FROM.
-bool run_import(std::string& skipped) {
+bool run_import(Import& import, std::string& skipped) {
   std::string unused;
-  if (!import_pass(false, skipped)) return false;
+  if (!import_pass(import, false, skipped)) return false;
   if (!datafile::begin_append_intent(current.data_name, import.start_size)) return false;
-  bool is_done = end_append(import.start_size, import_pass(true, unused));
+  bool is_done = end_append(import.start_size, import_pass(import, true, unused));
   if (!is_done) import.added = 0;
   return is_done;
 }
@@ -292,19 +284,20 @@ void copy_to_csv(const Str& typed, const cmdline::ArgumentText& rest) {
   if (!require_file_in_use() || !build_input(current, rest, scope_clause | field_clause | for_clause, input))
     return;
   std::string name;
-  if (!begin_csv_file(typed, name)) return;
+  datafile::Rewrite csv;
+  if (!begin_csv_file(typed, name, csv)) return;
   std::vector<int> fields;
   for (int position = 1; position <= current.table.field_count; ++position)
     if (input.selection.is_selected[position]) fields.push_back(position);
-  write_csv_row(fields, nullptr);
+  write_csv_row(csv, fields, nullptr);
   int64_t rows = 0;
   bool is_done = walk_in_use(input.range, &input.condition, [&](const condition::RecordView& view) {
-                   write_csv_row(fields, view.record);
+                   write_csv_row(csv, fields, view.record);
                    ++rows;
                    return Step::next;
                  }) == WalkEnd::finished;
-  if (!is_done || !datafile::commit_rewrite(csv_file())) {
-    datafile::abandon_rewrite(csv_file());
+  if (!is_done || !datafile::commit_rewrite(csv)) {
+    datafile::abandon_rewrite(csv);
     screen::position_refresh();
     return;
   }
@@ -313,22 +306,20 @@ void copy_to_csv(const Str& typed, const cmdline::ArgumentText& rest) {
 }
 
 void append_from_csv(const Str& typed, const cmdline::ArgumentText& rest) {
-  CommandInput input;
-  if (!cut_clauses(rest, scope_clause | for_clause, input) || !prepare_condition(current.table, input) ||
-      !open_import(typed))
+  auto import = std::make_unique<Import>();
+  if (!cut_clauses(rest, scope_clause | for_clause, import->input) ||
+      !prepare_condition(current.table, import->input) || !open_import(*import, typed))
     return;
-  import.condition = std::move(input.condition);
-  prepare_import(input.clauses);
+  prepare_import(*import);
   std::string skipped;
-  bool is_done = run_import(skipped);
-  platform::close_file(import.file);
-  std::memcpy(current.record, import.saved_record, sizeof import.saved_record);
+  bool is_done = run_import(*import, skipped);
+  platform::close_file(import->file);
   if (!is_done) return;
   datafile::set_data_position(0);
   screen::status_refresh();
   screen::position_refresh();
   if (!skipped.empty()) cmdline::message("Columns skipped: " + skipped + "....");
-  show_count(import.added, " Records copied");
+  show_count(import->added, " Records copied");
 }
 
 }  // namespace records

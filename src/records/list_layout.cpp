@@ -161,8 +161,9 @@ std::string header_row(const ListLayout& layout) {
   return row;
 }
 
-std::string_view record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked) {
-  static char row[longest_row];  // one buffer for the whole listing
+std::string_view record_row(ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked) {
+  layout.row.resize(longest_row);  // one buffer for the whole listing: made once
+  char* const row = layout.row.data();
   char* out = put_whole_number(row, recno, recno_width);
   *out++ = is_marked ? '*' : ' ';
   for (int c = 0; c < layout.count; ++c) {

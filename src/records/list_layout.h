@@ -35,6 +35,7 @@ struct ListLayout {
   const datafile::FieldTable* table = nullptr;  // the fields' names
   ListColumn columns[datafile::max_fields];
   int count = 0;
+  std::string row;  // the last record's row, built in place (record_row)
 };
 
 // The columns of the selected fields of table, in structure order.
@@ -46,11 +47,11 @@ ListLayout list_layout_of(const datafile::FieldTable& table, const int* fields, 
 void fit_reals_to(ListLayout& layout, const uint8_t* record);
 
 // The header row of field names, and the row of a record of the file in use
-// (valid until the next call). In a record's row numbers are in the shortest form
+// (valid until the next call on that layout). In a record's row numbers are in the shortest form
 // that reads back to the stored value (a real that needs more than its column in
 // fewer digits, so LIST may shorten one), texts as stored.
 std::string header_row(const ListLayout& layout);
-std::string_view record_row(const ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked);
+std::string_view record_row(ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked);
 
 // Replaces the bytes the console would act on instead of showing them (bell,
 // backspace, line feed, carriage return) by a middle dot.

@@ -110,7 +110,6 @@ bool file_form(const Arguments& arguments, std::string_view& name) {
 // {===== PACK
 
 constexpr int64_t pack_block_bytes = 64 * 1024;
-uint8_t pack_block[pack_block_bytes];
 
 // Writes the unmarked records, and any trailing bytes short of a record, into
 // rewrite; removed counts the records left out. The marks are read a window of
@@ -123,6 +122,8 @@ bool copy_unmarked(datafile::Rewrite& rewrite, int64_t& removed) {
   const int64_t records = datafile::record_count(), size = datafile::data_size();
   const datafile::MarkSet& marks = datafile::marks_in_use();
   const int64_t window_records = datafile::mark_window_records;
+  std::vector<uint8_t> block(pack_block_bytes);
+  uint8_t* pack_block = block.data();
   removed = 0;
   for (int64_t window = 0; window < records; window += window_records) {
     const int64_t count = std::min(window_records, records - window);
@@ -164,6 +165,7 @@ struct Recall {
   int64_t written_from = INT64_MIN;  // entries of windows from here on are not yet written
   bool is_rewriting = false;
   int64_t recalled = 0;
+  datafile::Rewrite list;  // the new mark list, begun at the first window written
 };
 
 // The window of a record number (-1 for the numbers below 1, which no record has).
@@ -178,14 +180,14 @@ bool is_recalled(const Recall& recall, int64_t recno) {
 // end), those of the recalled records left out.
 bool write_entries(Recall& recall, bool is_end) {
   if (!recall.is_rewriting) {
-    if (!datafile::begin_marks_rewrite()) return false;
+    if (!datafile::begin_marks_rewrite(recall.list)) return false;
     recall.is_rewriting = true;
   }
   const int64_t last = is_end ? INT64_MAX : recall.window;
   bool is_read = datafile::for_each_mark_entry([&](int64_t recno) {
     int64_t window = window_of(recno);
     if (window >= recall.written_from && window <= last && !is_recalled(recall, recno))
-      datafile::add_to_marks_rewrite(recno);
+      datafile::add_to_marks_rewrite(recall.list, recno);
   });
   recall.written_from = last == INT64_MAX ? last : last + 1;
   recall.bits.clear();
@@ -209,7 +211,7 @@ bool finish_recall(Recall& recall) {
   if (recall.recalled == 0) return true;
   if (!write_entries(recall, true)) return false;
   recall.is_rewriting = false;
-  return datafile::commit_marks_rewrite();
+  return datafile::commit_rewrite(recall.list);
 }
 
 }  // namespace
@@ -253,7 +255,7 @@ void recall_command(session::Session&, const Arguments& arguments) {
     return !is_marked(recno) || recall_record(recall, recno);
   });
   if (!is_walked || !finish_recall(recall)) {
-    if (recall.is_rewriting) datafile::abandon_marks_rewrite();
+    if (recall.is_rewriting) datafile::abandon_rewrite(recall.list);
     if (is_walked) restore_position(before);
     return;
   }
@@ -271,7 +273,7 @@ void pack_command(session::Session&, const Arguments& arguments) {
   int64_t records = datafile::record_count();
   bool has_marked_record = false;
   if (!datafile::for_each_mark_entry([&](int64_t recno) { has_marked_record |= recno >= 1 && recno <= records; })) return;
-  static datafile::Rewrite data, marks;
+  datafile::Rewrite data, marks;
   datafile::CommitSet set;
   set.owner = current.data_name;
   int64_t removed = 0;

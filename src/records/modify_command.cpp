@@ -28,20 +28,10 @@
 namespace records {
 namespace {
 
-// 64 KiB buffers each: kept off the stack, and made on first use so that loading
-// the module does not touch them.
-datafile::Rewrite& new_data() {
-  static datafile::Rewrite made;
-  return made;
-}
-datafile::Rewrite& new_structure() {
-  static datafile::Rewrite made;
-  return made;
-}
-Conversion& conversion() {
-  static Conversion made;
-  return made;
-}
+// The files the rewrite makes: the converted records and the new structure.
+struct NewFiles {
+  datafile::Rewrite data, structure;
+};
 
 // "STRUCTURE" or a shortening of it to at least its first four letters.
 bool is_structure_word(std::string_view word) {
@@ -88,12 +78,11 @@ void report_fault(ConversionFault fault, const datafile::FieldTable& table, int 
     fail(cat("Not a number for field ", name, " in record ", record, "...."));
 }
 
-// Step 1: every record of the file in use into new_data; a walk that could not
-// read them all (message shown) stops the command.
+// Step 1: every record of the file in use into the new data file; a walk that
+// could not read them all (message shown) stops the command.
 bool convert_records(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
-                     const FieldOrigins& origins) {
-  Conversion& planned = conversion();
-  datafile::Rewrite& converted = new_data();
+                     const FieldOrigins& origins, datafile::Rewrite& converted) {
+  Conversion planned;
   plan_conversion(old_table, table, origins, planned);
   uint8_t out[datafile::max_record_length];
   RecordRange every{0, datafile::record_count()};
@@ -114,13 +103,13 @@ bool convert_records(const datafile::FieldTable& old_table, const datafile::Fiel
 // Steps 2 and 3, one change: after a crash the next USE finds both files old or
 // both new.
 bool put_in_place(const std::string& data_backup, const std::string& structure_backup,
-                  const datafile::FieldTable& table) {
+                  const datafile::FieldTable& table, NewFiles& made) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
-  datafile::rewrite_append(new_structure(), bytes, datafile::encode_structure(table, bytes));
+  datafile::rewrite_append(made.structure, bytes, datafile::encode_structure(table, bytes));
   datafile::CommitSet set;
   set.owner = datafile::current.data_name;
-  datafile::add_to_commit(set, new_data(), data_backup);
-  datafile::add_to_commit(set, new_structure(), structure_backup);
+  datafile::add_to_commit(set, made.data, data_backup);
+  datafile::add_to_commit(set, made.structure, structure_backup);
   return datafile::commit_set(set);
 }
 
@@ -130,11 +119,13 @@ void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTabl
   datafile::CurrentFile& current = datafile::current;
   int64_t recno = datafile::current_recno();
   int64_t records = datafile::record_count();
-  bool is_done = datafile::begin_rewrite(current.data_name, new_data()) &&
-                 datafile::begin_rewrite(current.structure_name, new_structure()) &&
-                 convert_records(old_table, table, origins) && put_in_place(data_backup, structure_backup, table);
-  datafile::abandon_rewrite(new_data());
-  datafile::abandon_rewrite(new_structure());
+  NewFiles made;
+  bool is_done = datafile::begin_rewrite(current.data_name, made.data) &&
+                 datafile::begin_rewrite(current.structure_name, made.structure) &&
+                 convert_records(old_table, table, origins, made.data) &&
+                 put_in_place(data_backup, structure_backup, table, made);
+  datafile::abandon_rewrite(made.data);
+  datafile::abandon_rewrite(made.structure);
   if (is_done) {
     current.table.field_count = table.field_count;
     datafile::structure_load(current.table.record_length);

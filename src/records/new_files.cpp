@@ -9,38 +9,25 @@
 #include "records/conventions.h"
 
 namespace records {
-namespace {
-
-// 64 KiB buffers: kept off the stack, and made on first use so that loading the
-// module does not touch them.
-datafile::Rewrite& data_rewrite() {
-  static datafile::Rewrite made;
-  return made;
-}
-datafile::Rewrite& structure_rewrite() {
-  static datafile::Rewrite made;
-  return made;
-}
-
-}  // namespace
 
 bool write_new_files(NewFile data, NewFile structure, const datafile::FieldTable& table) {
+  datafile::Rewrite data_rewrite, structure_rewrite;
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = datafile::encode_structure(table, bytes);
   datafile::CommitSet set;
   set.owner = std::string(data.name.empty() ? structure.name : data.name);
   if (!data.name.empty()) {
-    if (!datafile::begin_rewrite(data.name, data_rewrite(), !data.may_replace)) return false;
-    datafile::add_to_commit(set, data_rewrite());
+    if (!datafile::begin_rewrite(data.name, data_rewrite, !data.may_replace)) return false;
+    datafile::add_to_commit(set, data_rewrite);
     set.dropped = datafile::mark_list_to_drop(data.name);
   }
   if (!structure.name.empty()) {
-    if (!datafile::begin_rewrite(structure.name, structure_rewrite(), !structure.may_replace)) {
+    if (!datafile::begin_rewrite(structure.name, structure_rewrite, !structure.may_replace)) {
       datafile::abandon_set(set);
       return false;
     }
-    datafile::rewrite_append(structure_rewrite(), bytes, structure_size);
-    datafile::add_to_commit(set, structure_rewrite());
+    datafile::rewrite_append(structure_rewrite, bytes, structure_size);
+    datafile::add_to_commit(set, structure_rewrite);
   }
   return datafile::commit_set(set);
 }

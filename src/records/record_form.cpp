@@ -47,7 +47,10 @@ struct FormCell {
   int rows = 1;   // rows the value spans, text_row_width characters each
 };
 
+// The form being shown: the fields it edits, its cells and the record as typed so
+// far; a local of record_form.
 struct Form {
+  const datafile::FieldTable* table = nullptr;
   uint8_t work[datafile::max_record_length];
   FormCell cells[datafile::max_fields];
   int cell_count = 0;
@@ -56,20 +59,13 @@ struct Form {
   Str title;
 };
 
-// One form at a time; its buffers stay off the stack, made on first use so that
-// loading the module does not touch them.
-Form& form() {
-  static Form made;
-  return made;
-}
-
 struct Quiet {
   Quiet() { platform::stream_quiet_begin(); }
   ~Quiet() { platform::stream_quiet_end(); }
 };
 
-const FieldDescriptor& field_of(const FormCell& cell) { return datafile::field(cell.field); }
-uint8_t* bytes_of(const FormCell& cell) { return form().work + field_of(cell).offset; }
+const FieldDescriptor& field_of(const Form& form, const FormCell& cell) { return form.table->field(cell.field); }
+uint8_t* bytes_of(Form& form, const FormCell& cell) { return form.work + field_of(form, cell).offset; }
 
 // {===== layout
 
@@ -85,11 +81,11 @@ int value_width(const FieldDescriptor& f) {
   }
 }
 
-void lay_out_cells() {
-  form().cell_count = 0;
+void lay_out_cells(Form& form) {
+  form.cell_count = 0;
   int page = 0, row = first_field_row;
-  for (int i = 1; i <= datafile::current.table.field_count; ++i) {
-    const FieldDescriptor& f = datafile::field(i);
+  for (int i = 1; i <= form.table->field_count; ++i) {
+    const FieldDescriptor& f = form.table->field(i);
     bool is_stream = platform::is_stream();
     int width = is_stream ? stream_width : value_width(f);
     int rows = is_stream ? 1 : (width + text_row_width - 1) / text_row_width;
@@ -97,10 +93,10 @@ void lay_out_cells() {
       ++page;
       row = first_field_row;
     }
-    form().cells[form().cell_count++] = {i, width, page, row, rows};
+    form.cells[form.cell_count++] = {i, width, page, row, rows};
     row += rows;
   }
-  form().page_count = page + 1;
+  form.page_count = page + 1;
 }
 
 // {===== values as the cells show them
@@ -114,11 +110,13 @@ std::string with_colons(const std::string& text, bool has_colons) {
 }
 
 // The characters of a text cell as the editor gets them.
-Str cell_text(const FormCell& cell) { return records::cell_text(field_of(cell), bytes_of(cell), cell.width); }
+Str cell_text(Form& form, const FormCell& cell) {
+  return records::cell_text(field_of(form, cell), bytes_of(form, cell), cell.width);
+}
 
-std::string number_text(const FormCell& cell) {
-  const FieldDescriptor& f = field_of(cell);
-  double value = datafile::decode_number(f.type, bytes_of(cell));
+std::string number_text(Form& form, const FormCell& cell) {
+  const FieldDescriptor& f = field_of(form, cell);
+  double value = datafile::decode_number(f.type, bytes_of(form, cell));
   if (f.type != 'R') return right_aligned(std::to_string(static_cast<int64_t>(value)), cell.width);
   bool is_exact = false;
   return right_aligned(fixed_text(value, real_decimals(value, is_exact)), cell.width);
@@ -132,28 +130,28 @@ void write_at(int column, int row, std::string_view text) {
 }
 
 // A real that its 12 cells cannot show exactly gets its exact text beside them.
-void draw_real_note(const FormCell& cell) {
+void draw_real_note(Form& form, const FormCell& cell) {
   platform::goto_xy(real_note_column, cell.row);
   platform::clear_to_eol();
-  double value = datafile::decode_number('R', bytes_of(cell));
+  double value = datafile::decode_number('R', bytes_of(form, cell));
   bool is_exact = false;
   real_decimals(value, is_exact);
   if (!is_exact) platform::write("= " + datafile::real_text(value));
 }
 
-void draw_cell(const FormCell& cell) {
-  const FieldDescriptor& f = field_of(cell);
+void draw_cell(Form& form, const FormCell& cell) {
+  const FieldDescriptor& f = field_of(form, cell);
   for (int k = 0; k < cell.rows; ++k) {
     platform::goto_xy(1, cell.row + k);
     platform::clear_to_eol();
   }
   write_at(name_column, cell.row, f.name.view());
   if (datafile::is_numeric_type(f.type)) {
-    write_at(value_column, cell.row, with_colons(number_text(cell), screen::is_delimited));
-    if (f.type == 'R') draw_real_note(cell);
+    write_at(value_column, cell.row, with_colons(number_text(form, cell), screen::is_delimited));
+    if (f.type == 'R') draw_real_note(form, cell);
     return;
   }
-  Str text = cell_text(cell);
+  Str text = cell_text(form, cell);
   platform::data_text_begin();  // the stored text shows in the data code page
   for (int k = 0; k < cell.rows; ++k)
     write_at(value_column, cell.row + k,
@@ -161,22 +159,22 @@ void draw_cell(const FormCell& cell) {
   platform::data_text_end();
 }
 
-void draw_page(int page) {
+void draw_page(Form& form, int page) {
   Quiet quiet;
-  if (page == form().drawn_page) return;
+  if (page == form.drawn_page) return;
   platform::clear_window();
   platform::goto_xy(2, title_row);
   platform::text_colour(platform::highlight_colour());
-  std::string title(form().title.view());
+  std::string title(form.title.view());
   if (title.size() > max_title) title = title.substr(0, max_title - 3) + "...";  // a long file name
-  if (form().page_count > 1)
-    title += "  (page " + std::to_string(page + 1) + "/" + std::to_string(form().page_count) + ")";
+  if (form.page_count > 1)
+    title += "  (page " + std::to_string(page + 1) + "/" + std::to_string(form.page_count) + ")";
   platform::write(title);
   platform::text_colour(platform::colours.ink);
-  for (int k = 0; k < form().cell_count; ++k)
-    if (form().cells[k].page == page) draw_cell(form().cells[k]);
+  for (int k = 0; k < form.cell_count; ++k)
+    if (form.cells[k].page == page) draw_cell(form, form.cells[k]);
   write_at(2, hint_row, "Enter/\x19:next  \x18:back  Esc:end");
-  form().drawn_page = page;
+  form.drawn_page = page;
 }
 
 void clear_message_row() {
@@ -207,14 +205,14 @@ bool refuse_typed_character(const FieldDescriptor& f) {
 
 // Edits one cell; false when its value was refused and the cell must be edited
 // again. left: how the cell was left.
-bool edit_cell(const FormCell& cell, cmdline::NavigationFlags& left) {
-  draw_page(cell.page);
-  const FieldDescriptor& f = field_of(cell);
+bool edit_cell(Form& form, const FormCell& cell, cmdline::NavigationFlags& left) {
+  draw_page(form, cell.page);
+  const FieldDescriptor& f = field_of(form, cell);
   const bool is_stream = platform::is_stream();
   // Stream mode: the cell is a line of the script, typed into an empty text.
   screen::FieldEditor editor =
       is_stream ? screen::string_field_editor(Str(), cell.row, value_column, cell.width)
-                : field_editor(f, bytes_of(cell), cell.row, value_column, cell.width, text_row_width);
+                : field_editor(f, bytes_of(form, cell), cell.row, value_column, cell.width, text_row_width);
   {
     Quiet quiet;
     platform::forget_refused_character();
@@ -224,8 +222,8 @@ bool edit_cell(const FormCell& cell, cmdline::NavigationFlags& left) {
   if (is_stream && left.is_escape) screen::skip_rest_of_line();
   if (refuse_typed_character(f)) return false;
   std::string refusal;
-  bool is_stored = is_stream ? store_typed_line(f, editor.text, bytes_of(cell), refusal)
-                             : store_edited(f, editor, bytes_of(cell), refusal);
+  bool is_stored = is_stream ? store_typed_line(f, editor.text, bytes_of(form, cell), refusal)
+                             : store_edited(f, editor, bytes_of(form, cell), refusal);
   if (!is_stored) {
     form_message(refusal);
     return false;
@@ -234,7 +232,7 @@ bool edit_cell(const FormCell& cell, cmdline::NavigationFlags& left) {
   // cell shows what is stored now.
   if (!is_stream) {
     Quiet quiet;
-    draw_cell(cell);
+    draw_cell(form, cell);
   }
   return true;
 }
@@ -242,21 +240,22 @@ bool edit_cell(const FormCell& cell, cmdline::NavigationFlags& left) {
 }  // namespace
 
 FormOutcome record_form(std::string_view title, uint8_t* record) {
-  const uint16_t length = datafile::current.table.record_length;
-  std::memcpy(form().work, record, length);
-  form().title = title;
-  form().drawn_page = -1;
-  lay_out_cells();
+  Form form;
+  form.table = &datafile::current.table;
+  const uint16_t length = form.table->record_length;
+  std::memcpy(form.work, record, length);
+  form.title = title;
+  lay_out_cells(form);
   int at = 0;
   for (;;) {
-    const FormCell& cell = form().cells[at];
+    const FormCell& cell = form.cells[at];
     cmdline::NavigationFlags left;
-    bool is_accepted = edit_cell(cell, left);
+    bool is_accepted = edit_cell(form, cell, left);
     if (left.is_escape) {
       clear_message_row();
       platform::goto_xy(1, message_row);
       bool is_saved = ask_yes_no("Save this record ? (Y/N)");
-      if (is_saved) std::memcpy(record, form().work, length);
+      if (is_saved) std::memcpy(record, form.work, length);
       return {is_saved, true};
     }
     if (!is_accepted && platform::is_stream()) return {false, false, true};
@@ -266,8 +265,8 @@ FormOutcome record_form(std::string_view title, uint8_t* record) {
       if (at > 0) --at;
       continue;
     }
-    if (++at == form().cell_count) {
-      std::memcpy(record, form().work, length);
+    if (++at == form.cell_count) {
+      std::memcpy(record, form.work, length);
       return {true, false};
     }
   }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <string>
 
@@ -58,7 +59,10 @@ struct FieldCopy {
   int destination_offset = 0, destination_size = 0;
 };
 
+// What one transfer works with from its start to its end: a heap block of the
+// command's own (the block of records it writes is a mebibyte).
 struct Transfer {
+  CommandInput input;  // the scope and the FOR condition, compiled for the source
   std::string source_data, source_structure;
   datafile::FieldTable source;
   platform::File source_file;
@@ -70,11 +74,8 @@ struct Transfer {
   int64_t appended = 0;
   int64_t end = 0;  // the destination's size: where the next block goes
   int64_t writeback_started = 0;  // the disk was asked to start writing the blocks before this
+  uint8_t out_block[block_bytes];
 };
-
-Transfer transfer;  // large buffers: kept out of the stack
-
-uint8_t out_block[block_bytes];
 
 // {===== parsing
 
@@ -125,7 +126,7 @@ bool cut_transfer_clauses(const cmdline::ArgumentText& text, cmdline::Clauses& c
 
 // Step 3: the source's structure (checked as any opened structure is), refusing the
 // file in use under any name, then the source data file for reading.
-bool open_source(const Str& typed) {
+bool open_source(Transfer& transfer, const Str& typed) {
   if (typed.empty()) {
     fail("Can't find the source file");
     return false;
@@ -151,7 +152,7 @@ bool open_source(const Str& typed) {
 
 // Step 4 and the copy plan: each source field whose name the destination has (first
 // match) is copied; no match at all is refused.
-bool match_fields() {
+bool match_fields(Transfer& transfer) {
   transfer.copy_count = 0;
   for (int i = 0; i < transfer.source.field_count; ++i) {
     const FieldDescriptor& from = transfer.source.fields[i];
@@ -167,7 +168,7 @@ bool match_fields() {
 }
 
 // Step 8: every destination field holds the empty value of its type.
-void build_template() {
+void build_template(Transfer& transfer) {
   transfer.destination_length = current.table.record_length;
   std::memset(transfer.template_record, 0, sizeof transfer.template_record);
   for (int i = 1; i <= current.table.field_count; ++i) {
@@ -189,8 +190,8 @@ void build_template() {
 // right. Brackets that do not pair up are found first and keep the transfer's own
 // two messages ("For requires "("...", "")" required..."); unlike a plain count,
 // brackets inside quotes or inside a substring operator count for nothing.
-bool prepare_transfer_condition(const cmdline::Clauses& clauses, condition::Condition& condition) {
-  const Str& text = clauses.for_text;
+bool prepare_transfer_condition(Transfer& transfer) {
+  const Str& text = transfer.input.clauses.for_text;
   if (text.empty()) return true;
   cmdline::SubstringTracker substrings;
   bool is_quoted = false;
@@ -213,8 +214,7 @@ bool prepare_transfer_condition(const cmdline::Clauses& clauses, condition::Cond
     fail("\")\" required...");
     return false;
   }
-  condition = condition::compile(text.view(), transfer.source);
-  return !condition::is_failed(condition);
+  return prepare_condition(transfer.source, transfer.input);
 }
 
 // {===== the copy loop
@@ -249,7 +249,7 @@ namespace {
 
 // The records of a block are in the file: the counter moves on, with a progress
 // line at each multiple of the step it passes.
-void count_appended(int64_t records) {
+void count_appended(Transfer& transfer, int64_t records) {
   int64_t before = transfer.appended;
   transfer.appended += records;
   for (int64_t step = (before / progress_step + 1) * progress_step; step <= transfer.appended; step += progress_step)
@@ -257,27 +257,27 @@ void count_appended(int64_t records) {
 }
 
 // A failed write is cut off again (invariant 1).
-void fail_write() {
+void fail_write(Transfer& transfer) {
   platform::truncate_file(current.data_file, transfer.end);
   fail(cat("Cannot write file ", current.data_name, "...."));
 }
 
 // Writes the block of `records` destination records at the end of the destination.
 // False on a failure.
-bool write_block(int64_t records) {
+bool write_block(Transfer& transfer, int64_t records) {
   if (records == 0) return true;
   int64_t bytes = records * transfer.destination_length;
-  if (!platform::write_at(current.data_file, transfer.end, out_block, bytes)) {
-    fail_write();
+  if (!platform::write_at(current.data_file, transfer.end, transfer.out_block, bytes)) {
+    fail_write(transfer);
     return false;
   }
   transfer.end += bytes;
   platform::start_writeback_every(current.data_file, transfer.writeback_started, transfer.end);
-  count_appended(records);
+  count_appended(transfer, records);
   return true;
 }
 
-void fill_record(uint8_t* out, const uint8_t* source) {
+void fill_record(Transfer& transfer, uint8_t* out, const uint8_t* source) {
   std::memcpy(out, transfer.template_record, transfer.destination_length);
   for (int k = 0; k < transfer.copy_count; ++k) {
     const FieldCopy& copy = transfer.copies[k];
@@ -289,8 +289,8 @@ void fill_record(uint8_t* out, const uint8_t* source) {
 
 // Is every destination record the source record byte for byte? Then no record
 // needs to be built from its fields.
-bool is_byte_copy(const cmdline::Clauses& clauses) {
-  if (!clauses.for_text.empty() || transfer.source.record_length != transfer.destination_length)
+bool is_byte_copy(const Transfer& transfer) {
+  if (!transfer.input.clauses.for_text.empty() || transfer.source.record_length != transfer.destination_length)
     return false;
   bool covered[datafile::max_record_length] = {};
   for (int k = 0; k < transfer.copy_count; ++k) {
@@ -309,7 +309,7 @@ int64_t byte_copy_piece(int64_t length) {
   return std::max<int64_t>(1, byte_copy_bytes / (records_per_aligned_run * length)) * records_per_aligned_run;
 }
 
-void copy_bytes(const RecordRange& range) {
+void copy_bytes(Transfer& transfer, const RecordRange& range) {
   const int64_t length = transfer.destination_length;
   const int64_t piece = byte_copy_piece(length);
   for (int64_t done = 0; done < range.count;) {
@@ -317,20 +317,21 @@ void copy_bytes(const RecordRange& range) {
     int64_t copied = platform::copy_range(transfer.source_file, (range.first + done) * length,
                                           current.data_file, transfer.end, records * length);
     if (copied < 0) {
-      fail_write();
+      fail_write(transfer);
       return;
     }
     records = copied / length;  // the source may have ended early
     if (copied % length != 0) platform::truncate_file(current.data_file, transfer.end + records * length);
     transfer.end += records * length;
-    count_appended(records);
+    count_appended(transfer, records);
     if (records == 0) return;
     done += records;
   }
 }
 
 // The source's records in the scope (a partial last record does not count).
-RecordRange source_range(const cmdline::Clauses& clauses) {
+RecordRange source_range(const Transfer& transfer) {
+  const cmdline::Clauses& clauses = transfer.input.clauses;
   int64_t size = platform::file_size(transfer.source_file);
   RecordRange range{0, size > 0 && transfer.source.record_length > 0 ? size / transfer.source.record_length : 0};
   if (is_next_scope(clauses)) range.count = clauses.next_count < 1 ? 0 : std::min<int64_t>(clauses.next_count, range.count);
@@ -339,30 +340,30 @@ RecordRange source_range(const cmdline::Clauses& clauses) {
 
 // The qualifying source records, written out a block at a time; a condition
 // failure keeps those before it.
-void copy_records(const cmdline::Clauses& clauses, condition::Condition& condition) {
-  RecordRange range = source_range(clauses);
+void copy_records(Transfer& transfer) {
+  const RecordRange range = transfer.input.range = source_range(transfer);
   transfer.end = platform::file_size(current.data_file);
   transfer.writeback_started = transfer.end;
   if (transfer.end < 0) {
     fail(cat("Cannot write file ", current.data_name, "...."));
     return;
   }
-  if (is_byte_copy(clauses)) {
-    copy_bytes(range);
+  if (is_byte_copy(transfer)) {
+    copy_bytes(transfer, range);
   } else {
     const int64_t block_records = transfer_block_records(transfer.destination_length);
     WalkedFile source{transfer.source_data, &transfer.source, &transfer.source_file, &transfer.source_marks};
     int64_t pending = 0;
     bool is_written = true;
-    walk_records(source, range, &condition, [&](const condition::RecordView& view) {
-      fill_record(out_block + pending * transfer.destination_length, view.record);
+    walk_records(source, range, &transfer.input.condition, [&](const condition::RecordView& view) {
+      fill_record(transfer, transfer.out_block + pending * transfer.destination_length, view.record);
       if (++pending < block_records) return Step::next;
-      is_written = write_block(pending);
+      is_written = write_block(transfer, pending);
       pending = 0;
       return is_written ? Step::next : Step::fail;
     });
     if (!is_written) return;
-    write_block(pending);
+    write_block(transfer, pending);
   }
 }
 
@@ -405,29 +406,29 @@ void record_transfer(const cmdline::ArgumentText& arguments) {
     append_from_csv(source_name, rest);
     return;
   }
-  cmdline::Clauses clauses;
-  if (!cut_transfer_clauses(rest, clauses) || !open_source(source_name) || !match_fields()) return;
-  build_template();
-  transfer.appended = 0;
+  auto transfer = std::make_unique<Transfer>();
+  if (!cut_transfer_clauses(rest, transfer->input.clauses) || !open_source(*transfer, source_name) ||
+      !match_fields(*transfer))
+    return;
+  build_template(*transfer);
   // A kill before the last block is flushed is undone at the next USE, back to
   // the records there were: the intent record holds the old size.
   const int64_t old_size = datafile::data_size();
   if (!datafile::begin_append_intent(current.data_name, old_size)) {
-    platform::close_file(transfer.source_file);
+    platform::close_file(transfer->source_file);
     return;
   }
-  datafile::read_mark_list_of(transfer.source_data, transfer.source_marks);  // "(*)" asks about source records
-  condition::Condition condition;
-  if (prepare_transfer_condition(clauses, condition)) copy_records(clauses, condition);
-  platform::close_file(transfer.source_file);
+  datafile::read_mark_list_of(transfer->source_data, transfer->source_marks);  // "(*)" asks about source records
+  if (prepare_transfer_condition(*transfer)) copy_records(*transfer);
+  platform::close_file(transfer->source_file);
   // The records written before a failure stay, as any write in place does.
-  if (!end_append(old_size, true)) transfer.appended = 0;
+  if (!end_append(old_size, true)) transfer->appended = 0;
   // Step 10: the file in use as it was, with the records added, positioned at its
   // first record; the count is written after the refresh, which clears the window.
   datafile::set_data_position(0);
   screen::status_refresh();
   screen::position_refresh();
-  show_count(transfer.appended, " Records copied");
+  show_count(transfer->appended, " Records copied");
 }
 
 }  // namespace records

@@ -3,20 +3,13 @@
 #include "records/record_walk.h"
 
 namespace records {
-namespace {
-
-uint8_t block[walk_block_bytes];
-
-}  // namespace
 
 WalkedFile file_in_use() {
   datafile::CurrentFile& current = datafile::current;
   return WalkedFile{current.data_name, &current.table, &current.data_file, &datafile::marks_in_use()};
 }
 
-uint8_t* walk_block() { return block; }
-
-int64_t read_block(const WalkedFile& file, int64_t first, int64_t wanted) {
+int64_t read_block(const WalkedFile& file, int64_t first, int64_t wanted, uint8_t* block) {
   const int64_t length = file.table->record_length;
   int64_t got = platform::read_at(*file.data_file, first * length, block, wanted * length);
   return got > 0 ? got / length : 0;

@@ -5,6 +5,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "condition/condition.h"
@@ -46,12 +47,12 @@ struct WalkResult {
   int64_t next = 0;  // 0-based index of the first record not handled
 };
 
-// The block buffer the walk reads into.
+// The block the walk reads into: the walk's own, made when it starts, unless the
+// caller holds one (REPLACE, which writes the block back).
 constexpr int64_t walk_block_bytes = 64 * 1024;
-uint8_t* walk_block();
-// Reads the records [first, first + wanted) into the block buffer; the whole records
-// obtained (fewer at the end of the file).
-int64_t read_block(const WalkedFile& file, int64_t first, int64_t wanted);
+// Reads the records [first, first + wanted) into block; the whole records obtained
+// (fewer at the end of the file).
+int64_t read_block(const WalkedFile& file, int64_t first, int64_t wanted, uint8_t* block);
 // A file that cannot be read, or ends before the range does, fails the walk:
 // "Cannot read file NAME....", error flag set. So no command takes a short read
 // for the end.
@@ -59,25 +60,27 @@ void report_short_read(const WalkedFile& file);
 
 // The walk, block by block: visit(view, bytes) for each record of range that the
 // condition (nullptr: none) lets through, bytes being the record's place in the
-// block, which the visitor may change; after each block, block_done(first, handled)
+// block (the caller's block, when it gives one of walk_block_bytes), which the
+// visitor may change; after each block, block_done(first, handled)
 // with the index of the block's first record and the number of its records handled
 // before the walk ended, false when that failed. Records are asked about one at a
 // time until the condition is settled, then the rest of each block at once.
 template <typename Visit, typename BlockDone>
 WalkResult walk_blocks(const WalkedFile& file, const RecordRange& range, condition::Condition* condition,
-                       Visit visit, BlockDone block_done) {
+                       Visit visit, BlockDone block_done, uint8_t* block = nullptr) {
   WalkResult result;
   result.next = range.first;
   const int64_t length = file.table->record_length;
   if (length == 0) return result;
   const int64_t per_block = walk_block_bytes / length;
   const int64_t end = range.first + range.count;
-  uint8_t* block = walk_block();
+  std::unique_ptr<uint8_t[]> own_block(block == nullptr ? new uint8_t[walk_block_bytes] : nullptr);
+  if (block == nullptr) block = own_block.get();
   while (result.next < end && result.end == WalkEnd::finished) {
     const int64_t first = result.next;
     const int64_t wanted = std::min(per_block, end - first);
     platform::progress(first - range.first, range.count);
-    const int64_t records = read_block(file, first, wanted);
+    const int64_t records = read_block(file, first, wanted, block);
     int64_t k = 0;
     const uint8_t* answers = nullptr;  // for the records [from, from + answered)
     int64_t from = 0, answered = 0;
@@ -130,9 +133,9 @@ void place_after_walk(const WalkResult& result, int64_t before);
 // The walk of the file in use, its position then placed by that rule.
 template <typename Visit, typename BlockDone>
 WalkEnd walk_blocks_in_use(const RecordRange& range, condition::Condition* condition, Visit visit,
-                           BlockDone block_done) {
+                           BlockDone block_done, uint8_t* block = nullptr) {
   int64_t before = datafile::data_position();
-  WalkResult result = walk_blocks(file_in_use(), range, condition, visit, block_done);
+  WalkResult result = walk_blocks(file_in_use(), range, condition, visit, block_done, block);
   place_after_walk(result, before);
   return result.end;
 }

@@ -46,6 +46,7 @@ struct EntryPlan {
 struct ReplacePlan {
   Replacements compiled;
   EntryPlan entries[max_replacements];
+  uint8_t block[walk_block_bytes];  // the walk's block, replaced where the records lie
   // The records of the walk's block as they were read, for the ones replaced: a
   // write that a full disk cuts short puts the record it cut back from here.
   uint8_t original_block[walk_block_bytes];
@@ -210,11 +211,11 @@ bool write_back(ReplacePlan& plan, int64_t block_first, int64_t handled) {
   }
   if (first < 0) return true;
   for (int64_t k = first; k <= last; ++k) {
-    if (!is_replaced[k]) std::memcpy(original_block + k * length, walk_block() + k * length, length);
+    if (!is_replaced[k]) std::memcpy(original_block + k * length, plan.block + k * length, length);
     is_replaced[k] = false;
   }
   if (!datafile::write_records_in_place(datafile::current.data_file, (block_first + first) * length,
-                                        walk_block() + first * length, original_block + first * length,
+                                        plan.block + first * length, original_block + first * length,
                                         (last - first + 1) * length, static_cast<int>(length))) {
     fail(cat("Cannot write file ", datafile::current.data_name, "...."));
     return false;
@@ -254,7 +255,7 @@ void replace_records(const Arguments& arguments, WriteBack how) {
   WalkEnd end = walk_blocks_in_use(
       input.range, &input.condition,
       [&](const condition::RecordView& view, uint8_t* bytes) {
-        int64_t k = (bytes - walk_block()) / length;
+        int64_t k = (bytes - plan->block) / length;
         uint8_t* original = plan->original_block + k * length;
         std::memcpy(original, bytes, length);
         if (!apply_replacements(*plan, bytes)) return Step::fail;
@@ -264,7 +265,8 @@ void replace_records(const Arguments& arguments, WriteBack how) {
         plan->is_replaced[k] = true;
         return Step::next;
       },
-      [&](int64_t first, int64_t handled) { return how == WriteBack::by_record || write_back(*plan, first, handled); });
+      [&](int64_t first, int64_t handled) { return how == WriteBack::by_record || write_back(*plan, first, handled); },
+      plan->block);
   screen::position_refresh();
   if (end == WalkEnd::finished) cmdline::message(cat(std::to_string(replaced), " records replaced..."));
 }

@@ -13,16 +13,6 @@
 #include "screen/panel.h"
 
 namespace records {
-namespace {
-
-// Two 64 KiB rewrite buffers: kept off the stack, and made on first use so that
-// loading the module does not touch them.
-Destination& destination() {
-  static Destination made;
-  return made;
-}
-
-}  // namespace
 
 void sort_command(session::Session&, const Arguments& arguments) {
   if (!require_file_in_use()) return;
@@ -39,14 +29,17 @@ void sort_command(session::Session&, const Arguments& arguments) {
   int64_t before = datafile::data_position();
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
-  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination())) return;
-  bool is_done = sort_records(input.range, input.condition, keys, destination()) && commit_destination(destination());
+  Destination destination;
+  if (!structure_in_use_bytes(structure, structure_size) ||
+      !begin_destination(typed, structure, structure_size, destination))
+    return;
+  bool is_done = sort_records(input.range, input.condition, keys, destination) && commit_destination(destination);
   if (!is_done) {
-    abandon_destination(destination());
+    abandon_destination(destination);
     datafile::set_data_position(before);  // a failed command leaves the position as it was
   }
   screen::position_refresh();
-  if (is_done) cmdline::message(cat(std::to_string(destination().records), " records sorted...."));
+  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records sorted...."));
 }
 
 }  // namespace records

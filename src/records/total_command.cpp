@@ -24,13 +24,6 @@
 namespace records {
 namespace {
 
-// Two 64 KiB rewrite buffers: kept off the stack, and made on first use so that
-// loading the module does not touch them.
-Destination& destination() {
-  static Destination made;
-  return made;
-}
-
 using Sum = FieldSum;
 
 // The run being totalled: its first record, its key and the sums so far.
@@ -42,15 +35,9 @@ struct Run {
   int sum_count = 0;
 };
 
-Run& run() {
-  static Run made;
-  return made;
-}
-
 // The fields to sum: the listed ones, which must be numeric, or without a list
 // every numeric field but the key, whose total would not be the run's key.
-bool choose_sums(const CommandInput& input, int key_field) {
-  Run& totals = run();
+bool choose_sums(const CommandInput& input, int key_field, Run& totals) {
   totals.sum_count = choose_fields_to_sum(datafile::current.table, input, totals.sums, key_field);
   if (totals.sum_count >= 0) return true;
   totals.sum_count = 0;
@@ -71,7 +58,7 @@ void open_run(Run& totals, const uint8_t* record, const uint8_t* key, int key_wi
 
 // Writes the run's record with its totals; false (message shown) when one does
 // not fit its field.
-bool close_run(Run& totals) {
+bool close_run(Run& totals, Destination& destination) {
   if (!totals.is_open) return true;
   for (int s = 0; s < totals.sum_count; ++s) {
     const Sum& sum = totals.sums[s];
@@ -82,15 +69,15 @@ bool close_run(Run& totals) {
       return false;
     }
   }
-  append_record(destination(), totals.record, datafile::current.table.record_length);
+  append_record(destination, totals.record, datafile::current.table.record_length);
   totals.is_open = false;
   return true;
 }
 
 // Walks the range and writes one record per run; false on a failure.
-bool write_runs(const RecordRange& range, condition::Condition& condition, const KeyList& keys) {
+bool write_runs(const RecordRange& range, condition::Condition& condition, const KeyList& keys, Run& totals,
+                Destination& destination) {
   uint8_t key[max_key_width];
-  Run& totals = run();
   totals.is_open = false;
   WalkEnd end = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
     encode_key(keys, view.record, key);
@@ -98,11 +85,11 @@ bool write_runs(const RecordRange& range, condition::Condition& condition, const
       add_record(totals, view.record);
       return Step::next;
     }
-    if (!close_run(totals)) return Step::fail;
+    if (!close_run(totals, destination)) return Step::fail;
     open_run(totals, view.record, key, keys.width);
     return Step::next;
   });
-  return end == WalkEnd::finished && close_run(totals);
+  return end == WalkEnd::finished && close_run(totals, destination);
 }
 
 }  // namespace
@@ -121,19 +108,23 @@ void total_command(session::Session&, const Arguments& arguments) {
     fail(cat("Sintax error..( see ", key_text, "..."));
     return;
   }
-  if (!select_fields(datafile::current.table, input) || !choose_sums(input, keys.keys[0].field)) return;
+  Run totals;
+  if (!select_fields(datafile::current.table, input) || !choose_sums(input, keys.keys[0].field, totals)) return;
   if (!scope_range(datafile::current, input) || !prepare_condition(datafile::current.table, input)) return;
   int64_t before = datafile::data_position();
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
-  if (!structure_in_use_bytes(structure, structure_size) || !begin_destination(typed, structure, structure_size, destination())) return;
-  bool is_done = write_runs(input.range, input.condition, keys) && commit_destination(destination());
+  Destination destination;
+  if (!structure_in_use_bytes(structure, structure_size) ||
+      !begin_destination(typed, structure, structure_size, destination))
+    return;
+  bool is_done = write_runs(input.range, input.condition, keys, totals, destination) && commit_destination(destination);
   if (!is_done) {
-    abandon_destination(destination());
+    abandon_destination(destination);
     datafile::set_data_position(before);  // a failed command leaves the position as it was
   }
   screen::position_refresh();
-  if (is_done) cmdline::message(cat(std::to_string(destination().records), " records totalled...."));
+  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records totalled...."));
 }
 
 }  // namespace records

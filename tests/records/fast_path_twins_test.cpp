@@ -318,7 +318,7 @@ TEST_F(FastPathTwins, ListRowsAsBuiltPlainly) {
       selection.is_selected[f + 1] = random() % 3 == 0;
       if (selection.is_selected[f + 1]) selected.push_back(f);
     }
-    const records::ListLayout layout = records::list_layout(datafile::current.table, selection);
+    records::ListLayout layout = records::list_layout(datafile::current.table, selection);
     for (Record& record : random_records(seed, 20)) {
       for (int k = static_cast<int>(random() % 4); k > 0; --k) {  // controls and their neighbours in the texts
         const size_t text = 13 + random() % 2;                       // S2 or S3
