@@ -102,9 +102,9 @@ bool SubstringTracker::consumes(char c) {
 
 bool holds_operator(std::string_view text, std::string_view operators) {
   auto at = [text](int j) { return text[j - 1]; };
-  uint8_t unused[1];
+  uint8_t positions[1];
   for (char c : operators)
-    if (scan_operators(at, 1, static_cast<int>(text.size()), c, unused, 0) > 0) return true;
+    if (scan_operators(at, 1, static_cast<int>(text.size()), c, positions, 1) > 0) return true;
   return false;
 }
 
