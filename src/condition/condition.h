@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "datafile/current.h"
+#include "datafile/marks.h"
 #include "datafile/field_table.h"
 
 namespace condition {

@@ -7,27 +7,27 @@
 #include <vector>
 
 #include "cmdline/message.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/open_file.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 
 namespace datafile {
 
-UseRole role_in_use(std::string_view path) {
-  if (!is_file_in_use() || path.empty()) return UseRole::none;
+UseRole role_in_use(const DataFile& in_use, std::string_view path) {
+  if (!is_open(in_use) || path.empty()) return UseRole::none;
   std::string name(path);
-  if (platform::same_file(current.data_file, name)) return UseRole::data;
-  if (platform::same_file(current.structure_file, name)) return UseRole::structure;
-  if (current.mark_file.is_open() && platform::same_file(current.mark_file, name)) return UseRole::marks;
+  if (platform::same_file(in_use.data_file, name)) return UseRole::data;
+  if (platform::same_file(in_use.structure_file, name)) return UseRole::structure;
+  if (in_use.mark_file.is_open() && platform::same_file(in_use.mark_file, name)) return UseRole::marks;
   // A name that does not exist is at most the mark list not made yet: the spelling
   // of that list (a read of the directory when it is missing, costly in a large
   // one) is asked for only when the name can be it. The spelling only changes the
   // case, which the same-place test ignores.
   const bool exists = platform::file_exists(name);
-  if (!exists && !platform::same_place(companion_as_typed(platform::link_target(current.data_name), ".mrk"), name))
+  if (!exists && !platform::same_place(companion_as_typed(platform::link_target(in_use.data_name), ".mrk"), name))
     return UseRole::none;
-  std::string marks = mark_list_name(current.data_name);
+  std::string marks = mark_list_name(in_use.data_name);
   if (exists) return platform::same_file(marks, name) ? UseRole::marks : UseRole::none;
   // A mark list not made yet: the entry DELETE will make under that name.
   if (!platform::file_exists(marks) && platform::same_place(marks, name)) return UseRole::marks;
@@ -38,8 +38,8 @@ namespace {
 
 // Is path the data file, the structure or the mark list of a data file that
 // another program holds locked? Never true for this kova's own files.
-bool is_in_use_elsewhere(std::string_view path) {
-  if (path.empty() || is_in_use_here(path)) return false;
+bool is_in_use_elsewhere(const DataFile& in_use, std::string_view path) {
+  if (path.empty() || is_in_use_here(in_use, path)) return false;
   std::string name(path);
   if (platform::is_locked_elsewhere(name)) return true;
   platform::NameParts parts = platform::split_name(name);
@@ -50,7 +50,7 @@ bool is_in_use_elsewhere(std::string_view path) {
   for (const platform::DirectoryEntry& entry : entries) {
     if (entry.is_directory || !equal_ignoring_case(platform::split_name(entry.name).name, parts.name)) continue;
     std::string data_name = parts.directory + entry.name;
-    if (role_in_use(data_name) == UseRole::data) continue;  // this kova's own lock
+    if (role_in_use(in_use, data_name) == UseRole::data) continue;  // this kova's own lock
     if (platform::is_locked_elsewhere(data_name)) return true;
   }
   return false;
@@ -62,8 +62,8 @@ std::string in_use_elsewhere_message(std::string_view path) {
   return cat("File ", path, " is in use by another program....");
 }
 
-bool require_not_in_use_elsewhere(std::string_view path) {
-  return !is_in_use_elsewhere(path) || cmdline::fail(in_use_elsewhere_message(path));
+bool require_not_in_use_elsewhere(const DataFile& in_use, std::string_view path) {
+  return !is_in_use_elsewhere(in_use, path) || cmdline::fail(in_use_elsewhere_message(path));
 }
 
 }  // namespace datafile

@@ -14,15 +14,20 @@
 
 namespace datafile {
 
-// Which of this kova's files in use path is.
+struct DataFile;
+
+// Which of the files of in_use, this kova's file in use, path is.
 enum class UseRole { none, data, structure, marks };
-UseRole role_in_use(std::string_view path);
-inline bool is_in_use_here(std::string_view path) { return role_in_use(path) != UseRole::none; }
+UseRole role_in_use(const DataFile& in_use, std::string_view path);
+inline bool is_in_use_here(const DataFile& in_use, std::string_view path) {
+  return role_in_use(in_use, path) != UseRole::none;
+}
 
 // "File NAME is in use by another program....", the refusal of every command.
 std::string in_use_elsewhere_message(std::string_view path);
-// True when no other program holds path; otherwise false with that refusal shown
-// and the error flag set.
-bool require_not_in_use_elsewhere(std::string_view path);
+// True when no other program holds path (this kova's file in use, in_use, is not
+// another program's); otherwise false with that refusal shown and the error flag
+// set.
+bool require_not_in_use_elsewhere(const DataFile& in_use, std::string_view path);
 
 }  // namespace datafile

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "cmdline/message.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/marks_test_hooks.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
@@ -26,7 +26,7 @@ void encode_mark_entry(int64_t recno, uint8_t* bytes) {
   put_i32(bytes, static_cast<int32_t>(static_cast<uint32_t>(recno)));
 }
 
-bool has_list_in_use() { return !current.mark_name.empty() && current.mark_file.is_open(); }
+bool has_open_list(const DataFile& file) { return !file.mark_name.empty() && file.mark_file.is_open(); }
 bool cannot_read(std::string_view name) { return cmdline::fail(cat("Cannot read file ", name, "....")); }
 bool cannot_write(std::string_view name) { return cmdline::fail(cat("Cannot write file ", name, "....")); }
 
@@ -100,61 +100,51 @@ bool read_mark_window(const MarkSet& marks, int64_t recno) {
   if (recno < 1 || recno > largest_markable_recno || !has_list(marks) || is_in_window(marks, recno)) return true;
   if (read_window(marks, window_start(recno))) return true;
   marks.is_read = false;
-  std::string_view name = marks.list != nullptr && marks.list->is_open() ? std::string_view(current.mark_name)
-                                                                          : std::string_view(marks.list_name);
-  return cannot_read(name);
+  return cannot_read(marks.list_name);
 }
 
 namespace {
 
-// The marks of the file in use, kept while the list stays as it was: the "*" of a
-// condition asks for every record, and a read of the whole list per record would
-// make a listing of a million records with many marks quadratic.
-struct MarkCache {
-  bool is_valid = false;
-  int descriptor = -1;            // the handle the window was read through
-  platform::FileStamp stamp;      // the list's state when it was checked
-  MarkSet marks;
-};
-MarkCache mark_cache;
-
-void forget_window() {
-  mark_cache.marks.is_read = false;
-  mark_cache.marks.bits.clear();
+void forget_window(MarkCache& cache) {
+  cache.marks.is_read = false;
+  cache.marks.bits.clear();
 }
 
 }  // namespace
 
-void mark_list_changed() { mark_cache.is_valid = false; }
+void mark_list_changed(DataFile& file) { file.marks.is_valid = false; }
 
-void refresh_mark_list() {
-  if (!has_list_in_use()) {
-    mark_cache.is_valid = false;
-    mark_cache.marks.list = nullptr;
-    forget_window();
+void refresh_mark_list(DataFile& file) {
+  MarkCache& cache = file.marks;
+  if (!has_open_list(file)) {
+    cache.is_valid = false;
+    cache.marks.list = nullptr;
+    cache.marks.list_name.clear();
+    forget_window(cache);
     return;
   }
   // Every entry written before this is seen: any write changes the list's size
   // or time of change, and kova's own writers also say so.
   platform::FileStamp stamp;
-  bool is_unchanged = platform::file_stamp(current.mark_file, stamp) && mark_cache.is_valid &&
-                      mark_cache.descriptor == current.mark_file.descriptor && mark_cache.stamp == stamp;
+  bool is_unchanged = platform::file_stamp(file.mark_file, stamp) && cache.is_valid &&
+                      cache.descriptor == file.mark_file.descriptor && cache.stamp == stamp;
   if (is_unchanged) return;
-  mark_cache.marks.list = &current.mark_file;
-  forget_window();
-  mark_cache.descriptor = current.mark_file.descriptor;
-  mark_cache.stamp = stamp;
-  mark_cache.is_valid = true;
+  cache.marks.list = &file.mark_file;
+  cache.marks.list_name = file.mark_name;
+  forget_window(cache);
+  cache.descriptor = file.mark_file.descriptor;
+  cache.stamp = stamp;
+  cache.is_valid = true;
 }
 
-const MarkSet& marks_in_use() {
-  refresh_mark_list();
-  return mark_cache.marks;
+const MarkSet& marks_of(DataFile& file) {
+  refresh_mark_list(file);
+  return file.marks.marks;
 }
 
-bool is_in_mark_list(int64_t recno) { return mark_cache.marks.contains(recno); }
+bool is_in_mark_list(const DataFile& file, int64_t recno) { return file.marks.marks.contains(recno); }
 
-bool mark_test(int64_t recno) { return marks_in_use().contains(recno); }
+bool mark_test(DataFile& file, int64_t recno) { return marks_of(file).contains(recno); }
 
 // Beside the file the data file's name stands for: a data file reached through a
 // symbolic link has one list, whichever name it is opened by.
@@ -167,13 +157,13 @@ std::string mark_list_to_drop(std::string_view data_name) {
   return platform::is_regular_file(name) ? name : std::string();
 }
 
-void open_mark_list(std::string_view data_name) {
-  std::string name = mark_list_name(data_name);
+void open_mark_list(DataFile& file) {
+  std::string name = mark_list_name(file.data_name);
   if (!platform::is_regular_file(name)) return;
-  if (!platform::open_file(name, platform::OpenMode::read_write, current.mark_file) &&
-      !platform::open_file(name, platform::OpenMode::read, current.mark_file))
+  if (!platform::open_file(name, platform::OpenMode::read_write, file.mark_file) &&
+      !platform::open_file(name, platform::OpenMode::read, file.mark_file))
     return;
-  current.mark_name = name;
+  file.mark_name = name;
 }
 
 void read_mark_list_of(std::string_view data_name, MarkSet& marks) {
@@ -182,56 +172,56 @@ void read_mark_list_of(std::string_view data_name, MarkSet& marks) {
   if (platform::is_regular_file(name)) marks.list_name = name;
 }
 
-bool for_each_entry_in_use(void (*each)(void* context, int64_t recno), void* context) {
-  if (!has_list_in_use()) return true;
-  return for_each_entry(current.mark_file, [&](int64_t recno) { each(context, recno); }) ||
-         cannot_read(current.mark_name);
+bool for_each_entry_of(DataFile& file, void (*each)(void* context, int64_t recno), void* context) {
+  if (!has_open_list(file)) return true;
+  return for_each_entry(file.mark_file, [&](int64_t recno) { each(context, recno); }) ||
+         cannot_read(file.mark_name);
 }
 
 namespace {
 
-// Makes the mark list of the file in use when it has none, and opens it. False
-// (message shown, error flag set) when it cannot be made or opened. An empty list
-// is made through the rewrite like any new file: never over an entry that exists,
-// so nothing is ever emptied.
-bool open_or_create_mark_list() {
-  if (!current.mark_name.empty() && current.mark_file.is_open()) return true;
-  std::string name = mark_list_name(current.data_name);
+// Makes file's mark list when it has none, and opens it. False (message shown,
+// error flag set) when it cannot be made or opened. An empty list is made through
+// the rewrite like any new file: never over an entry that exists, so nothing is
+// ever emptied.
+bool open_or_create_mark_list(DataFile& file) {
+  if (has_open_list(file)) return true;
+  std::string name = mark_list_name(file.data_name);
   Rewrite empty_list;
-  if (!platform::file_exists(name) && !(begin_rewrite(name, empty_list, true) && commit_rewrite(empty_list)))
+  if (!platform::file_exists(name) && !(begin_rewrite(file, name, empty_list, true) && commit_rewrite(empty_list)))
     return false;
-  if (!platform::open_file(name, platform::OpenMode::read_write, current.mark_file))
+  if (!platform::open_file(name, platform::OpenMode::read_write, file.mark_file))
     return cmdline::fail(cat("Cannot open file ", name, "...."));
-  current.mark_name = name;
-  mark_list_changed();
+  file.mark_name = name;
+  mark_list_changed(file);
   return true;
 }
 
 // The pending entries after the whole old entries, in one write; a partial last
 // entry is written over, and a failure cuts the list back to what it held.
-bool write_pending(MarkAppend& append) {
+bool write_pending(DataFile& file, MarkAppend& append) {
   if (append.pending.empty()) return true;
-  int64_t old_size = platform::file_size(current.mark_file);
-  if (old_size < 0) return cannot_write(current.mark_name);
+  int64_t old_size = platform::file_size(file.mark_file);
+  if (old_size < 0) return cannot_write(file.mark_name);
   old_size -= old_size % mark_entry_size;
-  bool is_written = platform::write_at(current.mark_file, old_size, append.pending.data(),
+  bool is_written = platform::write_at(file.mark_file, old_size, append.pending.data(),
                                        static_cast<int64_t>(append.pending.size())) &&
-                    platform::flush_file(current.mark_file);
-  if (!is_written) platform::truncate_file(current.mark_file, old_size);
-  mark_list_changed();
-  return is_written || cannot_write(current.mark_name);
+                    platform::flush_file(file.mark_file);
+  if (!is_written) platform::truncate_file(file.mark_file, old_size);
+  mark_list_changed(file);
+  return is_written || cannot_write(file.mark_name);
 }
 
 // Moves the appending into a rewrite of the list: the old entries, then those
 // pending; a list not yet made is made by the rewrite's commit.
-bool start_rewriting(MarkAppend& append) {
-  if (has_list_in_use()) {
-    if (!begin_rewrite(current.mark_name, append.rewrite)) return false;
-    if (!for_each_entry(current.mark_file, [&](int64_t recno) { add_to_marks_rewrite(append.rewrite, recno); })) {
+bool start_rewriting(DataFile& file, MarkAppend& append) {
+  if (has_open_list(file)) {
+    if (!begin_rewrite(file, file.mark_name, append.rewrite)) return false;
+    if (!for_each_entry(file.mark_file, [&](int64_t recno) { add_to_marks_rewrite(append.rewrite, recno); })) {
       abandon_rewrite(append.rewrite);
-      return cannot_read(current.mark_name);
+      return cannot_read(file.mark_name);
     }
-  } else if (!begin_rewrite(mark_list_name(current.data_name), append.rewrite, true)) {
+  } else if (!begin_rewrite(file, mark_list_name(file.data_name), append.rewrite, true)) {
     return false;
   }
   rewrite_append(append.rewrite, append.pending.data(), static_cast<int64_t>(append.pending.size()));
@@ -242,7 +232,7 @@ bool start_rewriting(MarkAppend& append) {
 
 }  // namespace
 
-bool append_mark(MarkAppend& append, int64_t recno) {
+bool append_mark(DataFile& file, MarkAppend& append, int64_t recno) {
   ++append.added;
   if (append.is_rewriting) {
     add_to_marks_rewrite(append.rewrite, recno);
@@ -252,16 +242,16 @@ bool append_mark(MarkAppend& append, int64_t recno) {
   append.pending.resize(at + mark_entry_size);
   encode_mark_entry(recno, append.pending.data() + at);
   return static_cast<int64_t>(append.pending.size()) < mark_pending_entries * mark_entry_size ||
-         start_rewriting(append);
+         start_rewriting(file, append);
 }
 
-bool finish_append(MarkAppend& append) {
-  if (!append.is_rewriting && has_list_in_use()) return write_pending(append);
+bool finish_append(DataFile& file, MarkAppend& append) {
+  if (!append.is_rewriting && has_open_list(file)) return write_pending(file, append);
   // A list made new gets its entries before it takes its name: it appears with
   // all of them or not at all.
-  if (!append.is_rewriting && !start_rewriting(append)) return false;
+  if (!append.is_rewriting && !start_rewriting(file, append)) return false;
   append.is_rewriting = false;
-  return commit_rewrite(append.rewrite) && open_or_create_mark_list();
+  return commit_rewrite(append.rewrite) && open_or_create_mark_list(file);
 }
 
 void abandon_append(MarkAppend& append) {
@@ -269,7 +259,7 @@ void abandon_append(MarkAppend& append) {
   append = MarkAppend{};
 }
 
-bool begin_marks_rewrite(Rewrite& rewrite) { return begin_rewrite(current.mark_name, rewrite); }
+bool begin_marks_rewrite(DataFile& file, Rewrite& rewrite) { return begin_rewrite(file, file.mark_name, rewrite); }
 
 void add_to_marks_rewrite(Rewrite& rewrite, int64_t recno) {
   uint8_t entry[mark_entry_size];

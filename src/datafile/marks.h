@@ -34,6 +34,7 @@ extern int64_t mark_window_records;  // tests make it small
 struct MarkSet {
   platform::File* list = nullptr;  // read through this open list, else
   std::string list_name;           // opened by this name for each window; both empty: no list
+                                   // (with an open list: its name, for the messages)
   bool contains(int64_t recno) const;
   // The window last read: records first + 1 .. first + mark_window_records.
   mutable bool is_read = false;
@@ -48,16 +49,29 @@ bool window_bit(const std::vector<uint64_t>& bits, int64_t k);
 // set) when the list cannot be read. contains() itself takes an unreadable list
 // for one that marks nothing.
 bool read_mark_window(const MarkSet& marks, int64_t recno);
-// The mark list of the file in use, read again first if it changed.
-const MarkSet& marks_in_use();
+
+// The marks of a data file in use, kept while its list stays as it was: the "*" of
+// a condition asks for every record, and a read of the whole list per record would
+// make a listing of a million records with many marks quadratic.
+struct MarkCache {
+  bool is_valid = false;
+  int descriptor = -1;            // the handle the window was read through
+  platform::FileStamp stamp;      // the list's state when it was checked
+  MarkSet marks;
+};
+
+struct DataFile;
+
+// The mark list of file, read again first if it changed.
+const MarkSet& marks_of(DataFile& file);
 
 // Forgets the window read when the mark list changed since; then is_in_mark_list
 // answers from the window, for a listing that asks about every record.
-void refresh_mark_list();
-bool is_in_mark_list(int64_t recno);
+void refresh_mark_list(DataFile& file);
+bool is_in_mark_list(const DataFile& file, int64_t recno);
 // Tells the mark test that the mark list was just written (it also notices any
 // change of the list's size or time of change by itself).
-void mark_list_changed();
+void mark_list_changed(DataFile& file);
 
 // Where the mark list of data_name lies: beside the file a symbolic link of that
 // name points to, else beside data_name (existing spelling where one matches).
@@ -66,21 +80,22 @@ std::string mark_list_name(std::string_view data_name);
 // else empty.
 std::string mark_list_to_drop(std::string_view data_name);
 
-// With the file in use being opened: opens its mark list when it has one.
-void open_mark_list(std::string_view data_name);
+// With file being opened: opens its mark list when it has one.
+void open_mark_list(DataFile& file);
 // The marks of another data file (a transfer's source), read from its list by
 // name; none when it has no list or it cannot be read.
 void read_mark_list_of(std::string_view data_name, MarkSet& marks);
 
-// Calls each(recno) for the entries of the mark list in use in file order, a
-// block at a time; false (message shown, error flag set) when it cannot be read.
-bool for_each_entry_in_use(void (*each)(void* context, int64_t recno), void* context);
+// Calls each(recno) for the entries of file's mark list in file order, a block
+// at a time; false (message shown, error flag set) when it cannot be read.
+bool for_each_entry_of(DataFile& file, void (*each)(void* context, int64_t recno), void* context);
 template <typename Each>
-bool for_each_mark_entry(Each each) {
-  return for_each_entry_in_use([](void* context, int64_t recno) { (*static_cast<Each*>(context))(recno); }, &each);
+bool for_each_mark_entry(DataFile& file, Each each) {
+  return for_each_entry_of(
+      file, [](void* context, int64_t recno) { (*static_cast<Each*>(context))(recno); }, &each);
 }
 
-// New entries for the mark list in use, added as one change with memory that does
+// New entries for the mark list of a file, added as one change with memory that does
 // not follow their number: up to mark_pending_entries gather in memory and go at
 // the end in one write after the old entries (the list cut back on a failure);
 // beyond that the old entries are copied into a rewrite of the list and the new
@@ -94,16 +109,16 @@ struct MarkAppend {
   Rewrite rewrite;               // of the list, once the entries no longer gather in memory
 };
 // False (message shown, error flag set) when the rewrite cannot be made.
-bool append_mark(MarkAppend& append, int64_t recno);
+bool append_mark(DataFile& file, MarkAppend& append, int64_t recno);
 // Puts the entries in place; a list that does not exist yet is made with them, in
 // one step. False (message shown, error flag set) on a failure, which leaves the
 // list as it was (or not there).
-bool finish_append(MarkAppend& append);
+bool finish_append(DataFile& file, MarkAppend& append);
 void abandon_append(MarkAppend& append);
 
-// A rewrite of the mark list in use that streams its entries: begin, add the
-// entries kept, then commit (a failure keeps the old list) or abandon.
-bool begin_marks_rewrite(Rewrite& rewrite);
+// A rewrite of file's mark list that streams its entries: begin, add the entries
+// kept, then commit (a failure keeps the old list) or abandon.
+bool begin_marks_rewrite(DataFile& file, Rewrite& rewrite);
 void add_to_marks_rewrite(Rewrite& rewrite, int64_t recno);
 
 }  // namespace datafile

@@ -1,12 +1,14 @@
 // datafile/marks_test_hooks.h: the mark test of one record of the file in use, read
 // again first when the list changed, for the tests of the list; commands ask
-// marks_in_use().
+// marks_of().
 #pragma once
 #include <cstdint>
 
+#include "datafile/data_file.h"
+
 namespace datafile {
 
-// Is record recno in the mark list?
-bool mark_test(int64_t recno);
+// Is record recno in file's mark list?
+bool mark_test(DataFile& file, int64_t recno);
 
 }  // namespace datafile

@@ -5,7 +5,7 @@
 
 #include "cmdline/message.h"
 #include "cmdline/scanner.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/marks.h"
 #include "datafile/in_use.h"
 #include "platform/files.h"
@@ -26,17 +26,6 @@ StructureFault check_descriptor(const uint8_t* bytes) {
 }
 
 using cmdline::fail;
-
-// Closes the file in use without redrawing: the opening redraws at its end.
-void close_quietly() {
-  platform::close_file(current.data_file);
-  platform::close_file(current.structure_file);
-  platform::close_file(current.mark_file);
-  current.data_name = "";
-  current.structure_name = "";
-  current.mark_name = "";
-  current.is_read_only = false;
-}
 
 }  // namespace
 
@@ -153,7 +142,7 @@ int record_length_of(std::string_view structure_name) {
 namespace {
 
 // Opens the named pair as the file in use, with nothing open before.
-bool open_closed(std::string_view data_name, std::string_view structure_name) {
+bool open_closed(DataFile& current, std::string_view data_name, std::string_view structure_name) {
   FieldTable table;
   StructureRead read = read_structure(structure_name, table);
   if (read == StructureRead::missing) fail(cat("Cannot open file ", structure_name, "...."));
@@ -183,20 +172,20 @@ bool open_closed(std::string_view data_name, std::string_view structure_name) {
   current.structure_name = structure_name;
   current.is_read_only = is_read_only;
   current.table.field_count = table.field_count;
-  structure_load(current.table.record_length);
-  open_mark_list(data_name);
-  file_changed();
+  structure_load(current, current.table.record_length);
+  open_mark_list(current);
+  file_changed(current);
   return true;
 }
 
 }  // namespace
 
-bool open_current_file(std::string_view data_name, std::string_view structure_name) {
-  close_quietly();
-  if (open_closed(data_name, structure_name)) return true;
+bool open_data_file(DataFile& file, std::string_view data_name, std::string_view structure_name) {
+  close_quietly(file);
+  if (open_closed(file, data_name, structure_name)) return true;
   // The old file is closed already, so the panel must not go on naming it; the
   // failure message stays in the window.
-  file_changed(true);
+  file_changed(file, true);
   return false;
 }
 

@@ -65,10 +65,12 @@ StructureRead read_structure(std::string_view structure_name, FieldTable& table)
 // The record length of a usable structure file, 0 when there is none; says nothing.
 int record_length_of(std::string_view structure_name);
 
-// Makes an existing data file and its structure the file in use: closes the file in
-// use, checks the structure, opens and locks the data file, loads the field table,
-// opens the mark list when it exists, then the status and position refresh.
-// On a failure (message shown, error flag set) no file is in use.
-bool open_current_file(std::string_view data_name, std::string_view structure_name);
+struct DataFile;
+
+// Makes an existing data file and its structure the file in use, file: closes what
+// file held, checks the structure, opens and locks the data file, loads the field
+// table, opens the mark list when it exists, then the status and position
+// refresh. On a failure (message shown, error flag set) file holds none.
+bool open_data_file(DataFile& file, std::string_view data_name, std::string_view structure_name);
 
 }  // namespace datafile

@@ -205,9 +205,6 @@ void remove_stale_temporaries(const std::vector<std::string>& names, const std::
   }
 }
 
-platform::File append_handle;
-std::string append_owner;
-
 }  // namespace
 
 bool recover_file(std::string_view data_name) {
@@ -239,21 +236,21 @@ void remove_stale_temporaries_of(std::string_view name) {
   remove_stale_temporaries({path}, path);
 }
 
-bool begin_append_intent(std::string_view data_name, int64_t old_size) {
-  end_append_intent();
+bool begin_append_intent(AppendIntent& append, std::string_view data_name, int64_t old_size) {
+  end_append_intent(append);
   Intent intent;
   intent.appended = std::string(data_name);
   intent.appended_size = old_size;
-  if (!put_intent(data_name, intent, append_handle)) return fail(cat("Cannot write file ", data_name, "...."));
-  append_owner = std::string(data_name);
+  if (!put_intent(data_name, intent, append.handle)) return fail(cat("Cannot write file ", data_name, "...."));
+  append.owner = std::string(data_name);
   return true;
 }
 
-bool end_append_intent() {
-  if (append_owner.empty()) return true;
-  std::string owner = append_owner;
-  append_owner.clear();
-  return remove_intent(owner, append_handle);
+bool end_append_intent(AppendIntent& append) {
+  if (append.owner.empty()) return true;
+  std::string owner = append.owner;
+  append.owner.clear();
+  return remove_intent(owner, append.handle);
 }
 
 }  // namespace datafile

@@ -6,7 +6,10 @@
 // exported (a CSV file, a copied file), which has no intent record.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "platform/files.h"
 
 namespace datafile {
 
@@ -30,8 +33,13 @@ void remove_stale_temporaries_of(std::string_view name);
 // on the disk before the first record goes out, removed after the last is
 // flushed. begin: false (message shown, error flag set) when it cannot be put in
 // place. end: false, saying nothing, when it could not be removed: it would undo
-// the append at the next USE, so the caller cuts the file back then.
-bool begin_append_intent(std::string_view data_name, int64_t old_size);
-bool end_append_intent();
+// the append at the next USE, so the caller cuts the file back then. The command
+// holds its intent from begin to end.
+struct AppendIntent {
+  platform::File handle;  // the intent record, held open and locked
+  std::string owner;      // its data file; empty: none in place
+};
+bool begin_append_intent(AppendIntent& intent, std::string_view data_name, int64_t old_size);
+bool end_append_intent(AppendIntent& intent);
 
 }  // namespace datafile

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cmdline/message.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/in_use.h"
 #include "datafile/intent.h"
 #include "datafile/open_file.h"
@@ -17,23 +17,25 @@ namespace {
 
 using cmdline::fail;
 
-RewriteRole role_of(const std::string& target) {
-  switch (role_in_use(target)) {
+RewriteRole role_of(const DataFile& in_use, const std::string& target) {
+  switch (role_in_use(in_use, target)) {
     case UseRole::data: return RewriteRole::data_in_use;
     case UseRole::structure: return RewriteRole::structure_in_use;
     // A mark list that does not exist yet has no handle to hand over.
-    case UseRole::marks: return current.mark_file.is_open() ? RewriteRole::marks_in_use : RewriteRole::other;
+    case UseRole::marks: return in_use.mark_file.is_open() ? RewriteRole::marks_in_use : RewriteRole::other;
     case UseRole::none: return RewriteRole::other;
   }
   return RewriteRole::other;
 }
 
 // The handle of the file in use that the target replaces; null for other files.
-platform::File* handle_in_use(RewriteRole role) {
-  switch (role) {
-    case RewriteRole::data_in_use: return &current.data_file;
-    case RewriteRole::structure_in_use: return &current.structure_file;
-    case RewriteRole::marks_in_use: return &current.mark_file;
+platform::File* handle_in_use(const Rewrite& rewrite) {
+  if (rewrite.role == RewriteRole::other) return nullptr;
+  DataFile& in_use = *rewrite.in_use;
+  switch (rewrite.role) {
+    case RewriteRole::data_in_use: return &in_use.data_file;
+    case RewriteRole::structure_in_use: return &in_use.structure_file;
+    case RewriteRole::marks_in_use: return &in_use.mark_file;
     case RewriteRole::other: return nullptr;
   }
   return nullptr;
@@ -67,13 +69,18 @@ bool second_name(const std::string& path, const std::string& name) {
 }
 
 void hand_over(Rewrite& rewrite) {
-  platform::File* handle = handle_in_use(rewrite.role);
+  platform::File* handle = handle_in_use(rewrite);
   if (!handle) {
     platform::close_file(rewrite.file);
     return;
   }
   platform::close_file(*handle);
-  if (rewrite.role == RewriteRole::marks_in_use) mark_list_changed();
+  // New marks are the same records marked otherwise; new records or a new
+  // structure make whatever was held for the old ones stale.
+  if (rewrite.role == RewriteRole::marks_in_use)
+    mark_list_changed(*rewrite.in_use);
+  else
+    ++rewrite.in_use->generation;
   *handle = rewrite.file;
   handle->position = 0;
   rewrite.file = platform::File{};
@@ -253,7 +260,7 @@ bool finish(CommitSet& set, const Intent& intent, platform::File& handle) {
 
 }  // namespace
 
-bool begin_rewrite(std::string_view target, Rewrite& rewrite, bool must_be_new) {
+bool begin_rewrite(DataFile& in_use, std::string_view target, Rewrite& rewrite, bool must_be_new) {
   abandon_rewrite(rewrite);
   if (!rewrite.buffer) rewrite.buffer.reset(new uint8_t[rewrite_buffer_size]);
   rewrite.target = std::string(target);
@@ -261,7 +268,8 @@ bool begin_rewrite(std::string_view target, Rewrite& rewrite, bool must_be_new) 
   rewrite.is_failed = false;
   rewrite.is_new_target = !platform::file_exists(rewrite.path);
   if (must_be_new && !rewrite.is_new_target) return fail(cat("Cannot create file ", target, "...."));
-  rewrite.role = role_of(rewrite.path);
+  rewrite.in_use = &in_use;
+  rewrite.role = role_of(in_use, rewrite.path);
   // The files in use are guarded by the data file's lock; any other existing target
   // is held here, so no other kova takes it up while it is being replaced.
   if (rewrite.role == RewriteRole::other && !rewrite.is_new_target &&

@@ -62,6 +62,8 @@
 
 namespace datafile {
 
+struct DataFile;
+
 // Which file of the file in use the target is; the commit hands the new file over.
 enum class RewriteRole { other, data_in_use, structure_in_use, marks_in_use };
 
@@ -74,6 +76,7 @@ struct Rewrite {
   platform::File file;        // the temporary file, open for reading and writing
   platform::File target_lock; // the old file, held locked (role other, existing target)
   RewriteRole role = RewriteRole::other;
+  DataFile* in_use = nullptr; // the file in use, whose handle a role other than other replaces
   bool is_new_target = false; // no entry had the target's name at begin
   bool is_failed = false;     // a write failed; the commit will refuse
   int64_t buffered = 0;       // bytes of buffer not yet written
@@ -83,13 +86,14 @@ struct Rewrite {
   std::unique_ptr<uint8_t[]> buffer;
 };
 
-// Starts replacing target: creates the temporary file (with the old file's
+// Starts replacing target, in_use being the file in use (of the session, which
+// may have none open): creates the temporary file (with the old file's
 // permissions; locked unless it replaces the structure or mark list in use).
 // Refused with "File NAME is in use by another program...." when another program
 // holds the target, "Cannot create file NAME...." when the temporary file cannot
 // be made or, with must_be_new, when an entry has the target's name. False (error
 // flag set) on a failure.
-bool begin_rewrite(std::string_view target, Rewrite& rewrite, bool must_be_new = false);
+bool begin_rewrite(DataFile& in_use, std::string_view target, Rewrite& rewrite, bool must_be_new = false);
 
 // Appends count bytes to the temporary file through a 64 KiB buffer. A failure is
 // remembered (is_failed) and reported by the commit; false once one has happened.

@@ -21,26 +21,26 @@ constexpr int total_name_width = 15;
 // Calls add(record) for every qualifying record of the range; false when the walk
 // failed.
 template <typename Add>
-bool walk_qualifying(const RecordRange& range, condition::Condition& condition, Add add) {
-  WalkEnd end = walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+bool walk_qualifying(datafile::DataFile& file, const RecordRange& range, condition::Condition& condition, Add add) {
+  WalkEnd end = walk_in_use(file, range, &condition, [&](const condition::RecordView& view) {
     add(view.record);
     return Step::next;
   });
-  screen::position_refresh();
+  screen::position_refresh(file);
   return end == WalkEnd::finished;
 }
 
 using Total = FieldSum;
 
 // The numeric fields to total: the listed ones, or all numeric fields.
-int totals_of_selection(const CommandInput& input, Total totals[]) {
-  int count = choose_fields_to_sum(datafile::current.table, input, totals, 0);
+int totals_of_selection(datafile::DataFile& file, const CommandInput& input, Total totals[]) {
+  int count = choose_fields_to_sum(file.table, input, totals, 0);
   if (count == 0) fail("No numeric field to sum....");
   return count;
 }
 
-std::string total_row(const Total& total) {
-  const datafile::FieldDescriptor& field = datafile::field(total.field);
+std::string total_row(datafile::DataFile& file, const Total& total) {
+  const datafile::FieldDescriptor& field = file.table.field(total.field);
   std::string row(field.name.view());
   if (row.size() < total_name_width) row.append(total_name_width - row.size(), ' ');
   std::string value = field.type == 'R' ? datafile::total_text(datafile::real_sum_value(total.real)) : std::to_string(total.whole);
@@ -50,9 +50,10 @@ std::string total_row(const Total& total) {
 
 }  // namespace
 
-void count_command(session::Session&, const Arguments& arguments) {
+void count_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   CommandInput input;
-  if (!require_file_in_use() || !build_input(datafile::current, arguments, scope_clause | for_clause, input))
+  if (!require_file_in_use(file) || !build_input(file, arguments, scope_clause | for_clause, input))
     return;
   RecordRange& range = input.range;
   int64_t counted = 0;
@@ -62,22 +63,23 @@ void count_command(session::Session&, const Arguments& arguments) {
     counted = range.count - 1;
     range = {range.first + range.count - 1, 1};
   }
-  if (walk_qualifying(range, input.condition, [&](const uint8_t*) { ++counted; }))
+  if (walk_qualifying(file, range, input.condition, [&](const uint8_t*) { ++counted; }))
     write_row(std::to_string(counted) + " records.");
 }
 
-void sum_command(session::Session&, const Arguments& arguments) {
+void sum_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   CommandInput input;
-  if (!require_file_in_use() ||
-      !build_input(datafile::current, arguments, scope_clause | field_clause | for_clause, input))
+  if (!require_file_in_use(file) ||
+      !build_input(file, arguments, scope_clause | field_clause | for_clause, input))
     return;
   Total totals[datafile::max_fields];
-  int count = totals_of_selection(input, totals);
+  int count = totals_of_selection(file, input, totals);
   if (count <= 0) return;
   // The real fields' sums as SUM adds them, one tally per total (2 KiB each: off
   // the stack).
   std::vector<datafile::RealTally> real_tallies(count);
-  bool is_walked = walk_qualifying(input.range, input.condition, [&](const uint8_t* record) {
+  bool is_walked = walk_qualifying(file, input.range, input.condition, [&](const uint8_t* record) {
     for (int t = 0; t < count; ++t) {
       if (totals[t].type == 'R')
         datafile::add_real(real_tallies[t], record + totals[t].offset);
@@ -88,7 +90,7 @@ void sum_command(session::Session&, const Arguments& arguments) {
   if (!is_walked) return;
   for (int t = 0; t < count; ++t)
     if (totals[t].type == 'R') totals[t].real = datafile::tally_sum(real_tallies[t]);
-  for (int t = 0; t < count; ++t) write_row(total_row(totals[t]));
+  for (int t = 0; t < count; ++t) write_row(total_row(file, totals[t]));
 }
 
 }  // namespace records

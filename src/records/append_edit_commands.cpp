@@ -6,12 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/numbers.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "records/commands.h"
 #include "records/conventions.h"
+#include "records/record_conversion.h"
 #include "records/record_form.h"
 #include "records/record_transfer.h"
 #include "screen/panel.h"
@@ -19,7 +20,6 @@
 namespace records {
 namespace {
 
-using datafile::current;
 
 // A record as the form edits it, and as it was read.
 struct RecordPair {
@@ -28,8 +28,8 @@ struct RecordPair {
 };
 
 // The data file's name without its directory, for the form's title.
-std::string short_name() {
-  platform::NameParts parts = platform::split_name(current.data_name);
+std::string short_name(datafile::DataFile& file) {
+  platform::NameParts parts = platform::split_name(file.data_name);
   return parts.name + parts.extension;
 }
 
@@ -54,48 +54,48 @@ void clear_form() {
 }
 
 // False when the record could not be written; the file is then as it was.
-bool append_record(const uint8_t* record) {
-  int64_t end = datafile::data_size();
-  if (platform::write_at(current.data_file, end, record, current.table.record_length) &&
-      platform::flush_file(current.data_file))
+bool append_record(datafile::DataFile& file, const uint8_t* record) {
+  int64_t end = datafile::data_size(file);
+  if (platform::write_at(file.data_file, end, record, file.table.record_length) &&
+      platform::flush_file(file.data_file))
     return true;
-  platform::truncate_file(current.data_file, end);
+  platform::truncate_file(file.data_file, end);
   return false;
 }
 
 // A record cut by a full disk is put back as it was; one written whole that cannot
 // be flushed is written back as it was too.
-bool write_back(int64_t recno, const RecordPair& record) {
-  const int length = current.table.record_length;
+bool write_back(datafile::DataFile& file, int64_t recno, const RecordPair& record) {
+  const int length = file.table.record_length;
   int64_t place = (recno - 1) * length;
-  if (!datafile::write_records_in_place(current.data_file, place, record.edited, record.original, length, length))
+  if (!datafile::write_records_in_place(file.data_file, place, record.edited, record.original, length, length))
     return false;
-  if (platform::flush_file(current.data_file)) return true;
-  platform::write_at(current.data_file, place, record.original, length);
+  if (platform::flush_file(file.data_file)) return true;
+  platform::write_at(file.data_file, place, record.original, length);
   return false;
 }
 
-void append_one_record() {
-  if (!require_writable_file() || !require_whole_records()) return;
+void append_one_record(datafile::DataFile& file) {
+  if (!require_writable_file(file) || !require_whole_records(file)) return;
   uint8_t edited[datafile::max_record_length];
-  empty_record(edited);
-  FormOutcome outcome = record_form(cat("New record of ", short_name()), edited);
-  bool is_written = outcome.is_saved && append_record(edited);
+  put_empty_record(file.table, edited);
+  FormOutcome outcome = record_form(file.table, cat("New record of ", short_name(file)), edited);
+  bool is_written = outcome.is_saved && append_record(file, edited);
   clear_form();
-  screen::status_refresh();  // the size changed, and the form's rows go
-  int64_t recno = datafile::record_count();
-  if (is_written) datafile::set_data_position((recno - 1) * current.table.record_length);
-  screen::position_refresh();
+  screen::status_refresh(file);  // the size changed, and the form's rows go
+  int64_t recno = datafile::record_count(file);
+  if (is_written) datafile::set_data_position(file, (recno - 1) * file.table.record_length);
+  screen::position_refresh(file);
   if (is_written) report_written(cat("Record ", std::to_string(recno), " added...."));
-  if (outcome.is_saved && !is_written) fail(cat("Cannot write file ", current.data_name, "...."));
+  if (outcome.is_saved && !is_written) fail(cat("Cannot write file ", file.data_name, "...."));
 }
 
 // The record number EDIT starts at; false (message shown) when there is none.
-bool first_record_to_edit(const Arguments& arguments, int64_t& recno) {
+bool first_record_to_edit(datafile::DataFile& file, const Arguments& arguments, int64_t& recno) {
   std::string_view typed = trimmed(arguments.view());
-  int64_t records = datafile::record_count();
+  int64_t records = datafile::record_count(file);
   if (typed.empty()) {
-    recno = datafile::current_recno();
+    recno = datafile::current_recno(file);
     if (recno <= records) return true;
     fail("End of file....");
     return false;
@@ -109,57 +109,59 @@ bool first_record_to_edit(const Arguments& arguments, int64_t& recno) {
   return false;
 }
 
-bool read_record(int64_t recno, uint8_t* original) {
-  int64_t place = (recno - 1) * current.table.record_length;
-  if (platform::read_at(current.data_file, place, original, current.table.record_length) ==
-      current.table.record_length)
+bool read_record(datafile::DataFile& file, int64_t recno, uint8_t* original) {
+  int64_t place = (recno - 1) * file.table.record_length;
+  if (platform::read_at(file.data_file, place, original, file.table.record_length) ==
+      file.table.record_length)
     return true;
   return false;
 }
 
 }  // namespace
 
-void append_command(session::Session&, const Arguments& arguments) {
-  if (!require_file_in_use()) return;
+void append_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
+  if (!require_file_in_use(file)) return;
   if (trimmed(arguments.view()).empty()) {
-    append_one_record();
+    append_one_record(file);
     return;
   }
-  record_transfer(arguments);  // "Sintax error..." unless the text has the FROM form
+  record_transfer(file, arguments);  // "Sintax error..." unless the text has the FROM form
 }
 
-void edit_command(session::Session&, const Arguments& arguments) {
-  if (!require_file_in_use() || !require_writable_file()) return;
+void edit_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
+  if (!require_file_in_use(file) || !require_writable_file(file)) return;
   int64_t recno = 0;
-  if (!first_record_to_edit(arguments, recno)) return;
+  if (!first_record_to_edit(file, arguments, recno)) return;
   int64_t stop_at = -1;  // where the position goes; -1: the end of the file
   bool is_write_failed = false, is_read_failed = false;
   RecordPair record;
-  for (; recno <= datafile::record_count(); ++recno) {
-    if (!read_record(recno, record.original)) {
+  for (; recno <= datafile::record_count(file); ++recno) {
+    if (!read_record(file, recno, record.original)) {
       is_read_failed = true;
-      stop_at = (recno - 1) * current.table.record_length;
+      stop_at = (recno - 1) * file.table.record_length;
       break;
     }
-    std::memcpy(record.edited, record.original, current.table.record_length);
-    FormOutcome outcome = record_form(cat("Record ", std::to_string(recno), " of ", short_name()), record.edited);
+    std::memcpy(record.edited, record.original, file.table.record_length);
+    FormOutcome outcome = record_form(file.table, cat("Record ", std::to_string(recno), " of ", short_name(file)), record.edited);
     bool is_changed =
-        outcome.is_saved && std::memcmp(record.edited, record.original, current.table.record_length) != 0;
-    if (is_changed && !write_back(recno, record)) {
+        outcome.is_saved && std::memcmp(record.edited, record.original, file.table.record_length) != 0;
+    if (is_changed && !write_back(file, recno, record)) {
       is_write_failed = true;
     } else if (is_changed) {
       report_written(cat("Record ", std::to_string(recno), " saved...."));
     }
     if (outcome.is_escaped || outcome.is_refused || is_write_failed) {
-      stop_at = (recno - 1) * current.table.record_length;
+      stop_at = (recno - 1) * file.table.record_length;
       break;
     }
   }
   clear_form();
-  if (is_write_failed) fail(cat("Cannot write file ", current.data_name, "...."));
-  if (is_read_failed) fail(cat("Cannot read file ", current.data_name, "...."));
-  datafile::set_data_position(stop_at < 0 ? datafile::data_size() : stop_at);
-  screen::position_refresh();
+  if (is_write_failed) fail(cat("Cannot write file ", file.data_name, "...."));
+  if (is_read_failed) fail(cat("Cannot read file ", file.data_name, "...."));
+  datafile::set_data_position(file, stop_at < 0 ? datafile::data_size(file) : stop_at);
+  screen::position_refresh(file);
 }
 
 }  // namespace records

@@ -55,16 +55,15 @@ bool is_next_scope(const cmdline::Clauses& clauses) {
   return !clauses.scope_text.empty() && !(clauses.scope_text == "ALL");
 }
 
-bool scope_range(const datafile::CurrentFile& file, CommandInput& input) {
-  (void)file;
+bool scope_range(const datafile::DataFile& file, CommandInput& input) {
   const cmdline::Clauses& clauses = input.clauses;
   RecordRange& range = input.range;
-  int64_t records = datafile::record_count();
+  int64_t records = datafile::record_count(file);
   range.first = 0;
   range.count = records;
   if (!is_next_scope(clauses)) return true;
   if (clauses.next_count < 1) return fail(cat("NEXT requires a number above 0..( see ", clauses.scope_text, "..."));
-  range.first = datafile::current_recno() - 1;
+  range.first = datafile::current_recno(file) - 1;
   if (range.first > records) range.first = records;
   int64_t left = records - range.first;
   range.count = clauses.next_count < left ? clauses.next_count : left;
@@ -76,7 +75,7 @@ bool prepare_condition(const datafile::FieldTable& table, CommandInput& input) {
   return !condition::is_failed(input.condition);
 }
 
-bool build_input(const datafile::CurrentFile& file, const cmdline::ArgumentText& arguments, unsigned accepted,
+bool build_input(const datafile::DataFile& file, const cmdline::ArgumentText& arguments, unsigned accepted,
                  CommandInput& input) {
   return cut_clauses(arguments, accepted, input) &&
          (!(accepted & field_clause) || select_fields(file.table, input)) &&

@@ -14,7 +14,7 @@
 #include "cmdline/clauses.h"
 #include "cmdline/command_line.h"
 #include "condition/condition.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 
 namespace records {
 
@@ -60,7 +60,7 @@ bool is_next_scope(const cmdline::Clauses& clauses);
 // The scope as records of file: ALL or none = every record from the first; NEXT n
 // = n records from the current one, up to the end of the file. NEXT with a count
 // below 1 is refused.
-bool scope_range(const datafile::CurrentFile& file, CommandInput& input);
+bool scope_range(const datafile::DataFile& file, CommandInput& input);
 
 // Compiles the FOR text once for table (an empty text lets every record qualify).
 // False on a failure (message shown, error flag set).
@@ -69,7 +69,7 @@ bool prepare_condition(const datafile::FieldTable& table, CommandInput& input);
 // The whole input of a command that takes the accepted clauses, in the order of
 // the steps: the clauses, the selection (with FIELD), the range (with a scope),
 // the condition (with FOR).
-bool build_input(const datafile::CurrentFile& file, const cmdline::ArgumentText& arguments, unsigned accepted,
+bool build_input(const datafile::DataFile& file, const cmdline::ArgumentText& arguments, unsigned accepted,
                  CommandInput& input);
 
 }  // namespace records

@@ -6,17 +6,13 @@
 
 namespace records {
 
-bool require_file_in_use() {
-  if (datafile::is_file_in_use()) return true;
-  fail("No file in use....");
-  return false;
+bool require_file_in_use(const datafile::DataFile& file) {
+  return datafile::is_open(file) || fail("No file in use....");
 }
 
-bool require_writable_file() {
-  if (!require_file_in_use()) return false;
-  if (!datafile::current.is_read_only) return true;
-  fail(cat("File ", datafile::current.data_name, " is read-only...."));
-  return false;
+bool require_writable_file(const datafile::DataFile& file) {
+  if (!require_file_in_use(file)) return false;
+  return !file.is_read_only || fail(cat("File ", file.data_name, " is read-only...."));
 }
 
 bool argument_file_name(std::string_view arguments, std::string_view& name) {

@@ -6,7 +6,7 @@
 
 #include "cmdline/command_line.h"
 #include "cmdline/message.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "records/command_input.h"
 
 namespace records {
@@ -14,12 +14,12 @@ namespace records {
 // The message routine's failure: the message, and the error flag set.
 using cmdline::fail;
 
-// True when a data file is in use; otherwise "No file in use....".
-bool require_file_in_use();
-// True when a file is in use and can be written; a file opened for reading only
-// shows "File NAME is read-only....". Every command that changes the file in use,
-// its records or its mark list asks this first.
-bool require_writable_file();
+// True when file, the file in use, is open; otherwise "No file in use....".
+bool require_file_in_use(const datafile::DataFile& file);
+// True when file is open and can be written; a file opened for reading only shows
+// "File NAME is read-only....". Every command that changes the file in use, its
+// records or its mark list asks this first.
+bool require_writable_file(const datafile::DataFile& file);
 
 // The arguments as one file name (blanks around it dropped; blanks inside quotes
 // belong to it). Empty when there is none; a text with a blank inside, or only

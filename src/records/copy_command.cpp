@@ -48,10 +48,10 @@ datafile::FieldTable selected_structure(const datafile::FieldTable& in_use, cons
 }
 
 // Every selected field starts at most at the offset it had, so the offsets fit.
-bool copy_records(const RecordRange& range, condition::Condition& condition, const datafile::FieldTable& table,
+bool copy_records(datafile::DataFile& file, const RecordRange& range, condition::Condition& condition, const datafile::FieldTable& table,
                   const uint8_t source_offsets[], Destination& copy) {
   uint8_t record[datafile::max_record_length];
-  return walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+  return walk_in_use(file, range, &condition, [&](const condition::RecordView& view) {
            for (int f = 0; f < table.field_count; ++f)
              std::memcpy(record + table.fields[f].offset, view.record + source_offsets[f], table.fields[f].size);
            append_record(copy, record, table.record_length);
@@ -61,9 +61,9 @@ bool copy_records(const RecordRange& range, condition::Condition& condition, con
 
 // Does every record go over as it is? Every field kept at its offset (so in
 // order, with no gap), no condition.
-bool is_whole_record_copy(const CommandInput& input, const datafile::FieldTable& table,
+bool is_whole_record_copy(datafile::DataFile& file, const CommandInput& input, const datafile::FieldTable& table,
                           const uint8_t source_offsets[]) {
-  if (!input.clauses.for_text.empty() || table.record_length != datafile::current.table.record_length) return false;
+  if (!input.clauses.for_text.empty() || table.record_length != file.table.record_length) return false;
   for (int f = 0; f < table.field_count; ++f)
     if (table.fields[f].offset != source_offsets[f]) return false;
   return true;
@@ -71,46 +71,46 @@ bool is_whole_record_copy(const CommandInput& input, const datafile::FieldTable&
 
 // The range's bytes copied by the kernel, the position then placed as a walk over
 // the range places it.
-bool copy_whole_records(const RecordRange& range, Destination& destination) {
-  const int64_t length = datafile::current.table.record_length;
-  int64_t before = datafile::data_position();
-  int64_t copied = platform::copy_range(datafile::current.data_file, range.first * length, destination.data.file, 0,
+bool copy_whole_records(datafile::DataFile& file, const RecordRange& range, Destination& destination) {
+  const int64_t length = file.table.record_length;
+  int64_t before = datafile::data_position(file);
+  int64_t copied = platform::copy_range(file.data_file, range.first * length, destination.data.file, 0,
                                         range.count * length);
   if (copied < 0) {
     fail(cat("Cannot write file ", destination.data_name, "...."));
     return false;
   }
   if (copied < range.count * length) {
-    fail(cat("Cannot read file ", datafile::current.data_name, "...."));
+    fail(cat("Cannot read file ", file.data_name, "...."));
     return false;
   }
   destination.records = range.count;
-  place_after_walk(WalkResult{WalkEnd::finished, range.first + range.count}, before);
+  place_after_walk(file, WalkResult{WalkEnd::finished, range.first + range.count}, before);
   return true;
 }
 
-void copy_to(const Str& typed, const Arguments& rest) {
+void copy_to(datafile::DataFile& file, const Str& typed, const Arguments& rest) {
   CommandInput input;
-  if (!require_file_in_use() ||
-      !build_input(datafile::current, rest, scope_clause | field_clause | for_clause, input))
+  if (!require_file_in_use(file) ||
+      !build_input(file, rest, scope_clause | field_clause | for_clause, input))
     return;
   const RecordRange& range = input.range;
-  int64_t before = datafile::data_position();
+  int64_t before = datafile::data_position(file);
   uint8_t source_offsets[datafile::max_fields];
-  datafile::FieldTable table = selected_structure(datafile::current.table, input.selection, source_offsets);
+  datafile::FieldTable table = selected_structure(file.table, input.selection, source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = datafile::encode_structure(table, structure);
   Destination destination;
-  if (!begin_destination(typed, structure, structure_size, destination)) return;
-  bool is_copied = is_whole_record_copy(input, table, source_offsets)
-                       ? copy_whole_records(range, destination)
-                       : copy_records(range, input.condition, table, source_offsets, destination);
+  if (!begin_destination(file, typed, structure, structure_size, destination)) return;
+  bool is_copied = is_whole_record_copy(file, input, table, source_offsets)
+                       ? copy_whole_records(file, range, destination)
+                       : copy_records(file, range, input.condition, table, source_offsets, destination);
   bool is_done = is_copied && commit_destination(destination);
   if (!is_done) {
     abandon_destination(destination);
-    datafile::set_data_position(before);  // a failed command leaves the position as it was
+    datafile::set_data_position(file, before);  // a failed command leaves the position as it was
   }
-  screen::position_refresh();
+  screen::position_refresh(file);
   if (is_done) cmdline::message(cat(std::to_string(destination.records), " records copied...."));
 }
 
@@ -123,7 +123,7 @@ std::string full_path(std::string_view typed) {
 }
 
 // Source and destination of COPY src dst, checked; false when the command stops.
-bool copy_names(std::string_view arguments, std::string& source, std::string& target) {
+bool copy_names(datafile::DataFile& file, std::string_view arguments, std::string& source, std::string& target) {
   const int length = static_cast<int>(arguments.size());
   int blank = cmdline::word_end(arguments);  // 1-based
   if (arguments.empty() || blank > length || cmdline::word_end(arguments, blank + 1) <= length) {
@@ -144,14 +144,14 @@ bool copy_names(std::string_view arguments, std::string& source, std::string& ta
     fail("Source and destination file are the same...");
     return false;
   }
-  if (datafile::is_in_use_here(target)) {
+  if (datafile::is_in_use_here(file, target)) {
     fail(cat("Cannot overwrite the file in use..( see ", target, "..."));
     return false;
   }
   // Another program's files: the target would change under it, and the source may
   // be in the middle of a write. Reading this kova's own file in use is safe.
   for (const std::string* name : {&target, &source}) {
-    if (!datafile::require_not_in_use_elsewhere(*name)) return false;
+    if (!datafile::require_not_in_use_elsewhere(file, *name)) return false;
   }
   if (platform::file_exists(target) && !platform::is_regular_file(target)) {
     fail(cat("Cannot create file ", target, "...."));
@@ -175,15 +175,15 @@ bool copy_bytes(const std::string& source, datafile::Rewrite& copy) {
   return true;
 }
 
-void copy_file(std::string_view arguments) {
+void copy_file(datafile::DataFile& file, std::string_view arguments) {
   std::string source, target;
-  if (!copy_names(arguments, source, target)) return;
+  if (!copy_names(file, arguments, source, target)) return;
   // The question first: no temporary file waits for an answer.
   bool exists = platform::file_exists(target);
   if (exists && !ask_overwrite(target)) return;
   datafile::remove_stale_temporaries_of(target);  // a killed copy's
   datafile::Rewrite copy;
-  if (!datafile::begin_rewrite(target, copy, !exists)) return;
+  if (!datafile::begin_rewrite(file, target, copy, !exists)) return;
   if (copy.is_new_target) platform::copy_permissions(source, copy.file);
   if (!copy_bytes(source, copy) || !datafile::commit_rewrite(copy)) {
     datafile::abandon_rewrite(copy);
@@ -194,15 +194,16 @@ void copy_file(std::string_view arguments) {
 
 }  // namespace
 
-void copy_command(session::Session&, const Arguments& arguments) {
+void copy_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   Arguments rest = arguments;
   Str typed;
   if (!cut_word_clause(rest, "TO", typed))
-    copy_file(trimmed(rest.view()));
+    copy_file(file, trimmed(rest.view()));
   else if (cut_word(rest, "CSV"))
-    copy_to_csv(typed, rest);
+    copy_to_csv(file, typed, rest);
   else
-    copy_to(typed, rest);
+    copy_to(file, typed, rest);
 }
 
 }  // namespace records

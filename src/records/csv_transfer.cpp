@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cmdline/message.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/open_file.h"
 #include "datafile/recovery.h"
 #include "datafile/rewrite.h"
@@ -32,7 +32,6 @@
 namespace records {
 namespace {
 
-using datafile::current;
 using datafile::FieldDescriptor;
 
 // {===== COPY TO ... CSV
@@ -50,10 +49,10 @@ std::string value_text(const FieldDescriptor& field, const uint8_t* record) {
 }
 
 // The header row (record nullptr) or a record's row.
-void write_csv_row(datafile::Rewrite& csv, const std::vector<int>& fields, const uint8_t* record) {
+void write_csv_row(datafile::DataFile& file, datafile::Rewrite& csv, const std::vector<int>& fields, const uint8_t* record) {
   std::string row;
   for (size_t i = 0; i < fields.size(); ++i) {
-    const FieldDescriptor& field = datafile::field(fields[i]);
+    const FieldDescriptor& field = file.table.field(fields[i]);
     append_csv_value(row, record == nullptr ? std::string(field.name.view()) : value_text(field, record),
                      i == 0);
   }
@@ -63,18 +62,18 @@ void write_csv_row(datafile::Rewrite& csv, const std::vector<int>& fields, const
 
 // Names the CSV file and begins its rewrite, asking before an existing one is
 // replaced. False when the command stops.
-bool begin_csv_file(const Str& typed, std::string& name, datafile::Rewrite& csv) {
+bool begin_csv_file(datafile::DataFile& file, const Str& typed, std::string& name, datafile::Rewrite& csv) {
   if (typed.empty()) {
     fail("File name expected....");
     return false;
   }
   name = datafile::complete_data_name(typed.view(), ".CSV");
-  if (!require_directory_of(name) || !is_writable_name(name)) return false;
+  if (!require_directory_of(name) || !is_writable_name(file, name)) return false;
   // The question first: no temporary file waits for an answer.
   bool exists = platform::file_exists(name);
   if (exists && !ask_overwrite(name)) return false;
   datafile::remove_stale_temporaries_of(name);  // a killed export's
-  return datafile::begin_rewrite(name, csv, !exists);
+  return datafile::begin_rewrite(file, name, csv, !exists);
 }
 
 // {===== APPEND FROM ... CSV
@@ -92,6 +91,7 @@ struct Import {
   int64_t limit = -1;       // NEXT n: rows read at most; -1: all
   int64_t start_size = 0;   // the data file's size before the import
   int64_t added = 0;
+  datafile::AppendIntent intent;  // until the rows are flushed: the old size, for a kill
   CsvReader reader;
   uint8_t empty_record[datafile::max_record_length];
   uint8_t record[datafile::max_record_length];  // the row being converted
@@ -111,12 +111,12 @@ bool is_same_name_ignoring_case(std::string_view column, std::string_view field)
 // The field a column names: the one whose stored name it is exactly, else the one
 // field it names ignoring case (a field "memo" exported as "memo" comes back,
 // and "qty" finds QTY); 0 when none does, or more than one does only that way.
-int field_of_column(std::string_view column) {
+int field_of_column(datafile::DataFile& file, std::string_view column) {
   column = trimmed(column);
   if (column.empty()) return 0;
   int found = 0, matches = 0;
-  for (int position = 1; position <= current.table.field_count; ++position) {
-    std::string_view name = datafile::field(position).name.view();
+  for (int position = 1; position <= file.table.field_count; ++position) {
+    std::string_view name = file.table.field(position).name.view();
     if (name == column) return position;
     if (is_same_name_ignoring_case(column, name)) {
       found = position;
@@ -127,7 +127,7 @@ int field_of_column(std::string_view column) {
 }
 
 // The header row: each column's field; the skipped columns named in one line.
-bool read_header(Import& import, std::string& skipped) {
+bool read_header(datafile::DataFile& file, Import& import, std::string& skipped) {
   CsvReader& reader = import.reader;
   int64_t line = 0;
   CsvRow got = next_csv_row(reader, import.values, line);
@@ -139,7 +139,7 @@ bool read_header(Import& import, std::string& skipped) {
   import.fields.clear();
   bool any = false;
   for (const std::string& column : import.values) {
-    int position = field_of_column(column);
+    int position = field_of_column(file, column);
     for (int taken : import.fields)
       if (position != 0 && taken == position) {
         fail(cat("Column ", column, " appears twice...."));
@@ -183,27 +183,27 @@ bool put_value(const std::string& value, const FieldDescriptor& field, int64_t l
   return true;
 }
 
-bool row_to_record(Import& import, int64_t line, uint8_t* record) {
+bool row_to_record(datafile::DataFile& file, Import& import, int64_t line, uint8_t* record) {
   if (import.values.size() != import.fields.size()) {
     fail(cat("Line ", std::to_string(line), " has ", std::to_string(import.values.size()),
              " values for ", std::to_string(import.fields.size()), " columns...."));
     return false;
   }
-  std::memcpy(record, import.empty_record, current.table.record_length);
+  std::memcpy(record, import.empty_record, file.table.record_length);
   for (size_t column = 0; column < import.fields.size(); ++column) {
     if (import.fields[column] == 0) continue;
-    if (!put_value(import.values[column], datafile::field(import.fields[column]), line, record)) return false;
+    if (!put_value(import.values[column], file.table.field(import.fields[column]), line, record)) return false;
   }
   return true;
 }
 
 // Writes the block of records at the end of the file in use; false (message
 // shown) when the write fails.
-bool write_block(Import& import, int64_t records) {
+bool write_block(datafile::DataFile& file, Import& import, int64_t records) {
   if (records == 0) return true;
-  int64_t at = import.start_size + import.added * current.table.record_length;
-  if (!platform::write_at(current.data_file, at, import.block, records * current.table.record_length)) {
-    fail(cat("Cannot write file ", current.data_name, "...."));
+  int64_t at = import.start_size + import.added * file.table.record_length;
+  if (!platform::write_at(file.data_file, at, import.block, records * file.table.record_length)) {
+    fail(cat("Cannot write file ", file.data_name, "...."));
     return false;
   }
   import.added += records;
@@ -212,10 +212,10 @@ bool write_block(Import& import, int64_t records) {
 
 // One pass over the rows after the header: each converted and tested against the
 // FOR condition; with is_writing, the qualifying ones written. False on a failure.
-bool import_pass(Import& import, bool is_writing, std::string& skipped) {
+bool import_pass(datafile::DataFile& file, Import& import, bool is_writing, std::string& skipped) {
   CsvReader& reader = import.reader;
   start_csv(reader, import.file);
-  if (!read_header(import, skipped)) return false;
+  if (!read_header(file, import, skipped)) return false;
   int64_t line = 0, rows = 0, pending = 0;
   for (;;) {
     if (import.limit >= 0 && rows == import.limit) break;
@@ -227,19 +227,19 @@ bool import_pass(Import& import, bool is_writing, std::string& skipped) {
       return false;
     }
     ++rows;
-    if (!row_to_record(import, line, import.record)) return false;
-    condition::RecordView view{&current.table, import.record, rows, nullptr};
+    if (!row_to_record(file, import, line, import.record)) return false;
+    condition::RecordView view{&file.table, import.record, rows, nullptr};
     condition::Verdict verdict = condition::qualifies(import.input.condition, view);
     if (verdict == condition::Verdict::failed) return false;
     if (verdict == condition::Verdict::no) continue;
     if (!is_writing) continue;
-    std::memcpy(import.block + pending * current.table.record_length, import.record, current.table.record_length);
+    std::memcpy(import.block + pending * file.table.record_length, import.record, file.table.record_length);
     if (++pending < progress_step) continue;
-    if (!write_block(import, pending)) return false;
+    if (!write_block(file, import, pending)) return false;
     pending = 0;
     show_count(import.added, " Records added");
   }
-  return !is_writing || write_block(import, pending);
+  return !is_writing || write_block(file, import, pending);
 }
 
 bool open_import(Import& import, const Str& typed) {
@@ -257,67 +257,67 @@ bool open_import(Import& import, const Str& typed) {
   return true;
 }
 
-void prepare_import(Import& import) {
+void prepare_import(datafile::DataFile& file, Import& import) {
   const cmdline::Clauses& clauses = import.input.clauses;
   import.limit = is_next_scope(clauses) ? clauses.next_count : -1;
   import.added = 0;
-  import.start_size = datafile::data_size();
-  put_empty_record(current.table, import.empty_record);
+  import.start_size = datafile::data_size(file);
+  put_empty_record(file.table, import.empty_record);
 }
 
 // Checks every row, then writes them; on any failure the file keeps its old end.
 // A kill while they are written is undone at the next USE through the intent
 // record of APPEND FROM.
-bool run_import(Import& import, std::string& skipped) {
+bool run_import(datafile::DataFile& file, Import& import, std::string& skipped) {
   std::string unused;
-  if (!import_pass(import, false, skipped)) return false;
-  if (!datafile::begin_append_intent(current.data_name, import.start_size)) return false;
-  bool is_done = end_append(import.start_size, import_pass(import, true, unused));
+  if (!import_pass(file, import, false, skipped)) return false;
+  if (!datafile::begin_append_intent(import.intent, file.data_name, import.start_size)) return false;
+  bool is_done = end_append(file, import.intent, import.start_size, import_pass(file, import, true, unused));
   if (!is_done) import.added = 0;
   return is_done;
 }
 
 }  // namespace
 
-void copy_to_csv(const Str& typed, const cmdline::ArgumentText& rest) {
+void copy_to_csv(datafile::DataFile& file, const Str& typed, const cmdline::ArgumentText& rest) {
   CommandInput input;
-  if (!require_file_in_use() || !build_input(current, rest, scope_clause | field_clause | for_clause, input))
+  if (!require_file_in_use(file) || !build_input(file, rest, scope_clause | field_clause | for_clause, input))
     return;
   std::string name;
   datafile::Rewrite csv;
-  if (!begin_csv_file(typed, name, csv)) return;
+  if (!begin_csv_file(file, typed, name, csv)) return;
   std::vector<int> fields;
-  for (int position = 1; position <= current.table.field_count; ++position)
+  for (int position = 1; position <= file.table.field_count; ++position)
     if (input.selection.is_selected[position]) fields.push_back(position);
-  write_csv_row(csv, fields, nullptr);
+  write_csv_row(file, csv, fields, nullptr);
   int64_t rows = 0;
-  bool is_done = walk_in_use(input.range, &input.condition, [&](const condition::RecordView& view) {
-                   write_csv_row(csv, fields, view.record);
+  bool is_done = walk_in_use(file, input.range, &input.condition, [&](const condition::RecordView& view) {
+                   write_csv_row(file, csv, fields, view.record);
                    ++rows;
                    return Step::next;
                  }) == WalkEnd::finished;
   if (!is_done || !datafile::commit_rewrite(csv)) {
     datafile::abandon_rewrite(csv);
-    screen::position_refresh();
+    screen::position_refresh(file);
     return;
   }
-  screen::position_refresh();
+  screen::position_refresh(file);
   cmdline::message(cat(std::to_string(rows), " records copied...."));
 }
 
-void append_from_csv(const Str& typed, const cmdline::ArgumentText& rest) {
+void append_from_csv(datafile::DataFile& file, const Str& typed, const cmdline::ArgumentText& rest) {
   auto import = std::make_unique<Import>();
   if (!cut_clauses(rest, scope_clause | for_clause, import->input) ||
-      !prepare_condition(current.table, import->input) || !open_import(*import, typed))
+      !prepare_condition(file.table, import->input) || !open_import(*import, typed))
     return;
-  prepare_import(*import);
+  prepare_import(file, *import);
   std::string skipped;
-  bool is_done = run_import(*import, skipped);
+  bool is_done = run_import(file, *import, skipped);
   platform::close_file(import->file);
   if (!is_done) return;
-  datafile::set_data_position(0);
-  screen::status_refresh();
-  screen::position_refresh();
+  datafile::set_data_position(file, 0);
+  screen::status_refresh(file);
+  screen::position_refresh(file);
   if (!skipped.empty()) cmdline::message("Columns skipped: " + skipped + "....");
   show_count(import->added, " Records copied");
 }

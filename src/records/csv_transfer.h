@@ -3,6 +3,7 @@
 // way out and encoded into it on the way in.
 #pragma once
 #include "cmdline/command_line.h"
+#include "datafile/data_file.h"
 #include "platform/text.h"
 
 namespace records {
@@ -13,7 +14,7 @@ namespace records {
 // decimal text (reals in the shortest text that reads back to the stored value).
 // `name` gets ".CSV" when it has no extension and is replaced only after a
 // question, whole, as every destination.
-void copy_to_csv(const Str& typed, const cmdline::ArgumentText& rest);
+void copy_to_csv(datafile::DataFile& file, const Str& typed, const cmdline::ArgumentText& rest);
 
 // APPEND FROM name CSV [scope] [FOR c], FROM name and CSV already cut out of rest. The
 // header row names the columns, each matched to the field of exactly that name,
@@ -23,6 +24,6 @@ void copy_to_csv(const Str& typed, const cmdline::ArgumentText& rest);
 // range checked, a fraction refused for a whole-number field, texts encoded into
 // the data code page and refused when longer than the field). The first bad value stops the import with its field and line, and
 // then nothing is added: every row is checked before the first is written.
-void append_from_csv(const Str& typed, const cmdline::ArgumentText& rest);
+void append_from_csv(datafile::DataFile& file, const Str& typed, const cmdline::ArgumentText& rest);
 
 }  // namespace records

@@ -18,12 +18,12 @@ namespace records {
 
 // A name the command may write: not a file in use here or in another program,
 // not a directory or device.
-bool is_writable_name(const std::string& name) {
-  if (datafile::is_in_use_here(name)) {
+bool is_writable_name(const datafile::DataFile& in_use, const std::string& name) {
+  if (datafile::is_in_use_here(in_use, name)) {
     fail("Source and destination file are the same...");
     return false;
   }
-  if (!datafile::require_not_in_use_elsewhere(name)) return false;
+  if (!datafile::require_not_in_use_elsewhere(in_use, name)) return false;
   if (platform::file_exists(name) && !platform::is_regular_file(name)) {
     fail(cat("Cannot create file ", name, "...."));
     return false;
@@ -47,7 +47,7 @@ bool has_bytes(const std::string& name, const uint8_t* bytes, int64_t size) {
 
 }  // namespace
 
-bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, int64_t structure_size,
+bool begin_destination(datafile::DataFile& in_use, std::string_view typed, const uint8_t* structure_bytes, int64_t structure_size,
                        Destination& destination) {
   destination.records = 0;
   if (typed.empty()) {
@@ -56,7 +56,7 @@ bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, i
   }
   destination.data_name = datafile::complete_data_name(typed);
   destination.structure_name = datafile::companion_name(destination.data_name, ".str");
-  if (!is_writable_name(destination.data_name) || !is_writable_name(destination.structure_name))
+  if (!is_writable_name(in_use, destination.data_name) || !is_writable_name(in_use, destination.structure_name))
     return false;
   if (!datafile::require_usable_name(destination.data_name) || !require_directory_of(destination.data_name))
     return false;
@@ -73,9 +73,9 @@ bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, i
   if (!may_overwrite(destination.data_name) ||
       (!destination.is_structure_kept && !may_overwrite(destination.structure_name, "Structure file ")))
     return false;
-  if (!datafile::begin_rewrite(destination.data_name, destination.data)) return false;
+  if (!datafile::begin_rewrite(in_use, destination.data_name, destination.data)) return false;
   if (!destination.is_structure_kept &&
-      !datafile::begin_rewrite(destination.structure_name, destination.structure)) {
+      !datafile::begin_rewrite(in_use, destination.structure_name, destination.structure)) {
     datafile::abandon_rewrite(destination.data);
     return false;
   }
@@ -99,10 +99,10 @@ bool commit_destination(Destination& destination) {
   return datafile::commit_set(set);
 }
 
-bool structure_in_use_bytes(uint8_t* bytes, int64_t& size) {
-  size = int64_t{datafile::current.table.field_count} * datafile::descriptor_size;
-  if (platform::read_at(datafile::current.structure_file, 0, bytes, size) == size) return true;
-  fail(cat("Cannot read file ", datafile::current.structure_name, "...."));
+bool structure_in_use_bytes(datafile::DataFile& file, uint8_t* bytes, int64_t& size) {
+  size = int64_t{file.table.field_count} * datafile::descriptor_size;
+  if (platform::read_at(file.structure_file, 0, bytes, size) == size) return true;
+  fail(cat("Cannot read file ", file.structure_name, "...."));
   return false;
 }
 

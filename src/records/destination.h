@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
 
@@ -32,14 +32,14 @@ struct Destination {
 // A name the command may write: not a file in use here ("Source and destination
 // file are the same...") or in another program, not a directory or device
 // ("Cannot create file NAME....").
-bool is_writable_name(const std::string& name);
+bool is_writable_name(const datafile::DataFile& in_use, const std::string& name);
 
 // Names the destination of typed (the TO clause's value), to get the structure of
 // structure_bytes, and begins the rewrites; asks before replacing an existing data
 // file, and an existing structure file that differs. False when the command must
 // stop: a refusal (message shown, error flag set) or an N answer (nothing shown).
 // On false nothing is left begun.
-bool begin_destination(std::string_view typed, const uint8_t* structure_bytes, int64_t structure_size,
+bool begin_destination(datafile::DataFile& in_use, std::string_view typed, const uint8_t* structure_bytes, int64_t structure_size,
                        Destination& destination);
 
 // Appends one record of length bytes to the new data file.
@@ -51,9 +51,9 @@ void append_record(Destination& destination, const uint8_t* record, int length);
 // in place: then none has changed.
 bool commit_destination(Destination& destination);
 
-// The bytes of the structure file in use, exactly as stored, and their count.
-// False (message shown, error flag set) when it cannot be read.
-bool structure_in_use_bytes(uint8_t* bytes, int64_t& size);
+// The bytes of file's structure file, exactly as stored, and their count. False
+// (message shown, error flag set) when it cannot be read.
+bool structure_in_use_bytes(datafile::DataFile& file, uint8_t* bytes, int64_t& size);
 
 // Gives up: every existing file stays as it was, nothing new is left.
 void abandon_destination(Destination& destination);

@@ -41,20 +41,21 @@ bool next_page(const std::string& header) {
 
 }  // namespace
 
-void list_command(session::Session&, const Arguments& arguments) {
+void list_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   CommandInput input;
-  if (!require_file_in_use() ||
-      !build_input(datafile::current, arguments, scope_clause | field_clause | for_clause, input))
+  if (!require_file_in_use(file) ||
+      !build_input(file, arguments, scope_clause | field_clause | for_clause, input))
     return;
-  load_marks();
-  ListLayout layout = list_layout(datafile::current.table, input.selection);
+  load_marks(file);
+  ListLayout layout = list_layout(file.table, input.selection);
   std::string header = header_row(layout);
   write_row(header);
   const bool is_paged = !platform::is_stream();
   const int header_rows = shown_rows(header), room = page_rows();
   int records_on_page = 0, rows_used = header_rows;
-  walk_in_use(input.range, &input.condition, [&](const condition::RecordView& view) {
-    std::string_view row = record_row(layout, view.record, view.recno, is_marked(view.recno));
+  walk_in_use(file, input.range, &input.condition, [&](const condition::RecordView& view) {
+    std::string_view row = record_row(layout, view.record, view.recno, is_marked(file, view.recno));
     int rows = is_paged ? shown_rows(row) : 1;
     bool is_page_full = records_on_page == records_per_page || rows_used + rows > room;
     // A page always holds one record, even one taller than the window.
@@ -69,26 +70,27 @@ void list_command(session::Session&, const Arguments& arguments) {
     rows_used += rows;
     return Step::next;
   });
-  screen::position_refresh();
+  screen::position_refresh(file);
 }
 
-void display_command(session::Session&, const Arguments& arguments) {
+void display_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   CommandInput input;
-  if (!require_file_in_use() || !build_input(datafile::current, arguments, field_clause, input)) return;
-  int64_t recno = datafile::current_recno();
-  if (recno > datafile::record_count()) {
+  if (!require_file_in_use(file) || !build_input(file, arguments, field_clause, input)) return;
+  int64_t recno = datafile::current_recno(file);
+  if (recno > datafile::record_count(file)) {
     fail("End of file....");
     return;
   }
-  int64_t record_start = (recno - 1) * datafile::current.table.record_length;
-  datafile::set_data_position(record_start);
-  datafile::record_read();
-  datafile::set_data_position(record_start);
-  load_marks();
-  ListLayout layout = list_layout(datafile::current.table, input.selection);
-  fit_reals_to(layout, datafile::current.record);
+  int64_t record_start = (recno - 1) * file.table.record_length;
+  datafile::set_data_position(file, record_start);
+  datafile::record_read(file);
+  datafile::set_data_position(file, record_start);
+  load_marks(file);
+  ListLayout layout = list_layout(file.table, input.selection);
+  fit_reals_to(layout, file.record);
   write_row(header_row(layout));
-  write_row(record_row(layout, datafile::current.record, recno, is_marked(recno)));
+  write_row(record_row(layout, file.record, recno, is_marked(file, recno)));
 }
 
 }  // namespace records

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "records/command_input.h"
 
 namespace records {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cmdline/message.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
@@ -48,35 +48,35 @@ bool refuse_mark() {
 }
 
 // The clauses and condition of DELETE and RECALL; false when the command stops.
-bool prepare_marking(const Arguments& arguments, CommandInput& input) {
-  return require_writable_file() && build_input(datafile::current, arguments, scope_clause | for_clause, input);
+bool prepare_marking(datafile::DataFile& file, const Arguments& arguments, CommandInput& input) {
+  return require_writable_file(file) && build_input(file, arguments, scope_clause | for_clause, input);
 }
 
 // Walks the scope and calls on_record(recno) for each qualifying record until it
 // returns false; false when it stopped the walk or the walk failed.
 template <typename OnRecord>
-bool walk_qualifying(const RecordRange& range, condition::Condition& condition, OnRecord on_record) {
-  return walk_in_use(range, &condition, [&](const condition::RecordView& view) {
+bool walk_qualifying(datafile::DataFile& file, const RecordRange& range, condition::Condition& condition, OnRecord on_record) {
+  return walk_in_use(file, range, &condition, [&](const condition::RecordView& view) {
            return on_record(view.recno) ? Step::next : Step::fail;
          }) == WalkEnd::finished;
 }
 
 // A failure after the walk (the mark list could not be written) leaves the
 // position where the command found it, as a failure in the walk does.
-void restore_position(int64_t before) {
-  datafile::set_data_position(before);
-  screen::position_refresh();
+void restore_position(datafile::DataFile& file, int64_t before) {
+  datafile::set_data_position(file, before);
+  screen::position_refresh(file);
 }
 
 // {===== DELETE FILE
 
-void delete_file(std::string_view typed) {
+void delete_file(datafile::DataFile& file, std::string_view typed) {
   if (typed.empty()) {
     fail("Sintax error..( see FILE...");
     return;
   }
   std::string name = datafile::complete_data_name(typed);
-  if (datafile::is_in_use_here(name)) {
+  if (datafile::is_in_use_here(file, name)) {
     fail(cat("File ", name, " is in use and can't be deleted...."));
     return;
   }
@@ -88,7 +88,7 @@ void delete_file(std::string_view typed) {
     fail(cat("Cannot delete file ", name, "...."));
     return;
   }
-  if (!datafile::require_not_in_use_elsewhere(name)) return;
+  if (!datafile::require_not_in_use_elsewhere(file, name)) return;
   if (!ask_yes_no(cat("Delete file ", name, " ? (Y/N)"))) return;
   if (!platform::remove_file(name)) {
     fail(cat("Cannot delete file ", name, "...."));
@@ -115,12 +115,11 @@ constexpr int64_t pack_block_bytes = 64 * 1024;
 // rewrite; removed counts the records left out. The marks are read a window of
 // records at a time, so the memory does not follow the file. False when the file
 // or the mark list could not be read (the mark list's message shown).
-bool copy_unmarked(datafile::Rewrite& rewrite, int64_t& removed) {
-  datafile::CurrentFile& current = datafile::current;
-  const int64_t length = current.table.record_length;
+bool copy_unmarked(datafile::DataFile& file, datafile::Rewrite& rewrite, int64_t& removed) {
+  const int64_t length = file.table.record_length;
   const int64_t per_block = pack_block_bytes / length;
-  const int64_t records = datafile::record_count(), size = datafile::data_size();
-  const datafile::MarkSet& marks = datafile::marks_in_use();
+  const int64_t records = datafile::record_count(file), size = datafile::data_size(file);
+  const datafile::MarkSet& marks = datafile::marks_of(file);
   const int64_t window_records = datafile::mark_window_records;
   std::vector<uint8_t> block(pack_block_bytes);
   uint8_t* pack_block = block.data();
@@ -131,7 +130,7 @@ bool copy_unmarked(datafile::Rewrite& rewrite, int64_t& removed) {
     for (int64_t k = 0; k < count && !rewrite.is_failed;) {
       platform::progress((window + k) * length, size);
       int64_t wanted = std::min(per_block, count - k);
-      if (platform::read_at(current.data_file, (window + k) * length, pack_block, wanted * length) != wanted * length) {
+      if (platform::read_at(file.data_file, (window + k) * length, pack_block, wanted * length) != wanted * length) {
         rewrite.is_failed = true;
         return true;
       }
@@ -145,7 +144,7 @@ bool copy_unmarked(datafile::Rewrite& rewrite, int64_t& removed) {
   }
   // A partial last record is not a record: its bytes are kept as they are.
   int64_t tail = size - records * length;
-  if (tail > 0 && platform::read_at(current.data_file, records * length, pack_block, tail) != tail)
+  if (tail > 0 && platform::read_at(file.data_file, records * length, pack_block, tail) != tail)
     rewrite.is_failed = true;
   if (tail > 0 && !rewrite.is_failed) datafile::rewrite_append(rewrite, pack_block, tail);
   return true;
@@ -178,13 +177,13 @@ bool is_recalled(const Recall& recall, int64_t recno) {
 
 // Writes the entries of the windows written_from .. last (all from there on at the
 // end), those of the recalled records left out.
-bool write_entries(Recall& recall, bool is_end) {
+bool write_entries(datafile::DataFile& file, Recall& recall, bool is_end) {
   if (!recall.is_rewriting) {
-    if (!datafile::begin_marks_rewrite(recall.list)) return false;
+    if (!datafile::begin_marks_rewrite(file, recall.list)) return false;
     recall.is_rewriting = true;
   }
   const int64_t last = is_end ? INT64_MAX : recall.window;
-  bool is_read = datafile::for_each_mark_entry([&](int64_t recno) {
+  bool is_read = datafile::for_each_mark_entry(file, [&](int64_t recno) {
     int64_t window = window_of(recno);
     if (window >= recall.written_from && window <= last && !is_recalled(recall, recno))
       datafile::add_to_marks_rewrite(recall.list, recno);
@@ -194,10 +193,10 @@ bool write_entries(Recall& recall, bool is_end) {
   return is_read;
 }
 
-bool recall_record(Recall& recall, int64_t recno) {
+bool recall_record(datafile::DataFile& file, Recall& recall, int64_t recno) {
   int64_t window = window_of(recno);
   if (window != recall.window) {
-    if (recall.window >= 0 && !write_entries(recall, false)) return false;
+    if (recall.window >= 0 && !write_entries(file, recall, false)) return false;
     recall.window = window;
   }
   datafile::set_window_bit(recall.bits, recno - 1 - window * datafile::mark_window_records);
@@ -207,102 +206,104 @@ bool recall_record(Recall& recall, int64_t recno) {
 
 // Writes the rest of the list and puts it in place; nothing is written when no
 // record was recalled.
-bool finish_recall(Recall& recall) {
+bool finish_recall(datafile::DataFile& file, Recall& recall) {
   if (recall.recalled == 0) return true;
-  if (!write_entries(recall, true)) return false;
+  if (!write_entries(file, recall, true)) return false;
   recall.is_rewriting = false;
   return datafile::commit_rewrite(recall.list);
 }
 
 }  // namespace
 
-void delete_command(session::Session&, const Arguments& arguments) {
+void delete_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   std::string_view name;
   if (file_form(arguments, name)) {
-    if (!cmdline::is_error) delete_file(name);
+    if (!cmdline::is_error) delete_file(file, name);
     return;
   }
   if (cmdline::is_error) return;
   CommandInput input;
-  if (!prepare_marking(arguments, input)) return;
-  load_marks();
-  int64_t before = datafile::data_position();
+  if (!prepare_marking(file, arguments, input)) return;
+  load_marks(file);
+  int64_t before = datafile::data_position(file);
   datafile::MarkAppend added;
-  if (!walk_qualifying(input.range, input.condition, [&](int64_t recno) {
-        if (is_marked(recno)) return true;
+  if (!walk_qualifying(file, input.range, input.condition, [&](int64_t recno) {
+        if (is_marked(file, recno)) return true;
         if (recno > datafile::largest_markable_recno) return refuse_mark();
-        return datafile::append_mark(added, recno);
+        return datafile::append_mark(file, added, recno);
       })) {
     datafile::abandon_append(added);
     return;
   }
-  screen::position_refresh();
-  if (added.added == 0 && datafile::current.mark_name.empty()) {
+  screen::position_refresh(file);
+  if (added.added == 0 && file.mark_name.empty()) {
     report(0, "marked");
     return;
   }
-  if (!datafile::finish_append(added)) return restore_position(before);
+  if (!datafile::finish_append(file, added)) return restore_position(file, before);
   report(added.added, "marked");
 }
 
-void recall_command(session::Session&, const Arguments& arguments) {
+void recall_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   CommandInput input;
-  if (!prepare_marking(arguments, input)) return;
-  load_marks();
-  int64_t before = datafile::data_position();
+  if (!prepare_marking(file, arguments, input)) return;
+  load_marks(file);
+  int64_t before = datafile::data_position(file);
   Recall recall;
-  bool is_walked = walk_qualifying(input.range, input.condition, [&](int64_t recno) {
-    return !is_marked(recno) || recall_record(recall, recno);
+  bool is_walked = walk_qualifying(file, input.range, input.condition, [&](int64_t recno) {
+    return !is_marked(file, recno) || recall_record(file, recall, recno);
   });
-  if (!is_walked || !finish_recall(recall)) {
+  if (!is_walked || !finish_recall(file, recall)) {
     if (recall.is_rewriting) datafile::abandon_rewrite(recall.list);
-    if (is_walked) restore_position(before);
+    if (is_walked) restore_position(file, before);
     return;
   }
-  screen::position_refresh();
+  screen::position_refresh(file);
   report(recall.recalled, "recalled");
 }
 
 // The new data file and the emptied mark list are one change: after a failure or
 // a kill the old records keep their marks, or the new records have none.
-void pack_command(session::Session&, const Arguments& arguments) {
+void pack_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   CommandInput input;
-  if (!require_writable_file() || !cut_clauses(arguments, 0, input)) return;
-  datafile::CurrentFile& current = datafile::current;
-  bool has_list = !current.mark_name.empty() && current.mark_file.is_open();
-  int64_t records = datafile::record_count();
+  if (!require_writable_file(file) || !cut_clauses(arguments, 0, input)) return;
+  bool has_list = !file.mark_name.empty() && file.mark_file.is_open();
+  int64_t records = datafile::record_count(file);
   bool has_marked_record = false;
-  if (!datafile::for_each_mark_entry([&](int64_t recno) { has_marked_record |= recno >= 1 && recno <= records; })) return;
+  if (!datafile::for_each_mark_entry(file, [&](int64_t recno) { has_marked_record |= recno >= 1 && recno <= records; })) return;
   datafile::Rewrite data, marks;
   datafile::CommitSet set;
-  set.owner = current.data_name;
+  set.owner = file.data_name;
   int64_t removed = 0;
   // With no record to remove the data file is left as it is (no rewrite at all).
   if (has_marked_record) {
-    if (!datafile::begin_rewrite(current.data_name, data)) return;
-    if (!copy_unmarked(data, removed)) {
+    if (!datafile::begin_rewrite(file, file.data_name, data)) return;
+    if (!copy_unmarked(file, data, removed)) {
       datafile::abandon_rewrite(data);
       return;
     }
     if (data.is_failed) {
       datafile::abandon_rewrite(data);
-      cannot_write(current.data_name);
+      cannot_write(file.data_name);
       return;
     }
     datafile::add_to_commit(set, data);
   }
   if (has_list) {
-    if (!datafile::begin_rewrite(current.mark_name, marks)) {
+    if (!datafile::begin_rewrite(file, file.mark_name, marks)) {
       datafile::abandon_set(set);
       return;
     }
     datafile::add_to_commit(set, marks);
   }
   if (!datafile::commit_set(set)) return;
-  load_marks();
-  datafile::set_data_position(0);
-  screen::status_refresh();
-  screen::position_refresh();
+  load_marks(file);
+  datafile::set_data_position(file, 0);
+  screen::status_refresh(file);
+  screen::position_refresh(file);
   report(removed, "removed");
 }
 

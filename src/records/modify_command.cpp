@@ -54,13 +54,13 @@ bool is_same_structure(const datafile::FieldTable& a, const datafile::FieldTable
 }
 
 // The backup names, usable and agreed to; false when the command stops.
-bool backups_agreed(const std::string& data_backup, const std::string& structure_backup) {
+bool backups_agreed(datafile::DataFile& file, const std::string& data_backup, const std::string& structure_backup) {
   for (const std::string* backup : {&data_backup, &structure_backup}) {
-    if (datafile::is_in_use_here(*backup)) {
+    if (datafile::is_in_use_here(file, *backup)) {
       fail(cat("Cannot keep a backup as ", *backup, "...."));
       return false;
     }
-    if (!datafile::require_not_in_use_elsewhere(*backup)) return false;
+    if (!datafile::require_not_in_use_elsewhere(file, *backup)) return false;
   }
   for (const std::string* backup : {&data_backup, &structure_backup})
     if (!may_overwrite(*backup)) return false;
@@ -80,13 +80,13 @@ void report_fault(ConversionFault fault, const datafile::FieldTable& table, int 
 
 // Step 1: every record of the file in use into the new data file; a walk that
 // could not read them all (message shown) stops the command.
-bool convert_records(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
+bool convert_records(datafile::DataFile& file, const datafile::FieldTable& old_table, const datafile::FieldTable& table,
                      const FieldOrigins& origins, datafile::Rewrite& converted) {
   Conversion planned;
   plan_conversion(old_table, table, origins, planned);
   uint8_t out[datafile::max_record_length];
-  RecordRange every{0, datafile::record_count()};
-  WalkResult walked = walk_records(file_in_use(), every, nullptr, [&](const condition::RecordView& view) {
+  RecordRange every{0, datafile::record_count(file)};
+  WalkResult walked = walk_records(file_in_use(file), every, nullptr, [&](const condition::RecordView& view) {
     int field = 0;
     ConversionFault fault = convert_record(planned, view.record, out, field);
     if (fault != ConversionFault::none) {
@@ -102,62 +102,61 @@ bool convert_records(const datafile::FieldTable& old_table, const datafile::Fiel
 
 // Steps 2 and 3, one change: after a crash the next USE finds both files old or
 // both new.
-bool put_in_place(const std::string& data_backup, const std::string& structure_backup,
+bool put_in_place(datafile::DataFile& file, const std::string& data_backup, const std::string& structure_backup,
                   const datafile::FieldTable& table, NewFiles& made) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
   datafile::rewrite_append(made.structure, bytes, datafile::encode_structure(table, bytes));
   datafile::CommitSet set;
-  set.owner = datafile::current.data_name;
+  set.owner = file.data_name;
   datafile::add_to_commit(set, made.data, data_backup);
   datafile::add_to_commit(set, made.structure, structure_backup);
   return datafile::commit_set(set);
 }
 
-void rewrite_in(const datafile::FieldTable& old_table, const datafile::FieldTable& table,
+void rewrite_in(datafile::DataFile& file, const datafile::FieldTable& old_table, const datafile::FieldTable& table,
                 const FieldOrigins& origins, const std::string& data_backup,
                 const std::string& structure_backup) {
-  datafile::CurrentFile& current = datafile::current;
-  int64_t recno = datafile::current_recno();
-  int64_t records = datafile::record_count();
+  int64_t recno = datafile::current_recno(file);
+  int64_t records = datafile::record_count(file);
   NewFiles made;
-  bool is_done = datafile::begin_rewrite(current.data_name, made.data) &&
-                 datafile::begin_rewrite(current.structure_name, made.structure) &&
-                 convert_records(old_table, table, origins, made.data) &&
-                 put_in_place(data_backup, structure_backup, table, made);
+  bool is_done = datafile::begin_rewrite(file, file.data_name, made.data) &&
+                 datafile::begin_rewrite(file, file.structure_name, made.structure) &&
+                 convert_records(file, old_table, table, origins, made.data) &&
+                 put_in_place(file, data_backup, structure_backup, table, made);
   datafile::abandon_rewrite(made.data);
   datafile::abandon_rewrite(made.structure);
   if (is_done) {
-    current.table.field_count = table.field_count;
-    datafile::structure_load(current.table.record_length);
+    file.table.field_count = table.field_count;
+    datafile::structure_load(file, file.table.record_length);
   }
   // The same record stays current, in whichever structure the file now has.
-  datafile::set_data_position((recno - 1) * current.table.record_length);
-  if (is_done) screen::status_refresh();  // the size changed; a failure's message stays
-  screen::position_refresh();
+  datafile::set_data_position(file, (recno - 1) * file.table.record_length);
+  if (is_done) screen::status_refresh(file);  // the size changed; a failure's message stays
+  screen::position_refresh(file);
   if (is_done) cmdline::message(cat(std::to_string(records), " records converted...."));
 }
 
 }  // namespace
 
-void modify_command(session::Session&, const Arguments& arguments) {
-  if (!require_writable_file()) return;
+void modify_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
+  if (!require_writable_file(file)) return;
   std::string_view word = trimmed(arguments.view());
   if (!is_structure_word(word)) {
     fail(word.empty() ? std::string("Sintax error...") : cat("Sintax error..( see ", word, "..."));
     return;
   }
-  const datafile::CurrentFile& current = datafile::current;
-  std::string data_backup = datafile::companion_name(current.data_name, ".BAK");
-  std::string structure_backup = datafile::companion_name(current.data_name, ".sbk");
-  if (!backups_agreed(data_backup, structure_backup)) return;
-  datafile::FieldTable old_table = current.table;
+  std::string data_backup = datafile::companion_name(file.data_name, ".BAK");
+  std::string structure_backup = datafile::companion_name(file.data_name, ".sbk");
+  if (!backups_agreed(file, data_backup, structure_backup)) return;
+  datafile::FieldTable old_table = file.table;
   datafile::FieldTable table = old_table;
   FieldOrigins origins;
-  bool is_saved = structure_form(current.structure_name, table, &origins);
-  screen::status_refresh();
-  screen::position_refresh();
+  bool is_saved = structure_form(file.structure_name, table, &origins);
+  screen::status_refresh(file);
+  screen::position_refresh(file);
   if (!is_saved || is_same_structure(old_table, table, origins)) return;
-  rewrite_in(old_table, table, origins, data_backup, structure_backup);
+  rewrite_in(file, old_table, table, origins, data_backup, structure_backup);
 }
 
 }  // namespace records

@@ -32,40 +32,42 @@ bool read_count(std::string_view text, int64_t& value) {
 }
 
 // Record index 0..count (count: the end of the file) to the data file's position.
-void move_to(int64_t index) {
-  if (index >= datafile::record_count())
-    datafile::set_data_position(datafile::data_size());
+void move_to(datafile::DataFile& file, int64_t index) {
+  if (index >= datafile::record_count(file))
+    datafile::set_data_position(file, datafile::data_size(file));
   else
-    datafile::set_data_position(index * datafile::current.table.record_length);
-  screen::position_refresh();
+    datafile::set_data_position(file, index * file.table.record_length);
+  screen::position_refresh(file);
 }
 
 }  // namespace
 
-void go_command(session::Session&, const Arguments& arguments) {
-  if (!require_file_in_use()) return;
+void go_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
+  if (!require_file_in_use(file)) return;
   std::string_view target = argument(arguments);
-  int64_t records = datafile::record_count();
-  if (target == "TOP") return move_to(0);
-  if (is_bottom(target)) return move_to(records > 0 ? records - 1 : 0);
+  int64_t records = datafile::record_count(file);
+  if (target == "TOP") return move_to(file, 0);
+  if (is_bottom(target)) return move_to(file, records > 0 ? records - 1 : 0);
   int64_t recno = 0;
   if (!read_count(target, recno)) return;
   if (recno < 1 || recno > records) {
     fail("Record out of range....");
     return;
   }
-  move_to(recno - 1);
+  move_to(file, recno - 1);
 }
 
-void skip_command(session::Session&, const Arguments& arguments) {
-  if (!require_file_in_use()) return;
+void skip_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
+  if (!require_file_in_use(file)) return;
   int64_t step = 1;
   std::string_view typed = argument(arguments);
   if (!typed.empty() && !read_count(typed, step)) return;
   // Past either end the move stops there; the sum cannot overflow.
-  int64_t from = datafile::current_recno() - 1;
+  int64_t from = datafile::current_recno(file) - 1;
   int64_t index = step >= 0 ? (step > INT64_MAX - from ? INT64_MAX : from + step) : from + step;
-  move_to(index < 0 ? 0 : index);
+  move_to(file, index < 0 ? 0 : index);
 }
 
 }  // namespace records

@@ -10,19 +10,19 @@
 
 namespace records {
 
-bool write_new_files(NewFile data, NewFile structure, const datafile::FieldTable& table) {
+bool write_new_files(datafile::DataFile& in_use, NewFile data, NewFile structure, const datafile::FieldTable& table) {
   datafile::Rewrite data_rewrite, structure_rewrite;
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = datafile::encode_structure(table, bytes);
   datafile::CommitSet set;
   set.owner = std::string(data.name.empty() ? structure.name : data.name);
   if (!data.name.empty()) {
-    if (!datafile::begin_rewrite(data.name, data_rewrite, !data.may_replace)) return false;
+    if (!datafile::begin_rewrite(in_use, data.name, data_rewrite, !data.may_replace)) return false;
     datafile::add_to_commit(set, data_rewrite);
     set.dropped = datafile::mark_list_to_drop(data.name);
   }
   if (!structure.name.empty()) {
-    if (!datafile::begin_rewrite(structure.name, structure_rewrite, !structure.may_replace)) {
+    if (!datafile::begin_rewrite(in_use, structure.name, structure_rewrite, !structure.may_replace)) {
       datafile::abandon_set(set);
       return false;
     }

@@ -7,6 +7,7 @@
 #pragma once
 #include <string_view>
 
+#include "datafile/data_file.h"
 #include "datafile/open_file.h"
 
 namespace records {
@@ -21,7 +22,7 @@ struct NewFile {
 // Writes an empty data file and the structure file of table. "Cannot create file
 // NAME...." and the error flag on a failure, also when an entry that may not be
 // replaced appeared meanwhile.
-bool write_new_files(NewFile data, NewFile structure, const datafile::FieldTable& table);
+bool write_new_files(datafile::DataFile& in_use, NewFile data, NewFile structure, const datafile::FieldTable& table);
 
 // Does the directory that would hold path exist? "Can't find directory DIR..."
 // (error flag set) when it does not.

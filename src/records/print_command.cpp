@@ -9,7 +9,7 @@
 
 #include "cmdline/message.h"
 #include "condition/term.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/numbers.h"
 #include "records/commands.h"
 #include "records/list_layout.h"
@@ -21,27 +21,28 @@ constexpr size_t result_width = 11;  // a term's number, right-aligned
 
 // The record at the data file's position read again into the record buffer, the
 // position left where it was; at the end of the file a record of zeros.
-void read_shown_record() {
-  if (datafile::at_end_of_file()) {
-    std::memset(datafile::current.record, 0, sizeof datafile::current.record);
+void read_shown_record(datafile::DataFile& file) {
+  if (datafile::at_end_of_file(file)) {
+    std::memset(file.record, 0, sizeof file.record);
     return;
   }
-  datafile::record_read();
-  datafile::set_data_position(datafile::data_position() - datafile::current.bytes_read);
+  datafile::record_read(file);
+  datafile::set_data_position(file, datafile::data_position(file) - file.bytes_read);
 }
 
 }  // namespace
 
-void print_command(session::Session&, const Arguments& arguments) {
+void print_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
   std::string_view text = arguments.view();
   if (text.find_first_not_of(' ') == std::string_view::npos) {
     write_row("");
     return;
   }
-  const datafile::FieldTable* table = datafile::is_file_in_use() ? &datafile::current.table : nullptr;
+  const datafile::FieldTable* table = datafile::is_open(file) ? &file.table : nullptr;
   condition::Term term = condition::compile_term(text, table);
-  if (table != nullptr) read_shown_record();
-  condition::RecordView view{table, datafile::current.record, 0, nullptr};
+  if (table != nullptr) read_shown_record(file);
+  condition::RecordView view{table, file.record, 0, nullptr};
   condition::TermValue value;
   if (!condition::evaluate(term, view, value)) return;
   if (value.type == 'R') {

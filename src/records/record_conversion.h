@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/open_file.h"
 #include "records/structure_form.h"
 

@@ -12,7 +12,7 @@
 
 #include "cmdline/message.h"
 #include "cmdline/navigation.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/descriptor.h"
 #include "datafile/numbers.h"
 #include "platform/code_page.h"
@@ -239,9 +239,9 @@ bool edit_cell(Form& form, const FormCell& cell, cmdline::NavigationFlags& left)
 
 }  // namespace
 
-FormOutcome record_form(std::string_view title, uint8_t* record) {
+FormOutcome record_form(const datafile::FieldTable& table, std::string_view title, uint8_t* record) {
   Form form;
-  form.table = &datafile::current.table;
+  form.table = &table;
   const uint16_t length = form.table->record_length;
   std::memcpy(form.work, record, length);
   form.title = title;
@@ -271,7 +271,5 @@ FormOutcome record_form(std::string_view title, uint8_t* record) {
     }
   }
 }
-
-void empty_record(uint8_t* record) { put_empty_record(datafile::current.table, record); }
 
 }  // namespace records

@@ -31,6 +31,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "datafile/field_table.h"
+
 namespace records {
 
 struct FormOutcome {
@@ -39,11 +41,8 @@ struct FormOutcome {
   bool is_refused = false;  // stream mode: a value was refused, which ends the form
 };
 
-// Runs the form on the record_length bytes of record, laid out by the field table
-// of the file in use, under title. record changes only when the outcome is saved.
-FormOutcome record_form(std::string_view title, uint8_t* record);
-
-// A new record: numbers 0, C a blank, S the empty text.
-void empty_record(uint8_t* record);
+// Runs the form on the record_length bytes of record, laid out by table, under
+// title. record changes only when the outcome is saved.
+FormOutcome record_form(const datafile::FieldTable& table, std::string_view title, uint8_t* record);
 
 }  // namespace records

@@ -166,6 +166,7 @@ struct RunFile {
   platform::File file;
   std::vector<Run> runs;
   Sink sink;
+  const datafile::DataFile* in_use = nullptr;  // the file in use, where runs in place lie
 };
 
 // The file a run lies in: the file in use for a run in place, else the run file.
@@ -217,10 +218,9 @@ bool refill(Reader& reader, int64_t length) {
 
 // A run that could not be read: from the run file, or from the file in use (a
 // run in place).
-bool fail_to_read(bool is_run_file, const Destination& destination) {
+bool fail_to_read(bool is_run_file, const RunFile& runs, const Destination& destination) {
   if (is_run_file) return fail_on("Cannot read file ", destination);
-  report_short_read(file_in_use());
-  return false;
+  return fail(cat("Cannot read file ", runs.in_use->data_name, "...."));
 }
 
 // The runs merged into the destination. False (message shown) when a run cannot
@@ -243,7 +243,7 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
     reader.left = runs.runs[r].records;
     reader.block.resize(std::min(per_run, reader.left) * length);
     reader.key.resize(keys.width);
-    if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, destination);
+    if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, runs, destination);
     key_of(reader);
     heap.push_back(r);
   }
@@ -267,7 +267,7 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
         heap.pop_back();
         continue;
       }
-      if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, destination);
+      if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, runs, destination);
     }
     key_of(reader);
     std::push_heap(heap.begin(), heap.end(), later);
@@ -283,6 +283,7 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
 enum class Phase { in_place, streamed, gathering };
 
 struct Sorter {
+  datafile::DataFile* file = nullptr;  // the file in use, sorted
   const KeyList* keys = nullptr;
   Destination* destination = nullptr;
   int64_t length = 0, budget = 0;
@@ -339,7 +340,7 @@ bool gather_runs(Sorter& sorter) {
       const int64_t wanted = std::min<int64_t>(run.records - done, static_cast<int64_t>(block.size()) / sorter.length);
       if (platform::read_at(from, run.at + done * sorter.length, block.data(), wanted * sorter.length) !=
           wanted * sorter.length)
-        return fail_to_read(run.file == nullptr, *sorter.destination);
+        return fail_to_read(run.file == nullptr, sorter.runs, *sorter.destination);
       for (int64_t i = 0; i < wanted; ++i) {
         encode_key(*sorter.keys, block.data() + i * sorter.length, key);
         if (!gather(sorter, block.data() + i * sorter.length, key)) return false;
@@ -393,7 +394,7 @@ bool take(Sorter& sorter, const uint8_t* record, int64_t index, int64_t range_co
     sorter.previous = record;
   }
   if (sorter.phase == Phase::in_place) {
-    if (sorter.pending.records == 0) sorter.pending = Run{index * sorter.length, 0, &datafile::current.data_file};
+    if (sorter.pending.records == 0) sorter.pending = Run{index * sorter.length, 0, &sorter.file->data_file};
     if (sorter.pending.at + sorter.pending.records * sorter.length == index * sorter.length) {
       ++sorter.pending.records;
       return true;
@@ -421,10 +422,8 @@ bool copy_runs(Sorter& sorter, Progress& progress) {
       const int64_t bytes = std::min(piece, run.records - done) * sorter.length;
       int64_t copied = platform::copy_range(from, run.at + done * sorter.length, sorter.destination->data.file, out_at, bytes);
       if (copied < 0) return fail_on("Cannot write file ", *sorter.destination);
-      if (copied < bytes) {
-        report_short_read(file_in_use());  // the run file is never short: it was written whole
-        return false;
-      }
+      if (copied < bytes)  // the run file is never short: it was written whole
+        return fail(cat("Cannot read file ", sorter.file->data_name, "...."));
       out_at += bytes;
       done += bytes / sorter.length;
       progress.done += bytes / sorter.length;
@@ -435,15 +434,17 @@ bool copy_runs(Sorter& sorter, Progress& progress) {
 
 }  // namespace
 
-bool sort_records(const RecordRange& range, condition::Condition& condition, const KeyList& keys,
-                  Destination& destination, int64_t budget_bytes) {
+bool sort_records(datafile::DataFile& file, const RecordRange& range, condition::Condition& condition,
+                  const KeyList& keys, Destination& destination, int64_t budget_bytes) {
   Sorter sorter;
+  sorter.file = &file;
+  sorter.runs.in_use = &file;
   sorter.keys = &keys;
   sorter.destination = &destination;
-  sorter.length = datafile::current.table.record_length;
+  sorter.length = file.table.record_length;
   sorter.budget = budget_bytes;
   WalkEnd end = walk_blocks_in_use(
-      range, &condition,
+      file, range, &condition,
       [&](const condition::RecordView& view, uint8_t*) {
         return take(sorter, view.record, view.recno - 1, range.count) ? Step::next : Step::fail;
       },

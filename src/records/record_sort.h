@@ -21,12 +21,12 @@ namespace records {
 
 constexpr int64_t sort_budget_bytes = int64_t{256} << 20;
 
-// Appends the records of range that condition lets through to the destination, in
-// key order; records with equal keys keep their order in the file (the sort is
-// stable). The walk leaves the position as every walk does. False (message shown,
+// Appends the records of range of file (the file in use) that condition lets
+// through to the destination, in key order; records with equal keys keep their
+// order in the file (the sort is stable). The walk leaves the position as every walk does. False (message shown,
 // error flag set) on a condition failure, or when the file in use cannot be read
 // or the run file cannot be written or read.
-bool sort_records(const RecordRange& range, condition::Condition& condition, const KeyList& keys,
-                  Destination& destination, int64_t budget_bytes = sort_budget_bytes);
+bool sort_records(datafile::DataFile& file, const RecordRange& range, condition::Condition& condition,
+                  const KeyList& keys, Destination& destination, int64_t budget_bytes = sort_budget_bytes);
 
 }  // namespace records

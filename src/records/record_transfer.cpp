@@ -25,7 +25,7 @@
 #include "cmdline/message.h"
 #include "cmdline/scanner.h"
 #include "condition/condition.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "datafile/recovery.h"
@@ -41,7 +41,6 @@
 namespace records {
 namespace {
 
-using datafile::current;
 using datafile::FieldDescriptor;
 
 // Progress is shown every this many appended records; the records go out in
@@ -74,6 +73,7 @@ struct Transfer {
   int64_t appended = 0;
   int64_t end = 0;  // the destination's size: where the next block goes
   int64_t writeback_started = 0;  // the disk was asked to start writing the blocks before this
+  datafile::AppendIntent intent;  // until the blocks are flushed: the old size, for a kill
   uint8_t out_block[block_bytes];
 };
 
@@ -126,7 +126,7 @@ bool cut_transfer_clauses(const cmdline::ArgumentText& text, cmdline::Clauses& c
 
 // Step 3: the source's structure (checked as any opened structure is), refusing the
 // file in use under any name, then the source data file for reading.
-bool open_source(Transfer& transfer, const Str& typed) {
+bool open_source(datafile::DataFile& file, Transfer& transfer, const Str& typed) {
   if (typed.empty()) {
     fail("Can't find the source file");
     return false;
@@ -136,7 +136,7 @@ bool open_source(Transfer& transfer, const Str& typed) {
   datafile::StructureRead read = datafile::read_structure(transfer.source_structure, transfer.source);
   if (read == datafile::StructureRead::missing) fail("Can't find the source file");
   if (read != datafile::StructureRead::ok) return false;
-  if (datafile::role_in_use(transfer.source_data) == datafile::UseRole::data) {
+  if (datafile::role_in_use(file, transfer.source_data) == datafile::UseRole::data) {
     fail("Source and destination file are the same...");
     return false;
   }
@@ -152,13 +152,13 @@ bool open_source(Transfer& transfer, const Str& typed) {
 
 // Step 4 and the copy plan: each source field whose name the destination has (first
 // match) is copied; no match at all is refused.
-bool match_fields(Transfer& transfer) {
+bool match_fields(datafile::DataFile& file, Transfer& transfer) {
   transfer.copy_count = 0;
   for (int i = 0; i < transfer.source.field_count; ++i) {
     const FieldDescriptor& from = transfer.source.fields[i];
     int position = 0;
-    if (!datafile::field_lookup(from.name.view(), position)) continue;
-    const FieldDescriptor& to = datafile::field(position);
+    if (!file.table.find(from.name.view(), position)) continue;
+    const FieldDescriptor& to = file.table.field(position);
     transfer.copies[transfer.copy_count++] = {from.offset, from.size, to.offset, to.size};
   }
   if (transfer.copy_count > 0) return true;
@@ -168,11 +168,11 @@ bool match_fields(Transfer& transfer) {
 }
 
 // Step 8: every destination field holds the empty value of its type.
-void build_template(Transfer& transfer) {
-  transfer.destination_length = current.table.record_length;
+void build_template(datafile::DataFile& file, Transfer& transfer) {
+  transfer.destination_length = file.table.record_length;
   std::memset(transfer.template_record, 0, sizeof transfer.template_record);
-  for (int i = 1; i <= current.table.field_count; ++i) {
-    const FieldDescriptor& f = datafile::field(i);
+  for (int i = 1; i <= file.table.field_count; ++i) {
+    const FieldDescriptor& f = file.table.field(i);
     uint8_t* at = transfer.template_record + f.offset;
     if (f.type == 'C') {
       at[0] = ' ';
@@ -257,22 +257,22 @@ void count_appended(Transfer& transfer, int64_t records) {
 }
 
 // A failed write is cut off again (invariant 1).
-void fail_write(Transfer& transfer) {
-  platform::truncate_file(current.data_file, transfer.end);
-  fail(cat("Cannot write file ", current.data_name, "...."));
+void fail_write(datafile::DataFile& file, Transfer& transfer) {
+  platform::truncate_file(file.data_file, transfer.end);
+  fail(cat("Cannot write file ", file.data_name, "...."));
 }
 
 // Writes the block of `records` destination records at the end of the destination.
 // False on a failure.
-bool write_block(Transfer& transfer, int64_t records) {
+bool write_block(datafile::DataFile& file, Transfer& transfer, int64_t records) {
   if (records == 0) return true;
   int64_t bytes = records * transfer.destination_length;
-  if (!platform::write_at(current.data_file, transfer.end, transfer.out_block, bytes)) {
-    fail_write(transfer);
+  if (!platform::write_at(file.data_file, transfer.end, transfer.out_block, bytes)) {
+    fail_write(file, transfer);
     return false;
   }
   transfer.end += bytes;
-  platform::start_writeback_every(current.data_file, transfer.writeback_started, transfer.end);
+  platform::start_writeback_every(file.data_file, transfer.writeback_started, transfer.end);
   count_appended(transfer, records);
   return true;
 }
@@ -309,19 +309,19 @@ int64_t byte_copy_piece(int64_t length) {
   return std::max<int64_t>(1, byte_copy_bytes / (records_per_aligned_run * length)) * records_per_aligned_run;
 }
 
-void copy_bytes(Transfer& transfer, const RecordRange& range) {
+void copy_bytes(datafile::DataFile& file, Transfer& transfer, const RecordRange& range) {
   const int64_t length = transfer.destination_length;
   const int64_t piece = byte_copy_piece(length);
   for (int64_t done = 0; done < range.count;) {
     int64_t records = std::min(piece, range.count - done);
     int64_t copied = platform::copy_range(transfer.source_file, (range.first + done) * length,
-                                          current.data_file, transfer.end, records * length);
+                                          file.data_file, transfer.end, records * length);
     if (copied < 0) {
-      fail_write(transfer);
+      fail_write(file, transfer);
       return;
     }
     records = copied / length;  // the source may have ended early
-    if (copied % length != 0) platform::truncate_file(current.data_file, transfer.end + records * length);
+    if (copied % length != 0) platform::truncate_file(file.data_file, transfer.end + records * length);
     transfer.end += records * length;
     count_appended(transfer, records);
     if (records == 0) return;
@@ -340,16 +340,16 @@ RecordRange source_range(const Transfer& transfer) {
 
 // The qualifying source records, written out a block at a time; a condition
 // failure keeps those before it.
-void copy_records(Transfer& transfer) {
+void copy_records(datafile::DataFile& file, Transfer& transfer) {
   const RecordRange range = transfer.input.range = source_range(transfer);
-  transfer.end = platform::file_size(current.data_file);
+  transfer.end = platform::file_size(file.data_file);
   transfer.writeback_started = transfer.end;
   if (transfer.end < 0) {
-    fail(cat("Cannot write file ", current.data_name, "...."));
+    fail(cat("Cannot write file ", file.data_name, "...."));
     return;
   }
   if (is_byte_copy(transfer)) {
-    copy_bytes(transfer, range);
+    copy_bytes(file, transfer, range);
   } else {
     const int64_t block_records = transfer_block_records(transfer.destination_length);
     WalkedFile source{transfer.source_data, &transfer.source, &transfer.source_file, &transfer.source_marks};
@@ -358,19 +358,19 @@ void copy_records(Transfer& transfer) {
     walk_records(source, range, &transfer.input.condition, [&](const condition::RecordView& view) {
       fill_record(transfer, transfer.out_block + pending * transfer.destination_length, view.record);
       if (++pending < block_records) return Step::next;
-      is_written = write_block(transfer, pending);
+      is_written = write_block(file, transfer, pending);
       pending = 0;
       return is_written ? Step::next : Step::fail;
     });
     if (!is_written) return;
-    write_block(transfer, pending);
+    write_block(file, transfer, pending);
   }
 }
 
 // Cuts the file in use back to size and flushes the cut.
-void cut_back(int64_t size) {
-  platform::truncate_file(current.data_file, size);
-  platform::flush_file(current.data_file);
+void cut_back(datafile::DataFile& file, int64_t size) {
+  platform::truncate_file(file.data_file, size);
+  platform::flush_file(file.data_file);
 }
 
 }  // namespace
@@ -380,54 +380,54 @@ int64_t transfer_block_records(int record_length) {
   return (steps > 0 ? steps : 1) * progress_step;
 }
 
-bool end_append(int64_t old_size, bool is_kept) {
-  bool is_flushed = is_kept && platform::flush_file(current.data_file);
-  if (!is_flushed) cut_back(old_size);  // while the intent record still guards the cut
-  if (!datafile::end_append_intent() && is_flushed) {
-    cut_back(old_size);
+bool end_append(datafile::DataFile& file, datafile::AppendIntent& intent, int64_t old_size, bool is_kept) {
+  bool is_flushed = is_kept && platform::flush_file(file.data_file);
+  if (!is_flushed) cut_back(file, old_size);  // while the intent record still guards the cut
+  if (!datafile::end_append_intent(intent) && is_flushed) {
+    cut_back(file, old_size);
     is_flushed = false;
   }
-  if (is_kept && !is_flushed) fail(cat("Cannot write file ", current.data_name, "...."));
+  if (is_kept && !is_flushed) fail(cat("Cannot write file ", file.data_name, "...."));
   return is_flushed;
 }
 
-bool require_whole_records() {
-  if (datafile::data_size() % current.table.record_length == 0) return true;
-  fail(cat("File ", current.data_name, " ends in a partial record...."));
+bool require_whole_records(const datafile::DataFile& file) {
+  if (datafile::data_size(file) % file.table.record_length == 0) return true;
+  fail(cat("File ", file.data_name, " ends in a partial record...."));
   return false;
 }
 
-void record_transfer(const cmdline::ArgumentText& arguments) {
-  if (!require_file_in_use() || !require_writable_file() || !require_whole_records()) return;
+void record_transfer(datafile::DataFile& file, const cmdline::ArgumentText& arguments) {
+  if (!require_file_in_use(file) || !require_writable_file(file) || !require_whole_records(file)) return;
   cmdline::ArgumentText rest = arguments;
   Str source_name;
   if (!cut_source_name(rest, source_name)) return;
   if (cut_word(rest, "CSV")) {
-    append_from_csv(source_name, rest);
+    append_from_csv(file, source_name, rest);
     return;
   }
   auto transfer = std::make_unique<Transfer>();
-  if (!cut_transfer_clauses(rest, transfer->input.clauses) || !open_source(*transfer, source_name) ||
-      !match_fields(*transfer))
+  if (!cut_transfer_clauses(rest, transfer->input.clauses) || !open_source(file, *transfer, source_name) ||
+      !match_fields(file, *transfer))
     return;
-  build_template(*transfer);
+  build_template(file, *transfer);
   // A kill before the last block is flushed is undone at the next USE, back to
   // the records there were: the intent record holds the old size.
-  const int64_t old_size = datafile::data_size();
-  if (!datafile::begin_append_intent(current.data_name, old_size)) {
+  const int64_t old_size = datafile::data_size(file);
+  if (!datafile::begin_append_intent(transfer->intent, file.data_name, old_size)) {
     platform::close_file(transfer->source_file);
     return;
   }
   datafile::read_mark_list_of(transfer->source_data, transfer->source_marks);  // "(*)" asks about source records
-  if (prepare_transfer_condition(*transfer)) copy_records(*transfer);
+  if (prepare_transfer_condition(*transfer)) copy_records(file, *transfer);
   platform::close_file(transfer->source_file);
   // The records written before a failure stay, as any write in place does.
-  if (!end_append(old_size, true)) transfer->appended = 0;
+  if (!end_append(file, transfer->intent, old_size, true)) transfer->appended = 0;
   // Step 10: the file in use as it was, with the records added, positioned at its
   // first record; the count is written after the refresh, which clears the window.
-  datafile::set_data_position(0);
-  screen::status_refresh();
-  screen::position_refresh();
+  datafile::set_data_position(file, 0);
+  screen::status_refresh(file);
+  screen::position_refresh(file);
   show_count(transfer->appended, " Records copied");
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "condition/condition.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "records/conventions.h"
@@ -26,7 +26,7 @@ struct WalkedFile {
 };
 
 // The file in use, with its mark list as it is now.
-WalkedFile file_in_use();
+WalkedFile file_in_use(datafile::DataFile& file);
 
 // What a visitor tells the walk after a record.
 enum class Step {
@@ -128,28 +128,29 @@ WalkResult walk_records(const WalkedFile& file, const RecordRange& range, condit
 // file (past a partial last record too, so the panel shows "EOF") when the range
 // reached the last record; stopped, at the record the visitor stopped at, which
 // stays the current one; failed, where it was before the command (before).
-void place_after_walk(const WalkResult& result, int64_t before);
+void place_after_walk(datafile::DataFile& file, const WalkResult& result, int64_t before);
 
-// The walk of the file in use, its position then placed by that rule.
+// The walk of file, the file in use, its position then placed by that rule.
 template <typename Visit, typename BlockDone>
-WalkEnd walk_blocks_in_use(const RecordRange& range, condition::Condition* condition, Visit visit,
-                           BlockDone block_done, uint8_t* block = nullptr) {
-  int64_t before = datafile::data_position();
-  WalkResult result = walk_blocks(file_in_use(), range, condition, visit, block_done, block);
-  place_after_walk(result, before);
+WalkEnd walk_blocks_in_use(datafile::DataFile& file, const RecordRange& range, condition::Condition* condition,
+                           Visit visit, BlockDone block_done, uint8_t* block = nullptr) {
+  int64_t before = datafile::data_position(file);
+  WalkResult result = walk_blocks(file_in_use(file), range, condition, visit, block_done, block);
+  place_after_walk(file, result, before);
   return result.end;
 }
 
 template <typename Visit>
-WalkEnd walk_in_use(const RecordRange& range, condition::Condition* condition, Visit visit) {
+WalkEnd walk_in_use(datafile::DataFile& file, const RecordRange& range, condition::Condition* condition,
+                    Visit visit) {
   return walk_blocks_in_use(
-      range, condition, [&](const condition::RecordView& view, uint8_t*) { return visit(view); },
+      file, range, condition, [&](const condition::RecordView& view, uint8_t*) { return visit(view); },
       [](int64_t, int64_t) { return true; });
 }
 
 // The marked records, read once per command: the "*" column of a listing asks for
 // every record, and one read of the mark list per record would be quadratic.
-void load_marks();
-bool is_marked(int64_t recno);
+void load_marks(datafile::DataFile& file);
+bool is_marked(const datafile::DataFile& file, int64_t recno);
 
 }  // namespace records

@@ -88,7 +88,7 @@ bool add_key(std::string_view item, bool allows_descending, KeyList& keys) {
     fail(cat("Sintax error..( see ", item, "..."));
     return false;
   }
-  if (!datafile::field_lookup(name, position)) {
+  if (!keys.table->find(name, position)) {
     fail(cat("Invalid field name..( see ", name, "..."));
     return false;
   }
@@ -102,15 +102,16 @@ bool add_key(std::string_view item, bool allows_descending, KeyList& keys) {
   SortKey& key = keys.keys[keys.count++];
   key.field = position;
   key.is_descending = is_descending;
-  key.width = segment_width(datafile::field(position));
+  key.width = segment_width(keys.table->field(position));
   keys.width += key.width;
   return true;
 }
 
 }  // namespace
 
-bool parse_keys(std::string_view text, bool allows_descending, KeyList& keys) {
+bool parse_keys(const datafile::FieldTable& table, std::string_view text, bool allows_descending, KeyList& keys) {
   keys = KeyList{};
+  keys.table = &table;
   if (text.empty()) {
     fail("Key field expected....");
     return false;
@@ -128,7 +129,7 @@ bool parse_keys(std::string_view text, bool allows_descending, KeyList& keys) {
 void encode_key(const KeyList& keys, const uint8_t* record, uint8_t* key) {
   for (int k = 0; k < keys.count; ++k) {
     const SortKey& sort_key = keys.keys[k];
-    const datafile::FieldDescriptor& field = datafile::field(sort_key.field);
+    const datafile::FieldDescriptor& field = keys.table->field(sort_key.field);
     encode_segment(field, record + field.offset, key);
     if (sort_key.is_descending)
       for (int i = 0; i < sort_key.width; ++i) key[i] = static_cast<uint8_t>(~key[i]);
@@ -139,7 +140,7 @@ void encode_key(const KeyList& keys, const uint8_t* record, uint8_t* key) {
 int compare_keys(const KeyList& keys, const uint8_t* a, const uint8_t* b) {
   for (int k = 0; k < keys.count; ++k) {
     const SortKey& sort_key = keys.keys[k];
-    const datafile::FieldDescriptor& field = datafile::field(sort_key.field);
+    const datafile::FieldDescriptor& field = keys.table->field(sort_key.field);
     int by_field = compare_segment(field, a + field.offset, b + field.offset);
     if (by_field != 0) return (by_field < 0) != sort_key.is_descending ? -1 : 1;
   }

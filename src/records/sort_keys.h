@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "datafile/current.h"
+#include "datafile/field_table.h"
 
 namespace records {
 
@@ -20,18 +20,19 @@ struct SortKey {
 constexpr int max_key_width = datafile::max_record_length + 2 * datafile::max_fields;
 
 struct KeyList {
+  const datafile::FieldTable* table = nullptr;  // the fields the keys name
   SortKey keys[datafile::max_fields];
   int count = 0;
   int width = 0;  // bytes of a whole encoded key, the keys one after another
 };
 
-// Parses "NAME[/D][,NAME[/D]...]" (";" separates too) against the field table; a
+// Parses "NAME[/D][,NAME[/D]...]" (";" separates too) against table; a
 // field named again adds nothing (equal keys are already equal in it) and is
 // passed over. No
 // name: "Key field expected...."; an unknown name: "Invalid field name..( see
 // NAME..."; anything after a name but "/D" (or "/D" where descending is not
 // allowed): "Sintax error..( see TEXT...". False (error flag set) on a refusal.
-bool parse_keys(std::string_view text, bool allows_descending, KeyList& keys);
+bool parse_keys(const datafile::FieldTable& table, std::string_view text, bool allows_descending, KeyList& keys);
 
 // The encoded key of a record (record bytes as stored) into key (keys.width bytes).
 void encode_key(const KeyList& keys, const uint8_t* record, uint8_t* key);

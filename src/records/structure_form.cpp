@@ -9,7 +9,7 @@
 
 #include "cmdline/message.h"
 #include "cmdline/navigation.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/descriptor.h"
 #include "datafile/numbers.h"
 #include "platform/console.h"

@@ -20,11 +20,11 @@ namespace {
 
 // The structure of a data file that has none yet, entered in the form. False when
 // the user does not want one or leaves the form with Esc.
-bool new_structure(const std::string& structure_name, datafile::FieldTable& table) {
+bool new_structure(datafile::DataFile& file, const std::string& structure_name, datafile::FieldTable& table) {
   if (!ask_yes_no(cat("Structure file ", structure_name, " not found. Create it ? (Y/N)")))
     return false;
   bool is_saved = structure_form(structure_name, table);
-  screen::status_refresh();  // the form's rows go; no file is in use yet
+  screen::status_refresh(file);  // the form's rows go; no file is in use yet
   return is_saved;
 }
 
@@ -38,17 +38,18 @@ bool usable_structure(const std::string& structure_name, datafile::FieldTable& t
 // A structure that does not fit its data file shows only as records of garbage;
 // the bytes past the last whole record are the sign of it, told once here. The
 // file is opened all the same: the structure file may be what needs the fix.
-void note_partial_record() {
-  int64_t tail = datafile::data_size() % datafile::current.table.record_length;
+void note_partial_record(datafile::DataFile& file) {
+  int64_t tail = datafile::data_size(file) % file.table.record_length;
   if (tail == 0) return;
-  cmdline::message(cat("File ", datafile::current.data_name, " has ", std::to_string(tail),
+  cmdline::message(cat("File ", file.data_name, " has ", std::to_string(tail),
                        " bytes after its last whole record: is the structure right?...."));
 }
 
 }  // namespace
 
-void use_command(session::Session&, const Arguments& arguments) {
-  datafile::file_closing();
+void use_command(session::Session& session, const Arguments& arguments) {
+  datafile::DataFile& file = session.file;
+  datafile::file_closing(file);
   std::string_view typed;
   if (!argument_file_name(arguments.view(), typed) || typed.empty()) return;
   std::string data_name = datafile::complete_data_name(typed);
@@ -60,14 +61,14 @@ void use_command(session::Session&, const Arguments& arguments) {
   if (!has_data && !ask_yes_no(cat("File ", data_name, " not found. Create it ? (Y/N)"))) return;
   datafile::FieldTable table;
   if (!has_structure) {
-    if (!new_structure(structure_name, table)) return;
+    if (!new_structure(file, structure_name, table)) return;
   } else if (!has_data && !usable_structure(structure_name, table)) {
     return;  // a data file is made only for a structure that can be used
   }
   // An entry that appeared while the form was open is not replaced.
-  if (!write_new_files({has_data ? "" : data_name}, {has_structure ? "" : structure_name}, table))
+  if (!write_new_files(file, {has_data ? "" : data_name}, {has_structure ? "" : structure_name}, table))
     return;
-  if (datafile::open_current_file(data_name, structure_name)) note_partial_record();
+  if (datafile::open_data_file(file, data_name, structure_name)) note_partial_record(file);
 }
 
 }  // namespace records

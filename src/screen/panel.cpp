@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -71,21 +71,21 @@ std::string shown_path(std::string_view path, size_t room) {
   return "..." + std::string(path.substr(path.size() - (room - 3)));
 }
 
-void write_file_line() {
+void write_file_line(const datafile::DataFile& file) {
   // Columns 1-66: a blank keeps the size apart from the position text at 68.
   constexpr size_t line_room = 66;
-  std::string records = std::to_string(datafile::record_count());
-  std::string length = std::to_string(datafile::current.table.record_length);
+  std::string records = std::to_string(datafile::record_count(file));
+  std::string length = std::to_string(file.table.record_length);
   size_t fixed = 5 + 6 + records.size() + 12 + length.size() + 2;
   write_label("File:");
-  write_value(shown_path(datafile::current.data_name, line_room > fixed ? line_room - fixed : 0));
+  write_value(shown_path(file.data_name, line_room > fixed ? line_room - fixed : 0));
   write_label(std::string_view("\x04Size:"));
   write_value(records);
   write_label(" records of ");
   write_value(length);
   write_label(" B");
   platform::DateTime changed;
-  if (!platform::file_modified(datafile::current.data_name, changed)) return;
+  if (!platform::file_modified(file.data_name, changed)) return;
   platform::goto_xy(34, 25);
   write_label("\x04Last update for current file:");
   write_value(two_digit(changed.day) + "." + two_digit(changed.month) + "." +
@@ -115,13 +115,13 @@ void clock_tick() {
 
 // Row 4 (current directory or the file in use) and the last-update text of row 25;
 // the window, its cursor and what it shows stay as they are.
-void file_line_refresh() {
+void file_line_refresh(const datafile::DataFile& file) {
   KeptCursor kept;
   use_whole_screen();
   platform::goto_xy(1, 4);
   platform::clear_to_eol();
   position_drawn_from = 68;
-  if (!datafile::is_file_in_use()) {
+  if (!datafile::is_open(file)) {
     // The whole row is free with no file in use; the notice must not wrap off it.
     const std::string_view label = "Current dir : ", notice = " No file in use ";
     size_t room = platform::screen_columns - label.size() - notice.size();
@@ -129,7 +129,7 @@ void file_line_refresh() {
     platform::text_colour(platform::colours.ink + 16);
     platform::write(notice);
   } else {
-    write_file_line();
+    write_file_line(file);
   }
   platform::text_colour(platform::colours.ink);
   platform::text_background(platform::colours.paper);
@@ -215,26 +215,27 @@ bool page_prompt_escaped() {
   return !key.is_extended && key.code == platform::key::escape;
 }
 
-void status_refresh() {
-  file_line_refresh();
+void status_refresh(const datafile::DataFile& file) {
+  file_line_refresh(file);
   use_command_window();
   platform::clear_window();
 }
 
-void file_change_redraw(bool keeps_window) {
+void file_change_redraw(const datafile::DataFile& file, bool keeps_window) {
   write_key_hint(key_hint_second());
   if (keeps_window)
-    file_line_refresh();
+    file_line_refresh(file);
   else
-    status_refresh();
-  if (datafile::is_file_in_use()) position_refresh();
+    status_refresh(file);
+  if (datafile::is_open(file)) position_refresh(file);
 }
 
-void position_refresh() {
+void position_refresh(const datafile::DataFile& file) {
   // Written straight into the cells: a long record number must not wrap into
   // the command window. It starts at column 68, further left when it needs more
   // room than the row has; the cells a longer text used before are cleared.
-  std::string value = datafile::at_end_of_file() ? std::string("EOF") : std::to_string(datafile::current_recno());
+  std::string value =
+      datafile::at_end_of_file(file) ? std::string("EOF") : std::to_string(datafile::current_recno(file));
   const std::string label = "FilePos:";
   int length = static_cast<int>(label.size() + value.size());
   int start = std::min(68, platform::screen_columns + 1 - length);

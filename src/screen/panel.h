@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/data_file.h"
+
 namespace screen {
 
 // Rows 1-3: the two boxes, the clock's colon and dot, the date line, the clock and
@@ -41,15 +43,15 @@ void use_command_window();
 
 // Row 4 (current directory or the file in use) and the last-update text of row 25,
 // then clears the command window.
-void status_refresh();
+void status_refresh(const datafile::DataFile& file);
 
 // After the file in use changed (opened or closed): the second key-hint form, which
 // goes with every file in use also when none was in use before, rows 4 and 25 (the
 // last-update text over the hint), and the position text when a file is in use.
 // The command window is cleared unless keeps_window.
-void file_change_redraw(bool keeps_window);
+void file_change_redraw(const datafile::DataFile& file, bool keeps_window);
 
 // "FilePos:" and the current record number or "EOF" at column 68 of row 4.
-void position_refresh();
+void position_refresh(const datafile::DataFile& file);
 
 }  // namespace screen

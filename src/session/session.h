@@ -1,6 +1,9 @@
 // session/session.h: the session, what lives from the start of kova to its end
-// and belongs to no one command: the argument text of the command being run, and
-// (as the commands need them) the file in use and the settings.
+// and belongs to no one command: the file in use and the argument text of the
+// command being run. State that a command leaves for a later one (a located
+// condition, a grid's top record) belongs here too, with the generation of the
+// file in use it was made for (DataFile::generation): it is stale once another
+// file is used, the file is closed, or its records are replaced.
 //
 // The shell owns the one instance and attaches it before its first command; the
 // data commands reach it through active() at their entry only (records' module
@@ -8,11 +11,13 @@
 // the session by itself. The folders below this one never see it.
 #pragma once
 #include "cmdline/command_line.h"
+#include "datafile/data_file.h"
 
 namespace session {
 
 struct Session {
   cmdline::ArgumentText argument_text;  // the line after its command word, as split
+  datafile::DataFile file;              // the file in use; not open: none is
 };
 
 // The session of this kova. Invariant: from the shell's attach before the first

@@ -4,7 +4,7 @@
 #include "shell/dispatch.h"
 
 #include "cmdline/message.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "records/command_table.h"
 #include "shell/filesystem_commands.h"
 #include "shell/state.h"
@@ -39,7 +39,8 @@ void run_colour_command(char which) {
 
 }  // namespace
 
-void dispatch(const cmdline::ArgumentText& arguments) {
+void dispatch(session::Session& session) {
+  const cmdline::ArgumentText& arguments = session.argument_text;
   int number = state.command_number;
   switch (number) {
     case unknown:
@@ -47,12 +48,12 @@ void dispatch(const cmdline::ArgumentText& arguments) {
       break;
     case ink: run_colour_command('T'); break;
     case paper: run_colour_command('B'); break;
-    case quit: datafile::file_closing(); break;
+    case quit: datafile::file_closing(session.file); break;
     case dir: dir_command(arguments); break;
-    case rename: rename_command(arguments); break;
+    case rename: rename_command(session.file, arguments); break;
     case md: md_command(arguments); break;
     case rd: rd_command(arguments); break;
-    case cd: cd_command(arguments); break;
+    case cd: cd_command(session.file, arguments); break;
     case cls: cls_command(); break;
     default: run_data_command(number); break;
   }

@@ -1,6 +1,6 @@
 // shell/dispatch.h: from command number to command.
 #pragma once
-#include "cmdline/command_line.h"
+#include "session/session.h"
 
 namespace records {
 struct CommandTable;
@@ -11,7 +11,7 @@ namespace shell {
 // The data commands' table, from the module file (or linked in by the tests).
 extern const records::CommandTable* data_commands;
 
-// Runs the command of shell::state.command_number on arguments.
-void dispatch(const cmdline::ArgumentText& arguments);
+// Runs the command of shell::state.command_number in session, on its argument text.
+void dispatch(session::Session& session);
 
 }  // namespace shell

@@ -8,7 +8,7 @@
 
 #include "cmdline/message.h"
 #include "cmdline/scanner.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "platform/console.h"
@@ -136,7 +136,7 @@ std::string rename_name(std::string_view typed) {
   return name;
 }
 
-void rename_command(const ArgumentText& arguments) {
+void rename_command(const datafile::DataFile& in_use, const ArgumentText& arguments) {
   std::string text = arguments.str();
   size_t blank = static_cast<size_t>(cmdline::word_end(text)) - 1;
   if (blank >= text.size() || blank + 1 == text.size()) {
@@ -145,11 +145,11 @@ void rename_command(const ArgumentText& arguments) {
   }
   std::string old_name = rename_name(text.substr(0, blank)), new_name = rename_name(text.substr(blank + 1));
   std::string old_path = platform::resolve_existing(old_name), new_path = platform::resolve_new(new_name);
-  if (datafile::is_in_use_here(old_path)) {
+  if (datafile::is_in_use_here(in_use, old_path)) {
     cmdline::fail("\a\aCurent file " + old_name + " can't be renamed...");
     return;
   }
-  if (datafile::is_in_use_here(new_path)) {
+  if (datafile::is_in_use_here(in_use, new_path)) {
     cmdline::fail("Sorry , file " + new_name + " allready exist...");
     return;
   }
@@ -158,7 +158,7 @@ void rename_command(const ArgumentText& arguments) {
     return;
   }
   for (const std::string* path : {&old_path, &new_path})
-    if (!datafile::require_not_in_use_elsewhere(*path)) return;
+    if (!datafile::require_not_in_use_elsewhere(in_use, *path)) return;
   // Taken also by an entry that differs only in case, the old file itself included:
   // names are found whatever their case, so a change of case only is no new name.
   if (platform::file_exists(platform::resolve_existing(new_path))) {
@@ -193,7 +193,7 @@ void rd_command(const ArgumentText& arguments) {
   cmdline::message("Directory " + name + " has been removed...");
 }
 
-void cd_command(const ArgumentText& arguments) {
+void cd_command(const datafile::DataFile& in_use, const ArgumentText& arguments) {
   std::string name = argument_name(arguments);
   if (name.empty() || !platform::change_directory(platform::resolve_existing(name))) {
     cmdline::fail("Cannot change current directory to " + name + "...");
@@ -204,7 +204,7 @@ void cd_command(const ArgumentText& arguments) {
   cmdline::message("Current directory: " + shown.str() + "...");
   // The hold only lets the message be read before the refresh clears it.
   if (!platform::is_stream()) platform::delay(1000);
-  screen::status_refresh();
+  screen::status_refresh(in_use);
 }
 
 void cls_command() { platform::clear_window(); }

@@ -4,16 +4,19 @@
 // flag alone.
 #pragma once
 #include "cmdline/command_line.h"
+#include "datafile/data_file.h"
 
 namespace shell {
 
 using cmdline::ArgumentText;
 
 void dir_command(const ArgumentText& arguments);
-void rename_command(const ArgumentText& arguments);
+// in_use: the file in use, which RENAME refuses to rename or to name over.
+void rename_command(const datafile::DataFile& in_use, const ArgumentText& arguments);
 void md_command(const ArgumentText& arguments);
 void rd_command(const ArgumentText& arguments);
-void cd_command(const ArgumentText& arguments);
+// in_use: the file in use, whose panel rows CD redraws.
+void cd_command(const datafile::DataFile& in_use, const ArgumentText& arguments);
 void cls_command();
 
 }  // namespace shell

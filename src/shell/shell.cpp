@@ -8,7 +8,7 @@
 #include "cmdline/message.h"
 #include "cmdline/navigation.h"
 #include "cmdline/scanner.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -77,11 +77,12 @@ void end_of_input() {
     cmdline::fail("Input ended before the command was complete....");
     state.has_failed_line = true;
   }
-  datafile::file_closing();
+  // The platform's handler takes nothing: the session of this run is the attached one.
+  datafile::file_closing(session::active().file);
   finish();
 }
 
-void start_up() {
+void start_up(session::Session& session) {
   platform::printer_open();
   load_data_commands();
   platform::console_start();
@@ -101,7 +102,7 @@ void start_up() {
   state.command_line = state.blank_line;
   screen::is_delimited = true;
   platform::is_printing = false;
-  screen::status_refresh();
+  screen::status_refresh(session.file);
   screen::use_command_window();
 }
 
@@ -132,7 +133,7 @@ bool command_pass(session::Session& session) {
   state.command_number = cmdline::command_lookup(state.command_word);
   platform::progress_reset();
   state.is_in_command = true;
-  dispatch(session.argument_text);
+  dispatch(session);
   state.is_in_command = false;
   platform::progress_reset();  // a shown percentage goes with its command
   if (cmdline::is_error) state.has_failed_line = true;
@@ -153,7 +154,7 @@ void use_linked_commands(const records::CommandTable* table) { linked_commands =
 
 void run() {
   AttachedSession attached;
-  start_up();
+  start_up(attached.session);
   while (command_pass(attached.session)) {
   }
   finish();

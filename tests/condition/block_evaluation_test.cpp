@@ -21,7 +21,7 @@ std::vector<uint8_t> random_records(int count) {
   std::mt19937 random(12345);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   const char* texts[] = {"", "A", "AB", "XABY", "b", "zz", "ABAB", "x<y"};
-  const int length = datafile::current.table.record_length;
+  const int length = support::file_in_use().table.record_length;
   std::vector<uint8_t> records(static_cast<size_t>(count) * length);
   for (int k = 0; k < count; ++k) {
     fixture::set_record("A=" + std::to_string(pick(-8, 8)) + ";B=" + std::to_string(pick(-3, 3)) +
@@ -29,7 +29,7 @@ std::vector<uint8_t> random_records(int count) {
                         ";L=" + std::to_string(pick(-100000, 100000)) + ";BY=" + std::to_string(pick(0, 255)) +
                         ";PRICE=" + std::to_string(pick(-20, 20) / 4.0) + ";NAME=" + texts[pick(0, 7)] +
                         ";C=" + texts[pick(0, 7)] + ";CH=" + std::string(1, "ABz "[pick(0, 3)]));
-    std::memcpy(records.data() + static_cast<size_t>(k) * length, datafile::current.record, length);
+    std::memcpy(records.data() + static_cast<size_t>(k) * length, support::file_in_use().record, length);
   }
   return records;
 }
@@ -37,11 +37,11 @@ std::vector<uint8_t> random_records(int count) {
 // Each record asked alone: '1', '0', or '!' where it fails (the failure cleared).
 std::string one_by_one(condition::Condition& condition, const std::vector<uint8_t>& records,
                        const datafile::MarkSet& marks) {
-  const int length = datafile::current.table.record_length;
+  const int length = support::file_in_use().table.record_length;
   const int count = static_cast<int>(records.size()) / length;
   std::string answers;
   for (int k = 0; k < count; ++k) {
-    condition::RecordView view{&datafile::current.table, records.data() + k * length, k + 1, &marks};
+    condition::RecordView view{&support::file_in_use().table, records.data() + k * length, k + 1, &marks};
     condition::Verdict verdict = condition::qualifies(condition, view);
     answers += verdict == condition::Verdict::yes ? '1' : verdict == condition::Verdict::no ? '0' : '!';
     cmdline::is_error = false;
@@ -62,7 +62,7 @@ TEST_F(BlockEvaluationTest, AnswersEqualThoseOfOneRecordAtATime) {
   };
   const int count = 500;
   std::vector<uint8_t> records = random_records(count);
-  const int length = datafile::current.table.record_length;
+  const int length = support::file_in_use().table.record_length;
   // The marks from a list read a window of 100 records at a time: the block and
   // the single answers both cross windows.
   support::TempDir dir;

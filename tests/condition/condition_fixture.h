@@ -12,7 +12,7 @@
 #include "condition/condition.h"
 #include "condition/condition_test_hooks.h"
 #include "condition/term.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/descriptor.h"
 #include "platform/virtual_console.h"
 #include "support/virtual/kova_session.h"
@@ -29,26 +29,26 @@ inline const std::vector<FieldSpec> standard_fields = {
 // Makes the fields the field table, back to back, with a data file name so that the
 // file counts as in use; the record buffer starts zeroed.
 inline void use_fields(const std::vector<FieldSpec>& layout) {
-  datafile::current = datafile::CurrentFile{};
-  datafile::current.data_name = "/memory/TEST.DAT";
+  support::file_in_use() = datafile::DataFile{};
+  support::file_in_use().data_name = "/memory/TEST.DAT";
   int offset = 0;
   for (const FieldSpec& wanted : layout) {
-    datafile::FieldDescriptor& field = datafile::current.table.fields[datafile::current.table.field_count++];
+    datafile::FieldDescriptor& field = support::file_in_use().table.fields[support::file_in_use().table.field_count++];
     field.name = wanted.name;
     field.type = wanted.type;
     field.size = static_cast<uint8_t>(wanted.size);
     field.offset = static_cast<uint8_t>(offset);
     offset += wanted.size;
   }
-  datafile::current.table.record_length = static_cast<uint16_t>(offset);
+  support::file_in_use().table.record_length = static_cast<uint16_t>(offset);
 }
 
 // Stores one value in the record buffer in the field's stored form.
 inline void set_field(const std::string& name, const std::string& value) {
   int i = 0;
-  ASSERT_TRUE(datafile::field_lookup(name, i)) << name;
-  const datafile::FieldDescriptor& field = datafile::field(i);
-  uint8_t* at = datafile::current.record + field.offset;
+  ASSERT_TRUE(support::file_in_use().table.find(name, i)) << name;
+  const datafile::FieldDescriptor& field = support::file_in_use().table.field(i);
+  uint8_t* at = support::file_in_use().record + field.offset;
   switch (field.type) {
     case 'B': at[0] = static_cast<uint8_t>(std::stoi(value)); break;
     case 'I':
@@ -82,22 +82,22 @@ class ConditionTest : public ::testing::Test {
     support::fresh_console(true);
     use_fields(standard_fields);
   }
-  void TearDown() override { datafile::current = datafile::CurrentFile{}; }
+  void TearDown() override { support::file_in_use() = datafile::DataFile{}; }
 
   // Compiles a text as typed after FOR (upper case outside quotes, no blanks outside
   // quotes) for the field table in use; the message it showed, or "".
   std::string check(const std::string& text) {
     cmdline::is_error = false;
     platform::virtual_console::clear_lines();
-    compiled = condition::compile(text, datafile::current.table);
+    compiled = condition::compile(text, support::file_in_use().table);
     EXPECT_EQ(condition::is_failed(compiled), cmdline::is_error);
     return last_message();
   }
   // Evaluates on the record buffer; "true", "false" or the message shown.
-  std::string evaluate() { return evaluate_on(compiled, datafile::current.record); }
+  std::string evaluate() { return evaluate_on(compiled, support::file_in_use().record); }
   std::string evaluate_on(condition::Condition& condition, const uint8_t* record) {
     platform::virtual_console::clear_lines();
-    condition::RecordView view{&datafile::current.table, record, 1, nullptr};
+    condition::RecordView view{&support::file_in_use().table, record, 1, nullptr};
     condition::Verdict verdict = condition::qualifies(condition, view);
     EXPECT_EQ(verdict == condition::Verdict::failed, cmdline::is_error);
     if (cmdline::is_error) return last_message();

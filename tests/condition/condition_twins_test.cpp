@@ -44,7 +44,7 @@ class ConditionTwins : public fixture::ConditionTest {
   void SetUp() override {
     fixture::ConditionTest::SetUp();
     fixture::use_fields(random_conditions::fields);
-    table = datafile::current.table;
+    table = support::file_in_use().table;
     ASSERT_EQ(table.record_length, random_conditions::record_length());
     std::vector<int32_t> numbers(marked.begin(), marked.end());
     ASSERT_TRUE(dir.write_file("M.mrk", fixture::mark_bytes(numbers)));

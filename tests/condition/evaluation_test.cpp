@@ -117,7 +117,7 @@ TEST_F(EvaluationTest, EmptyConditionLetsEveryRecordQualify) {
   ASSERT_EQ(check(""), "");
   EXPECT_EQ(evaluate(), "true");
   condition::Condition never_compiled;
-  EXPECT_EQ(evaluate_on(never_compiled, datafile::current.record), "true");
+  EXPECT_EQ(evaluate_on(never_compiled, support::file_in_use().record), "true");
 }
 
 // The same compiled condition over several records: results follow each record's

@@ -26,19 +26,19 @@ class FileConditionTest : public fixture::DataTest {
     dir.write_file("STOCK.DAT", data);
     if (marks) dir.write_file("STOCK.mrk", fixture::mark_bytes(*marks));
     Str name(dir.file("STOCK.DAT"));
-    ASSERT_TRUE(datafile::open_current_file(name, datafile::companion_name(name, ".str")));
+    ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), name, datafile::companion_name(name, ".str")));
     platform::virtual_console::clear_lines();
   }
   // Reads every record from the first and evaluates the condition on each, the
   // mark list being the one of the file in use.
   std::string evaluate_all(const char* text) {
-    condition::Condition condition = condition::compile(text, datafile::current.table);
+    condition::Condition condition = condition::compile(text, support::file_in_use().table);
     std::string results;
-    datafile::set_data_position(0);
-    for (int32_t k = 1; k <= datafile::record_count() && !cmdline::is_error; ++k) {
-      datafile::record_read();
-      condition::RecordView view{&datafile::current.table, datafile::current.record, k,
-                                 &datafile::marks_in_use()};
+    datafile::set_data_position(support::file_in_use(), 0);
+    for (int32_t k = 1; k <= datafile::record_count(support::file_in_use()) && !cmdline::is_error; ++k) {
+      datafile::record_read(support::file_in_use());
+      condition::RecordView view{&support::file_in_use().table, support::file_in_use().record, k,
+                                 &datafile::marks_of(support::file_in_use())};
       results += condition::qualifies(condition, view) == condition::Verdict::yes ? 'T' : 'F';
     }
     return results;

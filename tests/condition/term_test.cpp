@@ -101,10 +101,10 @@ class TermTest : public fixture::ConditionTest {
   std::string evaluate_term(const std::string& text) {
     platform::virtual_console::clear_lines();
     cmdline::is_error = false;
-    const datafile::FieldTable* table = datafile::is_file_in_use() ? &datafile::current.table : nullptr;
+    const datafile::FieldTable* table = datafile::is_open(support::file_in_use()) ? &support::file_in_use().table : nullptr;
     condition::Term term = condition::compile_term(text, table);
     EXPECT_FALSE(cmdline::is_error) << "compiling shows nothing";
-    condition::RecordView view{table, datafile::current.record, 1, nullptr};
+    condition::RecordView view{table, support::file_in_use().record, 1, nullptr};
     condition::TermValue value;
     bool is_evaluated = condition::evaluate(term, view, value);
     EXPECT_EQ(is_evaluated, !cmdline::is_error);
@@ -146,8 +146,8 @@ TEST_F(TermTest, SlotsAndTablesUpToTheirSizes) {
 // the message colour like the rest.
 TEST_F(TermTest, TextSlotMessagesEndInABlank) {
   support::fresh_console(false);
-  condition::Term term = condition::compile_term("('A'+'B')*2", &datafile::current.table);
-  condition::RecordView view{&datafile::current.table, datafile::current.record, 1, nullptr};
+  condition::Term term = condition::compile_term("('A'+'B')*2", &support::file_in_use().table);
+  condition::RecordView view{&support::file_in_use().table, support::file_in_use().record, 1, nullptr};
   condition::TermValue value;
   EXPECT_FALSE(condition::evaluate(term, view, value));
   ASSERT_TRUE(cmdline::is_error);
@@ -160,7 +160,7 @@ TEST_F(TermTest, TextSlotMessagesEndInABlank) {
 }
 
 TEST_F(TermTest, NamesAreNoFieldsWithoutAFileInUse) {
-  datafile::current.data_name = "";
+  support::file_in_use().data_name = "";
   EXPECT_EQ(evaluate_term("NAME+'x'"), "Unknown identifier...(See NAME)");
   EXPECT_EQ(evaluate_term("2*3"), "R:6");
 }
@@ -199,18 +199,18 @@ TEST_F(TermTest, ComparisonOperandsOfEachKind) {
 
 // One term evaluated on two records reads each view's own bytes, and only them.
 TEST_F(TermTest, ReadsTheRecordOfItsView) {
-  condition::Term text_term = condition::compile_term("NAME+'!'", &datafile::current.table);
+  condition::Term text_term = condition::compile_term("NAME+'!'", &support::file_in_use().table);
   uint8_t other[datafile::max_record_length];
-  std::memcpy(other, datafile::current.record, sizeof other);
+  std::memcpy(other, support::file_in_use().record, sizeof other);
   fixture::set_record("NAME=Zz");
   condition::TermValue value;
-  condition::RecordView view{&datafile::current.table, datafile::current.record, 1, nullptr};
+  condition::RecordView view{&support::file_in_use().table, support::file_in_use().record, 1, nullptr};
   ASSERT_TRUE(condition::evaluate(text_term, view, value));
   EXPECT_EQ(value.text, "Zz!");
-  condition::RecordView other_view{&datafile::current.table, other, 2, nullptr};
+  condition::RecordView other_view{&support::file_in_use().table, other, 2, nullptr};
   ASSERT_TRUE(condition::evaluate(text_term, other_view, value));
   EXPECT_EQ(value.text, "AaBb!");
-  condition::Term number_term = condition::compile_term("A*10", &datafile::current.table);
+  condition::Term number_term = condition::compile_term("A*10", &support::file_in_use().table);
   ASSERT_TRUE(condition::evaluate(number_term, other_view, value));
   EXPECT_EQ(value.number, 40);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/descriptor.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
@@ -76,15 +76,15 @@ class DataTest : public ::testing::Test {
   void SetUp() override {
     support::fresh_console(true);
     saved_directory = platform::current_directory();
-    datafile::current.data_name = "";
-    datafile::current.structure_name = "";
-    datafile::current.mark_name = "";
+    support::file_in_use().data_name = "";
+    support::file_in_use().structure_name = "";
+    support::file_in_use().mark_name = "";
   }
   void TearDown() override {
-    platform::close_file(datafile::current.data_file);
-    platform::close_file(datafile::current.structure_file);
-    platform::close_file(datafile::current.mark_file);
-    datafile::current = datafile::CurrentFile{};
+    platform::close_file(support::file_in_use().data_file);
+    platform::close_file(support::file_in_use().structure_file);
+    platform::close_file(support::file_in_use().mark_file);
+    support::file_in_use() = datafile::DataFile{};
     platform::change_directory(saved_directory);
   }
   const std::vector<std::string>& lines() { return platform::virtual_console::lines(); }

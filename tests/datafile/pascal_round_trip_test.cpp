@@ -10,10 +10,11 @@
 #include "data_fixture.h"
 #include "datafile/open_file.h"
 #include "support/pascal.h"
+#include "support/virtual/kova_session.h"
 
 namespace {
 
-using datafile::current;
+datafile::DataFile& current = support::file_in_use();
 using alltypes::pascal_types;
 using alltypes::pascal_writer;
 
@@ -76,17 +77,15 @@ class PascalRoundTrip : public fixture::DataTest {
   }
   double number(const char* name) {
     int position = 0;
-    EXPECT_TRUE(datafile::field_lookup(name, position)) << name;
-    datafile::field_fetch(position);
-    return datafile::decode_number(datafile::field(position).type, current.value);
+    EXPECT_TRUE(current.table.find(name, position)) << name;
+    const datafile::FieldDescriptor& field = current.table.field(position);
+    return datafile::decode_number(field.type, current.record + field.offset);
   }
   std::string text(const char* name) {
     int position = 0;
-    EXPECT_TRUE(datafile::field_lookup(name, position)) << name;
-    datafile::field_fetch(position);
-    return datafile::decode_text(datafile::field(position).type, datafile::field(position).size,
-                                 current.value)
-        .str();
+    EXPECT_TRUE(current.table.find(name, position)) << name;
+    const datafile::FieldDescriptor& field = current.table.field(position);
+    return datafile::decode_text(field.type, field.size, current.record + field.offset).str();
   }
 };
 
@@ -96,18 +95,18 @@ TEST_F(PascalRoundTrip, KovaReadsWhatPascalWrote) {
   std::istringstream printed(writer.run.stdout_bytes);
 
   std::string data_name = datafile::complete_data_name(dir.file("ALLTYPES"));
-  ASSERT_TRUE(datafile::open_current_file(data_name, datafile::companion_name(data_name, ".str")))
+  ASSERT_TRUE(datafile::open_data_file(current, data_name, datafile::companion_name(data_name, ".str")))
       << (lines().empty() ? "" : lines()[0]);
   EXPECT_EQ(current.table.field_count, 7);
   EXPECT_EQ(current.table.record_length, 27);
-  EXPECT_EQ(datafile::record_count(), 7);
-  EXPECT_EQ(datafile::field(7).offset, 16);
-  EXPECT_EQ(datafile::field(6).reserved[0], 0xEF);  // Pascal's $BEEF, carried along
-  EXPECT_EQ(datafile::field(6).reserved[1], 0xBE);
+  EXPECT_EQ(datafile::record_count(current), 7);
+  EXPECT_EQ(current.table.field(7).offset, 16);
+  EXPECT_EQ(current.table.field(6).reserved[0], 0xEF);  // Pascal's $BEEF, carried along
+  EXPECT_EQ(current.table.field(6).reserved[1], 0xBE);
 
   for (const Row& row : written_rows) {
     std::string label = "record of CODE " + std::to_string(row.code);
-    datafile::record_read();
+    datafile::record_read(current);
     ASSERT_EQ(current.bytes_read, 27) << label;
     EXPECT_EQ(number("CODE"), row.code) << label;
     EXPECT_EQ(text("LETTER"), std::string(1, row.letter)) << label;
@@ -122,7 +121,7 @@ TEST_F(PascalRoundTrip, KovaReadsWhatPascalWrote) {
     EXPECT_EQ(number("PRICE"), from_bits(pascal_bits)) << label;
     expect_close_real(number("PRICE"), row.price, label);
   }
-  EXPECT_TRUE(datafile::at_end_of_file());
+  EXPECT_TRUE(datafile::at_end_of_file(current));
 }
 
 TEST_F(PascalRoundTrip, PascalReadsWhatKovaWrote) {

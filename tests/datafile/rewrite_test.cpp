@@ -20,10 +20,11 @@
 #include "datafile/rewrite.h"
 #include "datafile/rewrite_test_hooks.h"
 #include "platform/file_faults_test_hooks.h"
+#include "support/virtual/kova_session.h"
 
 namespace {
 
-using datafile::current;
+datafile::DataFile& current = support::file_in_use();
 
 class RewriteTest : public fixture::DataTest {
  protected:
@@ -40,7 +41,7 @@ class RewriteTest : public fixture::DataTest {
   // Writes bytes through a rewrite of name and commits it (with a backup name).
   bool replace(const std::string& name, const std::string& bytes, const std::string& backup = "") {
     datafile::Rewrite rewrite;
-    if (!datafile::begin_rewrite(dir.file(name), rewrite)) return false;
+    if (!datafile::begin_rewrite(current, dir.file(name), rewrite)) return false;
     datafile::rewrite_append(rewrite, bytes.data(), static_cast<int64_t>(bytes.size()));
     return datafile::commit_rewrite(rewrite, backup.empty() ? std::string() : dir.file(backup));
   }
@@ -90,7 +91,7 @@ TEST_F(RewriteTest, EveryFailureLeavesTheOldFileAndNoTemporary) {
 TEST_F(RewriteTest, AbandonLeavesTheOldFile) {
   ASSERT_TRUE(dir.write_file("A.DAT", "old"));
   datafile::Rewrite rewrite;
-  ASSERT_TRUE(datafile::begin_rewrite(dir.file("A.DAT"), rewrite));
+  ASSERT_TRUE(datafile::begin_rewrite(current, dir.file("A.DAT"), rewrite));
   EXPECT_EQ(entries().size(), 2u);  // the temporary file beside it
   datafile::rewrite_append(rewrite, "new", 3);
   datafile::abandon_rewrite(rewrite);
@@ -122,15 +123,15 @@ TEST_F(RewriteTest, ALockedTargetIsRefused) {
 TEST_F(RewriteTest, TheDataFileInUseGetsTheNewHandleStillLocked) {
   ASSERT_TRUE(dir.write_file("T.str", fixture::structure_bytes({{"N", 'B', 1, 0}})));
   ASSERT_TRUE(dir.write_file("T.DAT", "abcdef"));
-  ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
+  ASSERT_TRUE(datafile::open_data_file(current, dir.file("T.DAT"), dir.file("T.str")));
   datafile::Rewrite rewrite;
-  ASSERT_TRUE(datafile::begin_rewrite(current.data_name, rewrite));
+  ASSERT_TRUE(datafile::begin_rewrite(current, current.data_name, rewrite));
   EXPECT_EQ(rewrite.role, datafile::RewriteRole::data_in_use);
   datafile::rewrite_append(rewrite, "xyz", 3);
   ASSERT_TRUE(datafile::commit_rewrite(rewrite));
-  EXPECT_EQ(datafile::record_count(), 3);
-  EXPECT_EQ(datafile::data_position(), 0);
-  datafile::record_read();
+  EXPECT_EQ(datafile::record_count(current), 3);
+  EXPECT_EQ(datafile::data_position(current), 0);
+  datafile::record_read(current);
   EXPECT_EQ(current.record[0], 'x');
   platform::File other;  // another program cannot take the new file
   ASSERT_TRUE(platform::open_file(dir.file("T.DAT"), platform::OpenMode::read, other));
@@ -142,7 +143,7 @@ TEST_F(RewriteTest, TheStructureAndMarkListInUseAreHandedOverAgainAndAgain) {
   ASSERT_TRUE(dir.write_file("T.str", fixture::structure_bytes({{"N", 'B', 1, 0}})));
   ASSERT_TRUE(dir.write_file("T.DAT", "ab"));
   ASSERT_TRUE(dir.write_file("T.mrk", fixture::mark_bytes({1})));
-  ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
+  ASSERT_TRUE(datafile::open_data_file(current, dir.file("T.DAT"), dir.file("T.str")));
   std::string structure = fixture::structure_bytes({{"M", 'B', 1, 0}});
   ASSERT_TRUE(replace("T.str", structure));
   uint8_t bytes[datafile::descriptor_size];
@@ -152,15 +153,15 @@ TEST_F(RewriteTest, TheStructureAndMarkListInUseAreHandedOverAgainAndAgain) {
   // the way of the second, and the mark test sees each at once.
   for (int32_t recno : {2, 1}) {
     ASSERT_TRUE(replace("T.mrk", fixture::mark_bytes({recno})));
-    EXPECT_TRUE(datafile::mark_test(recno)) << recno;
-    EXPECT_FALSE(datafile::mark_test(3 - recno)) << recno;
+    EXPECT_TRUE(datafile::mark_test(current, recno)) << recno;
+    EXPECT_FALSE(datafile::mark_test(current, 3 - recno)) << recno;
   }
   EXPECT_EQ(entries(), (std::set<std::string>{"T.DAT", "T.mrk", "T.str"}));
 }
 
 TEST_F(RewriteTest, ANewTargetIsNotCreatedOverAnEntryThatAppeared) {
   datafile::Rewrite rewrite;
-  ASSERT_TRUE(datafile::begin_rewrite(dir.file("NEW.DAT"), rewrite));
+  ASSERT_TRUE(datafile::begin_rewrite(current, dir.file("NEW.DAT"), rewrite));
   datafile::rewrite_append(rewrite, "mine", 4);
   ASSERT_TRUE(dir.write_file("NEW.DAT", "someone else's"));
   EXPECT_FALSE(datafile::commit_rewrite(rewrite));
@@ -188,7 +189,7 @@ class CommitSetTest : public RewriteTest {
     static datafile::Rewrite data, structure;
     datafile::CommitSet set;
     set.owner = dir.file("T.DAT");
-    if (!datafile::begin_rewrite(dir.file("T.DAT"), data) || !datafile::begin_rewrite(dir.file("T.str"), structure))
+    if (!datafile::begin_rewrite(current, dir.file("T.DAT"), data) || !datafile::begin_rewrite(current, dir.file("T.str"), structure))
       return false;
     datafile::rewrite_append(data, new_data.data(), static_cast<int64_t>(new_data.size()));
     datafile::rewrite_append(structure, new_structure.data(), static_cast<int64_t>(new_structure.size()));
@@ -241,9 +242,9 @@ TEST_F(CommitSetTest, AKillAfterAnyStepLeavesTheOldSetOrTheNewSetAfterRecovery) 
       EXPECT_EQ(left, (std::set<std::string>{"T.DAT", "T.mrk", "T.str"}));
     }
     // The next kova opens them consistently.
-    ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
-    EXPECT_EQ(datafile::record_count(), static_cast<int32_t>(dir.read_file("T.DAT").size()));
-    datafile::file_closing();
+    ASSERT_TRUE(datafile::open_data_file(current, dir.file("T.DAT"), dir.file("T.str")));
+    EXPECT_EQ(datafile::record_count(current), static_cast<int32_t>(dir.read_file("T.DAT").size()));
+    datafile::file_closing(current);
     ASSERT_LT(step, 20) << "the commit never ends";
   }
   EXPECT_GT(completed, 0);
@@ -316,7 +317,8 @@ TEST_F(CommitSetTest, TemporariesOfAKilledKovaGoAtTheNextRecovery) {
 TEST_F(CommitSetTest, AnInterruptedAppendIsCutBackToItsOldSize) {
   ASSERT_TRUE(dir.write_file("T.DAT", "abc"));
   ASSERT_TRUE(dir.write_file("T.str", old_structure));  // whole records of one byte
-  ASSERT_TRUE(datafile::begin_append_intent(dir.file("T.DAT"), 3));
+  datafile::AppendIntent append;
+  ASSERT_TRUE(datafile::begin_append_intent(append, dir.file("T.DAT"), 3));
   platform::File file;
   ASSERT_TRUE(platform::open_file(dir.file("T.DAT"), platform::OpenMode::read_write, file));
   ASSERT_TRUE(platform::write_at(file, 3, "defg", 4));  // a record and a half, then the kill
@@ -325,7 +327,7 @@ TEST_F(CommitSetTest, AnInterruptedAppendIsCutBackToItsOldSize) {
   EXPECT_EQ(dir.read_file("T.DAT"), "abcdefg");
   // As a kill leaves it: the record with no kova holding it.
   std::string intent = dir.read_file(".T.DAT.kova-intent");
-  datafile::end_append_intent();
+  datafile::end_append_intent(append);
   ASSERT_TRUE(dir.write_file(".T.DAT.kova-intent", intent));
   datafile::recover_file(dir.file("T.DAT"));
   EXPECT_EQ(dir.read_file("T.DAT"), "abc");
@@ -333,12 +335,12 @@ TEST_F(CommitSetTest, AnInterruptedAppendIsCutBackToItsOldSize) {
   EXPECT_EQ(lines().back(), " An interrupted APPEND FROM into " + dir.file("T.DAT") + " was undone....");
   // Killed after a long copy reserved its room past the end, before its first
   // byte: the size is the old one, and the room is given back too.
-  ASSERT_TRUE(datafile::begin_append_intent(dir.file("T.DAT"), 3));
+  ASSERT_TRUE(datafile::begin_append_intent(append, dir.file("T.DAT"), 3));
   ASSERT_TRUE(platform::open_file(dir.file("T.DAT"), platform::OpenMode::read_write, file));
   bool is_reserved = fallocate(file.descriptor, FALLOC_FL_KEEP_SIZE, 3, 1 << 20) == 0;
   platform::close_file(file);
   intent = dir.read_file(".T.DAT.kova-intent");
-  datafile::end_append_intent();
+  datafile::end_append_intent(append);
   ASSERT_TRUE(dir.write_file(".T.DAT.kova-intent", intent));
   datafile::recover_file(dir.file("T.DAT"));
   EXPECT_EQ(dir.read_file("T.DAT"), "abc");
@@ -416,9 +418,9 @@ TEST_F(CommitSetTest, ARecordThatDoesNotFitTheFileChangesNothing) {
               " The record " + dir.file(".T.DAT.kova-intent") + " does not fit " + dir.file("T.DAT") +
                   ": nothing was changed....");
     // The data file still opens as it was.
-    EXPECT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
-    EXPECT_EQ(datafile::record_count(), static_cast<int64_t>(old_data.size()));
-    datafile::file_closing();
+    EXPECT_TRUE(datafile::open_data_file(current, dir.file("T.DAT"), dir.file("T.str")));
+    EXPECT_EQ(datafile::record_count(current), static_cast<int64_t>(old_data.size()));
+    datafile::file_closing(current);
   }
 }
 

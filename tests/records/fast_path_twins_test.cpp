@@ -94,23 +94,23 @@ class FastPathTwins : public fixture::DataTest {
   // The sort's output, or "(failed)".
   std::string sorted(const SortCase& c) {
     write("T", bytes_of(c.records));
-    EXPECT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
+    EXPECT_TRUE(datafile::open_data_file(support::file_in_use(), dir.file("T.DAT"), dir.file("T.str")));
     records::KeyList keys;
-    EXPECT_TRUE(records::parse_keys(c.keys, true, keys));
+    EXPECT_TRUE(records::parse_keys(support::file_in_use().table, c.keys, true, keys));
     condition::Condition condition;
-    if (!c.condition.empty()) condition = condition::compile(c.condition, datafile::current.table);
+    if (!c.condition.empty()) condition = condition::compile(c.condition, support::file_in_use().table);
     uint8_t structure[datafile::max_fields * datafile::descriptor_size];
     int64_t size = 0;
-    EXPECT_TRUE(records::structure_in_use_bytes(structure, size));
+    EXPECT_TRUE(records::structure_in_use_bytes(support::file_in_use(), structure, size));
     platform::remove_file(dir.file("O.DAT"));
     platform::remove_file(dir.file("O.str"));
     auto destination = std::make_unique<records::Destination>();
-    EXPECT_TRUE(records::begin_destination(dir.file("O"), structure, size, *destination));
+    EXPECT_TRUE(records::begin_destination(support::file_in_use(), dir.file("O"), structure, size, *destination));
     const int64_t budget = c.budget_records * (length + records::max_key_width + 32);
     const int64_t count = static_cast<int64_t>(c.records.size());
-    bool is_sorted = records::sort_records(records::RecordRange{0, count}, condition, keys, *destination, budget);
+    bool is_sorted = records::sort_records(support::file_in_use(), records::RecordRange{0, count}, condition, keys, *destination, budget);
     is_sorted = is_sorted ? records::commit_destination(*destination) : (records::abandon_destination(*destination), false);
-    datafile::file_closing();
+    datafile::file_closing(support::file_in_use());
     cmdline::is_error = false;
     return is_sorted ? read("O") : "(failed)";
   }
@@ -118,13 +118,13 @@ class FastPathTwins : public fixture::DataTest {
   // The same records through std::stable_sort of their encoded keys, after the
   // condition; "(failed)" where it fails at a record.
   std::string stably_sorted(const SortCase& c) {
-    datafile::current.table = random_conditions::table();
+    support::file_in_use().table = random_conditions::table();
     records::KeyList keys;
-    EXPECT_TRUE(records::parse_keys(c.keys, true, keys));
-    condition::Condition condition = condition::compile(c.condition, datafile::current.table);
+    EXPECT_TRUE(records::parse_keys(support::file_in_use().table, c.keys, true, keys));
+    condition::Condition condition = condition::compile(c.condition, support::file_in_use().table);
     std::vector<std::pair<std::string, Record>> kept;
     for (size_t k = 0; k < c.records.size(); ++k) {
-      condition::RecordView view{&datafile::current.table, c.records[k].data(), static_cast<int64_t>(k) + 1, nullptr};
+      condition::RecordView view{&support::file_in_use().table, c.records[k].data(), static_cast<int64_t>(k) + 1, nullptr};
       condition::Verdict verdict = condition::qualifies(condition, view);
       cmdline::is_error = false;
       if (verdict == condition::Verdict::failed) return "(failed)";
@@ -136,7 +136,7 @@ class FastPathTwins : public fixture::DataTest {
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string bytes;
     for (const auto& [key, record] : kept) bytes.append(record.begin(), record.end());
-    datafile::current = datafile::CurrentFile{};
+    support::file_in_use() = datafile::DataFile{};
     return bytes;
   }
 
@@ -156,12 +156,12 @@ class FastPathTwins : public fixture::DataTest {
   Replaced replaced(const ReplaceCase& c, records::Command replace) {
     write("R", bytes_of(c.records));
     support::fresh_console(true);
-    EXPECT_TRUE(datafile::open_current_file(dir.file("R.DAT"), dir.file("R.str")));
+    EXPECT_TRUE(datafile::open_data_file(support::file_in_use(), dir.file("R.DAT"), dir.file("R.str")));
     if (c.go > 0) records_fixture::run_command(records::go_command, std::to_string(c.go));
     records_fixture::run_command(replace, c.argument);
-    Replaced outcome{"at " + std::to_string(datafile::data_position()) + ":", ""};
+    Replaced outcome{"at " + std::to_string(datafile::data_position(support::file_in_use())) + ":", ""};
     for (const std::string& line : platform::virtual_console::lines()) outcome.lines += line + "|";
-    datafile::file_closing();
+    datafile::file_closing(support::file_in_use());
     cmdline::is_error = false;
     outcome.data = read("R");
     return outcome;
@@ -310,7 +310,7 @@ std::string plain_row(const std::vector<size_t>& selected, const uint8_t* record
 
 // Rows of random records, fields and numbers, texts holding console controls.
 TEST_F(FastPathTwins, ListRowsAsBuiltPlainly) {
-  datafile::current.table = random_conditions::table();
+  support::file_in_use().table = random_conditions::table();
   support::for_each_round(20261226, 300, [&](uint64_t seed, support::RoundRandom& random) {
     std::vector<size_t> selected;
     records::FieldSelection selection;
@@ -318,7 +318,7 @@ TEST_F(FastPathTwins, ListRowsAsBuiltPlainly) {
       selection.is_selected[f + 1] = random() % 3 == 0;
       if (selection.is_selected[f + 1]) selected.push_back(f);
     }
-    records::ListLayout layout = records::list_layout(datafile::current.table, selection);
+    records::ListLayout layout = records::list_layout(support::file_in_use().table, selection);
     for (Record& record : random_records(seed, 20)) {
       for (int k = static_cast<int>(random() % 4); k > 0; --k) {  // controls and their neighbours in the texts
         const size_t text = 13 + random() % 2;                       // S2 or S3

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/open_file.h"
 #include "records/list_layout.h"
 #include "records/records_fixture.h"
@@ -22,9 +22,9 @@ TEST(ListLayout, ColumnsStandWhereTheRowsPutThem) {
   support::TempDir dir;
   records_fixture::write_data_file(dir, "T", fields, {{"200", "x", "-7", "65535", "-9", "2.5", "ABCDE", "3"}});
   support::fresh_console(true);
-  ASSERT_TRUE(datafile::open_current_file(dir.path() + "/T.DAT", dir.path() + "/T.str"));
-  datafile::set_data_position(0);
-  datafile::record_read();
+  ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), dir.path() + "/T.DAT", dir.path() + "/T.str"));
+  datafile::set_data_position(support::file_in_use(), 0);
+  datafile::record_read(support::file_in_use());
   struct Case {
     std::vector<int> order;
     std::vector<int> widths;
@@ -35,15 +35,15 @@ TEST(ListLayout, ColumnsStandWhereTheRowsPutThem) {
       {{6}, {14}, {"2.5"}},
   };
   for (const Case& c : cases) {
-    records::ListLayout layout = records::list_layout_of(datafile::current.table, c.order.data(), static_cast<int>(c.order.size()));
+    records::ListLayout layout = records::list_layout_of(support::file_in_use().table, c.order.data(), static_cast<int>(c.order.size()));
     ASSERT_EQ(layout.count, static_cast<int>(c.order.size()));
     std::string header = records::header_row(layout);
-    std::string row(records::record_row(layout, datafile::current.record, 1, true));
+    std::string row(records::record_row(layout, support::file_in_use().record, 1, true));
     EXPECT_EQ(row.substr(0, records::number_part_width), "      1*");
     int x = records::number_part_width + 2;
     for (int k = 0; k < layout.count; ++k) {
       const records::ListColumn& column = layout.columns[k];
-      const datafile::FieldDescriptor& field = datafile::field(c.order[k]);
+      const datafile::FieldDescriptor& field = support::file_in_use().table.field(c.order[k]);
       EXPECT_EQ(column.field, c.order[k]);
       EXPECT_EQ(column.width, c.widths[k]) << field.name.str();
       EXPECT_EQ(column.x, x) << field.name.str();
@@ -60,7 +60,7 @@ TEST(ListLayout, ColumnsStandWhereTheRowsPutThem) {
     }
     EXPECT_EQ(static_cast<int>(row.size()), x - 2);  // the row ends with its last value
   }
-  datafile::file_closing();
+  datafile::file_closing(support::file_in_use());
 }
 
 }  // namespace

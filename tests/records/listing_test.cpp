@@ -203,19 +203,19 @@ TEST_F(Listing, TermsOnTheCurrentRecordAndConstants) {
 // nothing.
 TEST_F(Listing, QuestionReadsTheShownRecordFromTheFileInPlace) {
   support::fresh_console(true);
-  ASSERT_TRUE(datafile::open_current_file(dir.file("alltypes.dat"), dir.file("alltypes.str")));
-  const int64_t length = datafile::current.table.record_length;
-  datafile::set_data_position(length);  // record 2
-  std::memset(datafile::current.record, 0x55, sizeof datafile::current.record);
+  ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), dir.file("alltypes.dat"), dir.file("alltypes.str")));
+  const int64_t length = support::file_in_use().table.record_length;
+  datafile::set_data_position(support::file_in_use(), length);  // record 2
+  std::memset(support::file_in_use().record, 0x55, sizeof support::file_in_use().record);
   for (const char* term : {"CODE*2", "@(NAME,1,2)+'!'"}) {
     records_fixture::run_command(records::print_command, term);
-    EXPECT_EQ(datafile::data_position(), length) << term;
+    EXPECT_EQ(datafile::data_position(support::file_in_use()), length) << term;
   }
-  datafile::set_data_position(7 * length);
+  datafile::set_data_position(support::file_in_use(), 7 * length);
   records_fixture::run_command(records::print_command, "CODE+1");
-  EXPECT_EQ(datafile::data_position(), 7 * length);
+  EXPECT_EQ(datafile::data_position(support::file_in_use()), 7 * length);
   EXPECT_FALSE(cmdline::is_error);
-  datafile::file_closing();
+  datafile::file_closing(support::file_in_use());
   EXPECT_EQ(platform::virtual_console::lines(), (Lines{"        510", "AB!", "          1"}));
 }
 
@@ -297,7 +297,7 @@ TEST(DataCommands, NeedAFileInUse) {
 
 TEST_F(Listing, UseAloneClosesTheFile) {
   EXPECT_EQ(run("USE\nLIST\n"), Lines{" No file in use...."});
-  EXPECT_FALSE(datafile::is_file_in_use());
+  EXPECT_FALSE(datafile::is_open(support::file_in_use()));
 }
 
 }  // namespace

@@ -350,13 +350,13 @@ TEST_F(PackFaults, ThePackedFileStaysLockedAndInUse) {
                    "      1*           1      1", "      2*           2      2", "      3            4      4"}));
   // While kova has the packed file in use, another program cannot take it.
   support::fresh_console(true);
-  ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
+  ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
   records_fixture::run_command(records::pack_command, "");
   platform::File other;
   ASSERT_TRUE(platform::open_file(dir.file("NUMBERED.DAT"), platform::OpenMode::read, other));
   EXPECT_FALSE(platform::lock_file(other));
   platform::close_file(other);
-  datafile::file_closing();
+  datafile::file_closing(support::file_in_use());
   EXPECT_EQ(platform::virtual_console::lines(), Lines{" 2 records removed..."});
 }
 

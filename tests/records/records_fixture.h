@@ -14,7 +14,7 @@
 
 #include "cmdline/message.h"
 #include "datafile/alltypes_pascal.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/descriptor.h"
 #include "datafile/open_file.h"
 #include "platform/files.h"
@@ -57,10 +57,10 @@ inline std::vector<std::string> lines_on_read_only_file(const std::string& data,
                                                         const std::string& structure,
                                                         std::initializer_list<CommandCall> calls) {
   support::fresh_console(true);
-  EXPECT_TRUE(datafile::open_current_file(data, structure));
-  datafile::current.is_read_only = true;
+  EXPECT_TRUE(datafile::open_data_file(support::file_in_use(), data, structure));
+  support::file_in_use().is_read_only = true;
   for (const CommandCall& call : calls) run_command(call.command, call.argument);
-  datafile::file_closing();
+  datafile::file_closing(support::file_in_use());
   return platform::virtual_console::lines();
 }
 

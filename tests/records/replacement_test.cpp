@@ -44,7 +44,7 @@ class Compiler : public fixture::DataTest {
     fixture::DataTest::SetUp();
     ASSERT_TRUE(dir.write_file("T.str", fixture::structure_bytes(fields)));
     ASSERT_TRUE(dir.write_file("T.DAT", ""));
-    ASSERT_TRUE(datafile::open_current_file(dir.file("T.DAT"), dir.file("T.str")));
+    ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), dir.file("T.DAT"), dir.file("T.str")));
   }
 };
 
@@ -104,7 +104,7 @@ TEST_F(Compiler, EntriesAndMessagesByTargetType) {
     support::fresh_console(true);
     cmdline::is_error = false;
     records::Replacements made;
-    records::replacement_compile(datafile::current.table, c.field_text, made);
+    records::replacement_compile(support::file_in_use().table, c.field_text, made);
     int count = c.count >= 0 ? c.count : static_cast<int>(c.entries.size());
     EXPECT_EQ(made.count, count) << c.field_text;
     for (size_t i = 0; i < c.entries.size() && i < made.count; ++i)

@@ -54,12 +54,12 @@ int sign(int value) { return (value > 0) - (value < 0); }
 
 TEST_F(SortKeys, ComparingInPlaceAgreesWithTheEncodedKeys) {
   records_fixture::write_data_file(dir, "K", k_fields, {});
-  ASSERT_TRUE(datafile::open_current_file(dir.file("K.DAT"), dir.file("K.str")));
-  ASSERT_EQ(datafile::current.table.record_length, record_length);
+  ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), dir.file("K.DAT"), dir.file("K.str")));
+  ASSERT_EQ(support::file_in_use().table.record_length, record_length);
   std::mt19937 random(7);
   for (const char* text : {"T", "I", "W", "L", "R", "B", "C", "T/D", "R/D", "I/D,T", "L,R/D,W", "C,B/D,T,I"}) {
     records::KeyList keys;
-    ASSERT_TRUE(records::parse_keys(text, true, keys)) << text;
+    ASSERT_TRUE(records::parse_keys(support::file_in_use().table, text, true, keys)) << text;
     int orders[3] = {};
     for (int n = 0; n < 3000; ++n) {
       std::vector<uint8_t> a = random_record(random), b = random_record(random);

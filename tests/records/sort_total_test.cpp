@@ -227,21 +227,21 @@ TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
     for (int32_t n = k == 0 ? 100 : k; n <= count && k != 50; n += 100) but_50 += numbered_file::record_of(n, k);
   const std::set<std::string> before = records_fixture::entries(dir);
 
-  ASSERT_TRUE(datafile::open_current_file(dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
+  ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), dir.file("NUMBERED.DAT"), dir.file("NUMBERED.str")));
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t size = 0;
-  ASSERT_TRUE(records::structure_in_use_bytes(structure, size));
+  ASSERT_TRUE(records::structure_in_use_bytes(support::file_in_use(), structure, size));
   const int64_t length = numbered_file::record_length;
   auto sort_into = [&](const char* name, const char* keys_text, const char* condition_text, int64_t budget) {
     records::KeyList keys;
-    EXPECT_TRUE(records::parse_keys(keys_text, true, keys));
+    EXPECT_TRUE(records::parse_keys(support::file_in_use().table, keys_text, true, keys));
     condition::Condition condition;
-    if (*condition_text) condition = condition::compile(condition_text, datafile::current.table);
+    if (*condition_text) condition = condition::compile(condition_text, support::file_in_use().table);
     auto destination = std::make_unique<records::Destination>();
     if (!dir.read_file(std::string(name) + ".DAT").empty())
       platform::virtual_console::push_keys("Y\r");  // to replace the file the last sort made
-    EXPECT_TRUE(records::begin_destination(dir.file(name), structure, size, *destination));
-    bool is_sorted = records::sort_records(records::RecordRange{0, count}, condition, keys, *destination, budget);
+    EXPECT_TRUE(records::begin_destination(support::file_in_use(), dir.file(name), structure, size, *destination));
+    bool is_sorted = records::sort_records(support::file_in_use(), records::RecordRange{0, count}, condition, keys, *destination, budget);
     if (is_sorted) EXPECT_TRUE(records::commit_destination(*destination));
     else records::abandon_destination(*destination);
     return is_sorted;
@@ -282,7 +282,7 @@ TEST_F(SortRuns, ManyRecordsThroughSmallBudgets) {
     EXPECT_EQ(after, before) << keys_text << condition_text;
   }
 
-  datafile::file_closing();
+  datafile::file_closing(support::file_in_use());
   EXPECT_EQ(records_fixture::stream_lines(dir.path(), "USE NUMBERED\nSORT TO S ON K\nSORT TO D ON K/D\n"),
             (Lines{" 40000 records sorted....", " 40000 records sorted...."}));
   EXPECT_EQ(dir.read_file("S.DAT"), expected);

@@ -321,12 +321,12 @@ TEST_F(UseForm, AFileThatAppearedMeanwhileIsNotReplaced) {
   table.record_length = 2;
   ASSERT_TRUE(dir.write_file("NEWF.DAT", "another program's"));
   support::fresh_console(true);
-  EXPECT_FALSE(records::write_new_files({dir.file("NEWF.DAT")}, {dir.file("NEWF.str")}, table));
+  EXPECT_FALSE(records::write_new_files(support::file_in_use(), {dir.file("NEWF.DAT")}, {dir.file("NEWF.str")}, table));
   EXPECT_EQ(vc::lines().back(), " Cannot create file " + dir.file("NEWF.DAT") + "....");
   EXPECT_EQ(dir.read_file("NEWF.DAT"), "another program's");
   EXPECT_FALSE(exists("NEWF.str"));
   // Agreed to be replaced, it is.
-  EXPECT_TRUE(records::write_new_files({dir.file("NEWF.DAT"), true}, {dir.file("NEWF.str")}, table));
+  EXPECT_TRUE(records::write_new_files(support::file_in_use(), {dir.file("NEWF.DAT"), true}, {dir.file("NEWF.str")}, table));
   EXPECT_EQ(dir.read_file("NEWF.DAT"), "");
   EXPECT_TRUE(exists("NEWF.str"));
 }

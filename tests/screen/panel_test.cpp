@@ -79,7 +79,7 @@ TEST_F(Panel, StatusRefreshWithNoFileInUse) {
   start_at({1991, 5, 3, 1, 9, 7, 5});
   platform::write("old output");
   platform::new_line();
-  screen::status_refresh();
+  screen::status_refresh(support::file_in_use());
   std::string expected = "Current dir : " + platform::current_directory() + " No file in use";
   EXPECT_EQ(vc::row_text(4), expected);
   int blink_column = static_cast<int>(expected.size()) - 14;

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "cmdline/scanner.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "datafile/open_file.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -29,10 +29,10 @@ void run(std::string_view line) {
   cmdline::line_split(line, shell::state.command_word, arguments);
   std::string_view word = shell::state.command_word.view();
   if (word == "DIR") shell::dir_command(arguments);
-  else if (word == "RENAME") shell::rename_command(arguments);
+  else if (word == "RENAME") shell::rename_command(support::file_in_use(), arguments);
   else if (word == "MD") shell::md_command(arguments);
   else if (word == "RD") shell::rd_command(arguments);
-  else if (word == "CD") shell::cd_command(arguments);
+  else if (word == "CD") shell::cd_command(support::file_in_use(), arguments);
   else if (word == "CLS") shell::cls_command();
   else FAIL() << "not a file-system command: " << line;
 }
@@ -46,9 +46,9 @@ class FileSystemCommands : public ::testing::Test {
     here = platform::current_directory();
   }
   void TearDown() override {
-    platform::close_file(datafile::current.data_file);
-    platform::close_file(datafile::current.structure_file);
-    datafile::current = datafile::CurrentFile{};
+    platform::close_file(support::file_in_use().data_file);
+    platform::close_file(support::file_in_use().structure_file);
+    support::file_in_use() = datafile::DataFile{};
     platform::change_directory(saved);
   }
   // The stream lines of one command.
@@ -165,7 +165,7 @@ TEST_F(FileSystemCommands, RenameRefusesTheFileInUse) {
   dir.write_file("shop.dat", "x");
   dir.write_file("other.dat", "");
   std::string data_name = datafile::complete_data_name("SHOP");
-  ASSERT_TRUE(datafile::open_current_file(data_name, datafile::companion_name(data_name, ".str")));
+  ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), data_name, datafile::companion_name(data_name, ".str")));
   int bells = vc::bell_count();
   EXPECT_EQ(said("RENAME SHOP X"), one("Curent file " + here + "/SHOP.DAT can't be renamed..."));
   EXPECT_EQ(vc::bell_count() - bells, 3);  // two in the message, one after it

@@ -103,7 +103,7 @@ TEST(Session, ACommandTheModuleLacksIsNotAvailable) {
   shell::data_commands = &table;
   for (int number : {26, 9}) {
     shell::state.command_number = number;
-    shell::dispatch(cmdline::ArgumentText());
+    shell::dispatch(support::test_session());
   }
   shell::data_commands = saved;
   EXPECT_EQ(vc::lines(), (std::vector<std::string>{" Command not available....", " Command not available...."}));

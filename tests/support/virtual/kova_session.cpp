@@ -4,7 +4,7 @@
 
 #include "cmdline/history.h"
 #include "cmdline/message.h"
-#include "datafile/current.h"
+#include "datafile/data_file.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
@@ -34,7 +34,7 @@ session::Session& fresh_console(bool stream) {
   platform::is_printing = false;
   screen::is_delimited = true;
   cmdline::is_error = false;
-  test_session() = session::Session{};
+  test_session().argument_text = "";
   session::attach(test_session());
   shell::state.blank_line = std::string(cmdline::line_length, ' ');
   shell::state.command_line = shell::state.blank_line;

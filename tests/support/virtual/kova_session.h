@@ -14,8 +14,10 @@ namespace support {
 // opening screen or the panel, with a fresh session attached as the shell attaches
 // its own: the one the data commands run on. stream: behave as stream mode.
 session::Session& fresh_console(bool stream = false);
-// The session fresh_console attached.
+// The session fresh_console attached, and its file in use (kept from one
+// fresh_console to the next, as a test may open a file before it asks for one).
 session::Session& test_session();
+inline datafile::DataFile& file_in_use() { return test_session().file; }
 
 struct SessionResult {
   int exit_code = -1;
