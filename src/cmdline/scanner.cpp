@@ -4,10 +4,15 @@
 
 namespace cmdline {
 
-const std::string_view command_table =
+// A new word goes at the end: the lookup finds the first place a word occurs,
+// so the old places, and what they give, stay.
+constexpr std::string_view command_table_text =
     "       USE    LIST   APPEND EDIT   GO     SKIP   DISPLAYCREATE INK    PAPER  "
     "QUIT   COPY   SUM    COUNT  REPLACEMODIFY SORT   TOTAL  DIR    DELETE RENAME "
-    "MD     RD     CD     CLS    PACK   RECALL ?      ";
+    "MD     RD     CD     CLS    PACK   RECALL ?      "
+    "SET    ";
+static_assert(command_table_text.size() == 7 * command_slots);
+const std::string_view command_table = command_table_text;
 
 int word_end(std::string_view text, int from) {
   bool is_quoted = false;

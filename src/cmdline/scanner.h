@@ -78,7 +78,10 @@ struct SubstringParts {
 // form starts with "@"; its second character must be "(" and its last ")".
 SubstringForm split_substring(std::string_view form, SubstringParts& parts);
 
-// The command table: 29 slots of 7 characters, slot k holding command number k.
+// The command table: slots of 7 characters, slot k holding command number k
+// (0 to command_slots - 1). Words added later go after the first 29, so that
+// every word and four-letter form of those resolves as it always did.
+constexpr int command_slots = 30;
 extern const std::string_view command_table;
 
 // Splits a command line: blanks trimmed and collapsed, upper-cased outside quotes;
@@ -86,7 +89,7 @@ extern const std::string_view command_table;
 // the argument text the rest (at most 158).
 void line_split(std::string_view line, Text<10>& command_word, Text<158>& argument_text);
 
-// Command number 0..28 of a word: the full word, or its first four letters.
+// Command number of a word: the full word, or its first four letters.
 int command_lookup(std::string_view word);
 
 // The lookup rule shared by the command table and the help topic table: a word

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdio>
 #include <deque>
 #include <cstdlib>
@@ -17,14 +18,14 @@
 namespace platform {
 namespace {
 
+// iconv's names of the known pages, in the order of known_code_pages.
+constexpr const char* iconv_names[] = {"IBM437", "IBM850", "IBM852", "IBM866", "CP1250", "CP1251", "CP1252"};
+static_assert(std::size(iconv_names) == std::size(known_code_pages));
+
 struct KnownPage {
   int number;
   const char* iconv_name;
 };
-
-constexpr KnownPage known_pages[] = {{437, "IBM437"},   {850, "IBM850"},   {852, "IBM852"},
-                                     {866, "IBM866"},   {1250, "CP1250"},  {1251, "CP1251"},
-                                     {1252, "CP1252"}};
 
 struct DataPage {
   int number = 0;
@@ -44,9 +45,18 @@ constexpr char32_t undefined_glyph = U'\uFFFD';
 // that a start that shows no stored text builds none.
 int page_number = 437;
 
-DataPage& built_page() {
-  static DataPage page;
-  return page;
+// The tables of every page asked for so far, by place in known_code_pages: the
+// page in force, and the others a listing of one text in every page showed.
+DataPage& built_page(int place) {
+  static DataPage pages[std::size(known_code_pages)];
+  return pages[place];
+}
+
+// The place of a page in known_code_pages; -1 when kova does not know it.
+int place_of(int number) {
+  for (size_t place = 0; place < std::size(known_code_pages); ++place)
+    if (known_code_pages[place] == number) return static_cast<int>(place);
+  return -1;
 }
 
 struct Refusals {
@@ -116,27 +126,54 @@ bool build_page(const KnownPage& known, DataPage& built) {
   return true;
 }
 
-const DataPage& data_page() {
-  DataPage& page = built_page();
-  if (page.number != page_number) select_data_code_page(page_number);
-  return page;
+// The tables of a known page, built when first asked for; false when the C
+// library cannot convert it.
+bool page_tables(int place, const DataPage*& tables) {
+  DataPage& page = built_page(place);
+  if (page.number == 0) {
+    DataPage built;
+    if (!build_page(KnownPage{known_code_pages[place], iconv_names[place]}, built)) return false;
+    page = std::move(built);
+  }
+  tables = &page;
+  return true;
 }
 
-// The code pages kova knows, for messages.
-std::string_view known_code_pages() { return "437, 850, 852, 866, 1250, 1251, 1252"; }
+const DataPage& data_page() {
+  const DataPage* tables = nullptr;
+  // The page in force was built when it was chosen (437 always builds).
+  page_tables(place_of(page_number), tables);
+  return *tables;
+}
 
 }  // namespace
 
+std::string known_code_page_list() {
+  std::string list;
+  for (int number : known_code_pages) list += (list.empty() ? "" : ", ") + std::to_string(number);
+  return list;
+}
+
 bool select_data_code_page(int number) {
-  for (const KnownPage& known : known_pages) {
-    if (known.number != number) continue;
-    DataPage built;
-    if (!build_page(known, built)) return false;
-    built_page() = std::move(built);
-    page_number = number;
-    return true;
-  }
-  return false;
+  int place = place_of(number);
+  const DataPage* tables = nullptr;
+  if (place < 0 || !page_tables(place, tables)) return false;
+  page_number = number;
+  return true;
+}
+
+char32_t glyph_in_code_page(int number, uint8_t byte) {
+  const DataPage* tables = nullptr;
+  int place = place_of(number);
+  if (place < 0 || !page_tables(place, tables)) return undefined_glyph;
+  return tables->glyphs[byte];
+}
+
+std::string_view glyph_utf8_in_code_page(int number, uint8_t byte) {
+  const DataPage* tables = nullptr;
+  int place = place_of(number);
+  if (place < 0 || !page_tables(place, tables)) return "\xEF\xBF\xBD";
+  return tables->glyph_utf8[byte];
 }
 
 bool data_code_page_from_environment(std::string& problem) {
@@ -150,7 +187,7 @@ bool data_code_page_from_environment(std::string& problem) {
   long number = std::strtol(text.c_str(), &end, 10);
   if (*end == '\0' && select_data_code_page(static_cast<int>(number))) return true;
   problem = "KOVA_CODEPAGE=" + text + ": not a code page kova knows (" +
-            std::string(known_code_pages()) + ")";
+            known_code_page_list() + ")";
   return false;
 }
 

@@ -13,9 +13,24 @@
 
 namespace platform {
 
+// The code pages kova knows, and the same as a text for messages ("437, 850, ...").
+inline constexpr int known_code_pages[] = {437, 850, 852, 866, 1250, 1251, 1252};
+std::string known_code_page_list();
+
 // The page KOVA_CODEPAGE names (437 without it); false when it names no page
 // kova knows, problem saying why.
 bool data_code_page_from_environment(std::string& problem);
+
+// Chooses the data code page (KOVA_CODEPAGE at the start, SET CODEPAGE later).
+// False when kova does not know the page or the C library cannot convert it; the
+// page in force then stays.
+bool select_data_code_page(int number);
+int data_code_page();
+
+// What a stored byte shows as in a known page other than the one in force (one
+// text in every page, for the user to pick the page whose letters look right).
+char32_t glyph_in_code_page(int number, uint8_t byte);
+std::string_view glyph_utf8_in_code_page(int number, uint8_t byte);
 
 // The character a stored byte shows as: U+FFFD for an undefined byte.
 char32_t data_glyph(uint8_t byte);

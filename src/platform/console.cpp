@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/backend.h"
@@ -24,6 +25,7 @@ struct ConsoleState {
   bool dirty[screen_rows];     // row written since it was last sent to the stream
   int quiet_depth = 0;         // >0: writes are not sent to the stream
   int data_depth = 0;          // >0: the cells written are data cells
+  uint8_t data_page = 0;       // their page (Cell::page; 0: the one in force)
   int stream_first = 1, stream_last = screen_rows;  // rows that may be sent
   // A logical line the window wrapped: the rows it filled so far, waiting for the
   // row it goes on in (continued_row) to end, so that it is sent as one line.
@@ -51,7 +53,7 @@ Cell& cell_at(int row, int column) { return console.grid[row - 1][column - 1]; }
 
 // A row of blanks in the current attribute: the direct stream path compares and
 // fills a row as bytes instead of cell by cell, once per listed row.
-static_assert(sizeof(Cell) == 3, "cells are compared as bytes");
+static_assert(sizeof(Cell) == 4, "cells are compared as bytes");
 const Cell* blank_cells() {
   static Cell blank[screen_columns];
   if (blank[0].attribute != console.attribute)
@@ -73,6 +75,7 @@ void reset_console() {
   std::fill(std::begin(console.dirty), std::end(console.dirty), false);
   console.quiet_depth = 0;
   console.data_depth = 0;
+  console.data_page = 0;
   console.stream_first = 1;
   console.stream_last = screen_rows;
   console.wrapped.clear();
@@ -157,13 +160,19 @@ bool streams_cursor_row() {
          console.window.bottom <= console.stream_last;
 }
 
+// A cell of the text being written, in the current attribute.
+Cell written_cell(uint8_t character) {
+  bool is_data = console.data_depth > 0;
+  return Cell{character, console.attribute, is_data, is_data ? console.data_page : uint8_t{0}};
+}
+
 // Writes a run of glyphs that fits on the cursor's row, then wraps if it filled it.
 size_t put_glyph_run(std::string_view bytes) {
   size_t room = static_cast<size_t>(console.window.right - console.cursor_column + 1);
   size_t run = 0;
   Cell* cells = &cell_at(console.cursor_row, console.cursor_column);
   while (run < room && run < bytes.size() && !is_console_control(static_cast<uint8_t>(bytes[run]))) {
-    cells[run] = Cell{static_cast<uint8_t>(bytes[run]), console.attribute, console.data_depth > 0};
+    cells[run] = written_cell(static_cast<uint8_t>(bytes[run]));
     ++run;
   }
   if (run == 0) return 0;
@@ -178,7 +187,7 @@ size_t put_glyph_run(std::string_view bytes) {
 
 void put_glyph(uint8_t character) {
   cell_at(console.cursor_row, console.cursor_column) =
-      Cell{character, console.attribute, console.data_depth > 0};
+      written_cell(character);
   if (streams_cursor_row()) console.dirty[console.cursor_row - 1] = true;
   if (++console.cursor_column > console.window.right) {
     console.cursor_column = console.window.left;
@@ -221,13 +230,15 @@ bool is_direct_line(std::string_view bytes, bool& is_ascii) {
 }  // namespace
 
 char32_t cell_character(const Cell& cell) {
-  return cell.is_data && cell.character >= 128 ? data_glyph(cell.character)
-                                               : cp437_to_unicode(cell.character);
+  if (!cell.is_data || cell.character < 128) return cp437_to_unicode(cell.character);
+  return cell.page == 0 ? data_glyph(cell.character)
+                        : glyph_in_code_page(known_code_pages[cell.page - 1], cell.character);
 }
 
 std::string_view cell_utf8(const Cell& cell) {
-  return cell.is_data && cell.character >= 128 ? data_glyph_utf8(cell.character)
-                                               : cp437_glyph_utf8(cell.character);
+  if (!cell.is_data || cell.character < 128) return cp437_glyph_utf8(cell.character);
+  return cell.page == 0 ? data_glyph_utf8(cell.character)
+                        : glyph_utf8_in_code_page(known_code_pages[cell.page - 1], cell.character);
 }
 
 void console_start() {
@@ -361,7 +372,7 @@ void write_row_line(std::string_view bytes) {
       if (character >= 32 && character < 127)
         line += c;
       else
-        line += cell_utf8(Cell{character, console.attribute, console.data_depth > 0});
+        line += cell_utf8(written_cell(character));
     }
     backend::emit_row(line);
   }
@@ -402,9 +413,14 @@ void copy_cells(int row, int column, const Cell* cells, int count) {
   std::copy_n(cells + (first - column), last - first + 1, &cell_at(row, first));
 }
 
-void data_text_begin() { ++console.data_depth; }
+void data_text_begin(int page) {
+  if (console.data_depth++ > 0) return;
+  console.data_page = 0;
+  for (size_t place = 0; place < std::size(known_code_pages); ++place)
+    if (known_code_pages[place] == page) console.data_page = static_cast<uint8_t>(place + 1);
+}
 void data_text_end() {
-  if (console.data_depth > 0) --console.data_depth;
+  if (console.data_depth > 0 && --console.data_depth == 0) console.data_page = 0;
 }
 
 void stream_quiet_begin() { ++console.quiet_depth; }

@@ -13,11 +13,13 @@ constexpr int screen_columns = 80;
 
 // One screen cell: a CP437 character and an attribute byte (bits 0-3 foreground,
 // 4-6 background, 7 blink). A byte of a stored text (is_data) is shown as the data
-// code page has it (platform/code_page.h) when it lies above 127.
+// code page has it (platform/code_page.h) when it lies above 127: the page in
+// force, or known_code_pages[page - 1] when page is not 0.
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = 7;
   bool is_data = false;
+  uint8_t page = 0;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -106,8 +108,9 @@ void write_cell(int row, int column, Cell cell);
 void copy_cells(int row, int column, const Cell* cells, int count);
 
 // While writing stored texts (field values, the rows that list them, the text
-// being typed), the cells written are data cells. Calls nest.
-void data_text_begin();
+// being typed), the cells written are data cells. Calls nest. page: the cells
+// show the bytes in that known code page, not in the one in force.
+void data_text_begin(int page = 0);
 void data_text_end();
 
 // Stream output: while quiet, what is written in the window is not sent to the

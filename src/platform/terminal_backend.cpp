@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/code_page.h"
 #include "platform/cp437.h"
 #include "platform/terminal_keys.h"
 #include "platform/tty.h"
@@ -35,11 +36,14 @@ struct TerminalState {
   bool sixteen_colours = false;
   std::deque<uint8_t> keys;  // decoded codes not yet taken
   bool shown_valid = false;  // false: redraw everything (shown_grid)
+  int shown_page = 0;        // the data code page the shown cells were drawn in
   bool too_small = false;
   int cursor_row = 1, cursor_column = 1;
   const backend::Grid* last_grid = nullptr;
   TerminalDecoder decoder;  // typed keys and escape sequences
   StreamDecoder stream_decoder;
+  std::string stream_bytes;  // read from stdin, not yet keys
+  size_t stream_at = 0;      // the first of them not decoded
   bool input_ended = false;
 };
 
@@ -109,6 +113,9 @@ void draw(const backend::Grid& grid) {
     return;
   }
   backend::Grid& shown = shown_grid();
+  // The same bytes of a stored text look different in another page (SET CODEPAGE).
+  if (term.shown_page != data_code_page()) term.shown_valid = false;
+  term.shown_page = data_code_page();
   for (int row = 1; row <= screen_rows; ++row)
     for (int column = 1; column <= screen_columns; ++column) {
       const Cell& cell = grid[row - 1][column - 1];
@@ -225,12 +232,27 @@ void read_terminal(int timeout_ms) {
   }
 }
 
-// Reads stdin bytes (waiting up to timeout_ms) and queues their codes.
+// The bytes read become keys only as keys are asked for, one character at a
+// time: a character is read in the data code page in force when its line is
+// read, so a script's SET CODEPAGE counts for the lines after it.
+void decode_stream_bytes() {
+  while (term.keys.empty() && term.stream_at < term.stream_bytes.size())
+    term.stream_decoder.feed(static_cast<uint8_t>(term.stream_bytes[term.stream_at++]), term.keys);
+  if (term.stream_at == term.stream_bytes.size()) {
+    term.stream_bytes.clear();
+    term.stream_at = 0;
+  }
+}
+
+// Reads stdin bytes (waiting up to timeout_ms) when every byte read before is a
+// key, and queues the next key.
 void read_stream(int timeout_ms) {
+  decode_stream_bytes();
+  if (!term.keys.empty()) return;
   if (term.input_ended) end_of_input();
   pollfd ready{STDIN_FILENO, POLLIN, 0};
   if (poll(&ready, 1, timeout_ms) <= 0) return;
-  unsigned char buffer[4096];
+  char buffer[4096];
   ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
   if (got <= 0) {
     term.stream_decoder.finish(term.keys);
@@ -238,7 +260,8 @@ void read_stream(int timeout_ms) {
     if (term.keys.empty()) end_of_input();
     return;
   }
-  for (ssize_t i = 0; i < got; ++i) term.stream_decoder.feed(buffer[i], term.keys);
+  term.stream_bytes.append(buffer, static_cast<size_t>(got));
+  decode_stream_bytes();
 }
 
 }  // namespace
@@ -294,6 +317,7 @@ bool poll_key(int timeout_ms) {
 }
 
 bool peek_key(uint8_t& code) {
+  if (term.stream) decode_stream_bytes();
   if (term.keys.empty()) return false;
   code = term.keys.front();
   return true;

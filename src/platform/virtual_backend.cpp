@@ -20,6 +20,10 @@ struct ScriptedKey {
 
 struct VirtualState {
   std::deque<ScriptedKey> keys;
+  // Stream bytes become keys as keys are asked for, as the terminal backend
+  // decodes them (in the code page in force when their line is read).
+  std::deque<uint8_t> stream_bytes;
+  StreamDecoder decoder;
   long elapsed_ms = 0;  // virtual time: delays and key waits advance it
   bool stream = false;
   std::vector<std::string> lines;
@@ -34,6 +38,16 @@ struct VirtualState {
 };
 
 VirtualState state;
+
+void decode_stream_bytes() {
+  while (state.keys.empty() && !state.stream_bytes.empty()) {
+    std::deque<uint8_t> codes;
+    state.decoder.feed(state.stream_bytes.front(), codes);
+    state.stream_bytes.pop_front();
+    if (state.stream_bytes.empty()) state.decoder.finish(codes);
+    for (uint8_t code : codes) state.keys.push_back({code, 0});
+  }
+}
 
 }  // namespace
 
@@ -51,6 +65,7 @@ void present(const Grid& grid, int cursor_row, int cursor_column) {
 void emit_row(std::string_view utf8) { state.lines.emplace_back(utf8); }
 
 bool poll_key(int timeout_ms) {
+  decode_stream_bytes();
   if (state.keys.empty()) {
     for (int row = 1; row <= screen_rows; ++row)
       state.rows_at_end_of_input[row - 1] = virtual_console::row_text(row);
@@ -62,6 +77,7 @@ bool poll_key(int timeout_ms) {
 }
 
 bool peek_key(uint8_t& code) {
+  decode_stream_bytes();
   if (state.keys.empty() || state.keys.front().arrival_ms > state.elapsed_ms) return false;
   code = state.keys.front().code;
   return true;
@@ -112,16 +128,12 @@ void push_extended(uint8_t code) {
 }
 
 void push_stream_bytes(std::string_view bytes) {
-  StreamDecoder decoder;
-  std::deque<uint8_t> codes;
-  for (char byte : bytes) decoder.feed(static_cast<uint8_t>(byte), codes);
-  decoder.finish(codes);
-  for (uint8_t code : codes) state.keys.push_back({code, 0});
+  for (char byte : bytes) state.stream_bytes.push_back(static_cast<uint8_t>(byte));
 }
 
 long elapsed_ms() { return state.elapsed_ms; }
 
-int keys_left() { return static_cast<int>(state.keys.size()); }
+int keys_left() { return static_cast<int>(state.keys.size() + state.stream_bytes.size()); }
 
 void set_stream(bool on) { state.stream = on; }
 const std::vector<std::string>& lines() { return state.lines; }

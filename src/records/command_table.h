@@ -4,17 +4,19 @@
 // is a null entry.
 #pragma once
 
+#include "cmdline/scanner.h"
+
 namespace records {
 
 using DataCommand = void (*)();
 
 struct CommandTable {
   int version;                          // command_table_version
-  DataCommand commands[29];             // by command number; null: not in the module
+  DataCommand commands[cmdline::command_slots];  // by command number; null: not in the module
   void (*colour_command)(char which);   // INK passes 'T', PAPER 'B'
 };
 
-constexpr int command_table_version = 1;
+constexpr int command_table_version = 2;  // 2: SET
 
 }  // namespace records
 

@@ -31,5 +31,6 @@ void sort_command(session::Session& session, const Arguments& arguments);
 void total_command(session::Session& session, const Arguments& arguments);
 void copy_command(session::Session& session, const Arguments& arguments);    // COPY TO name, and COPY src dst
 void modify_command(session::Session& session, const Arguments& arguments);  // MODIFY STRUCTURE
+void set_command(session::Session& session, const Arguments& arguments);     // SET CODEPAGE TO n / ?
 
 }  // namespace records

@@ -21,6 +21,22 @@ bool require_file_in_use(const datafile::DataFile& file);
 // records or its mark list asks this first.
 bool require_writable_file(const datafile::DataFile& file);
 
+// Reads the current record into the file's record buffer, the position left where
+// it was (DISPLAY, SET CODEPAGE ?); at the end of the file "End of file...." and
+// false.
+bool read_current_record(datafile::DataFile& file, int64_t& recno);
+
+// Is word the keyword full, typed in full or cut to no fewer than its first four
+// letters (STRU, STRUC ... STRUCTURE; BOTT ... BOTTOM)?
+bool is_keyword(std::string_view word, std::string_view full);
+
+// The first word of text (up to a blank) and what follows it, blanks around both
+// dropped.
+struct FirstWord {
+  std::string_view word, rest;
+};
+FirstWord first_word(std::string_view text);
+
 // The arguments as one file name (blanks around it dropped; blanks inside quotes
 // belong to it). Empty when there is none; a text with a blank inside, or only
 // quotes, shows "Invalid file name..( see TEXT..." and gives false.

@@ -77,15 +77,8 @@ void display_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
   CommandInput input;
   if (!require_file_in_use(file) || !build_input(file, arguments, field_clause, input)) return;
-  int64_t recno = datafile::current_recno(file);
-  if (recno > datafile::record_count(file)) {
-    fail("End of file....");
-    return;
-  }
-  int64_t record_start = (recno - 1) * file.table.record_length;
-  datafile::set_data_position(file, record_start);
-  datafile::record_read(file);
-  datafile::set_data_position(file, record_start);
+  int64_t recno = 0;
+  if (!read_current_record(file, recno)) return;
   load_marks(file);
   ListLayout layout = list_layout(file.table, input.selection);
   fit_reals_to(layout, file.record);

@@ -33,12 +33,6 @@ struct NewFiles {
   datafile::Rewrite data, structure;
 };
 
-// "STRUCTURE" or a shortening of it to at least its first four letters.
-bool is_structure_word(std::string_view word) {
-  constexpr std::string_view full = "STRUCTURE";
-  return word.size() >= 4 && word.size() <= full.size() && full.substr(0, word.size()) == word;
-}
-
 // The same fields, each made from the one in its place (a field deleted and added
 // again under its name is a new, empty one).
 bool is_same_structure(const datafile::FieldTable& a, const datafile::FieldTable& b,
@@ -142,7 +136,7 @@ void modify_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
   if (!require_writable_file(file)) return;
   std::string_view word = trimmed(arguments.view());
-  if (!is_structure_word(word)) {
+  if (!is_keyword(word, "STRUCTURE")) {
     fail(word.empty() ? std::string("Sintax error...") : cat("Sintax error..( see ", word, "..."));
     return;
   }

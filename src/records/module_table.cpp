@@ -47,6 +47,7 @@ constexpr records::CommandTable built_table() {
   table.commands[26] = entry<records::pack_command>;
   table.commands[27] = entry<records::recall_command>;
   table.commands[28] = entry<records::print_command>;
+  table.commands[29] = entry<records::set_command>;
   return table;
 }
 

@@ -20,11 +20,6 @@ std::string_view argument(const Arguments& arguments) {
   return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
-// BOTT, BOTTO or BOTTOM: the four letters that must be typed and any more of the word.
-bool is_bottom(std::string_view word) {
-  return word.size() >= 4 && std::string_view("BOTTOM").substr(0, word.size()) == word;
-}
-
 bool read_count(std::string_view text, int64_t& value) {
   if (datafile::read_whole64(text, value) == datafile::NumberReading::number) return true;
   fail(cat("Numeric data expected...(see ", text, ")..."));
@@ -48,7 +43,7 @@ void go_command(session::Session& session, const Arguments& arguments) {
   std::string_view target = argument(arguments);
   int64_t records = datafile::record_count(file);
   if (target == "TOP") return move_to(file, 0);
-  if (is_bottom(target)) return move_to(file, records > 0 ? records - 1 : 0);
+  if (is_keyword(target, "BOTTOM")) return move_to(file, records > 0 ? records - 1 : 0);
   int64_t recno = 0;
   if (!read_count(target, recno)) return;
   if (recno < 1 || recno > records) {

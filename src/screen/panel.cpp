@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "datafile/data_file.h"
+#include "platform/code_page.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -76,7 +77,9 @@ void write_file_line(const datafile::DataFile& file) {
   constexpr size_t line_room = 66;
   std::string records = std::to_string(datafile::record_count(file));
   std::string length = std::to_string(file.table.record_length);
-  size_t fixed = 5 + 6 + records.size() + 12 + length.size() + 2;
+  // The code page the file's texts are read in, which SET CODEPAGE changes.
+  std::string page = std::to_string(platform::data_code_page());
+  size_t fixed = 5 + 6 + records.size() + 12 + length.size() + 2 + 4 + page.size();
   write_label("File:");
   write_value(shown_path(file.data_name, line_room > fixed ? line_room - fixed : 0));
   write_label(std::string_view("\x04Size:"));
@@ -84,6 +87,8 @@ void write_file_line(const datafile::DataFile& file) {
   write_label(" records of ");
   write_value(length);
   write_label(" B");
+  write_label(std::string_view("\x04" "CP:"));
+  write_value(page);
   platform::DateTime changed;
   if (!platform::file_modified(file.data_name, changed)) return;
   platform::goto_xy(34, 25);
@@ -227,6 +232,11 @@ void file_change_redraw(const datafile::DataFile& file, bool keeps_window) {
     file_line_refresh(file);
   else
     status_refresh(file);
+  if (datafile::is_open(file)) position_refresh(file);
+}
+
+void file_line_redraw(const datafile::DataFile& file) {
+  file_line_refresh(file);
   if (datafile::is_open(file)) position_refresh(file);
 }
 

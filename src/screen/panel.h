@@ -51,6 +51,10 @@ void status_refresh(const datafile::DataFile& file);
 // The command window is cleared unless keeps_window.
 void file_change_redraw(const datafile::DataFile& file, bool keeps_window);
 
+// Row 4 and the last-update text again, the command window left as it is (after
+// a setting the file line shows changed).
+void file_line_redraw(const datafile::DataFile& file);
+
 // "FilePos:" and the current record number or "EOF" at column 68 of row 4.
 void position_refresh(const datafile::DataFile& file);
 

@@ -15,9 +15,17 @@
 
 namespace session {
 
+// The settings SET changes for the rest of the session.
+struct Settings {
+  // The code page of the texts in data files: KOVA_CODEPAGE's at the start, then
+  // SET CODEPAGE TO n. The platform's tables follow it (platform/code_page.h).
+  int code_page = 437;
+};
+
 struct Session {
   cmdline::ArgumentText argument_text;  // the line after its command word, as split
   datafile::DataFile file;              // the file in use; not open: none is
+  Settings settings;
 };
 
 // The session of this kova. Invariant: from the shell's attach before the first

@@ -144,7 +144,10 @@ bool command_pass(session::Session& session) {
 // session::active() until it ends (a test's run ends by unwinding).
 struct AttachedSession {
   session::Session session;
-  AttachedSession() { session::attach(session); }
+  AttachedSession() {
+    session.settings.code_page = platform::data_code_page();  // as KOVA_CODEPAGE chose it
+    session::attach(session);
+  }
   ~AttachedSession() { session::detach(); }
 };
 

@@ -9,10 +9,11 @@
 
 namespace {
 
-TEST(CommandTable, HoldsTwentyNineSlotsOfSeven) {
-  ASSERT_EQ(cmdline::command_table.size(), 203u);
+TEST(CommandTable, HoldsSlotsOfSevenWithTheNewWordsAfterTheFirstTwentyNine) {
+  ASSERT_EQ(cmdline::command_table.size(), 7u * cmdline::command_slots);
   EXPECT_EQ(cmdline::command_table.substr(7 * 28, 7), "?      ");
   EXPECT_EQ(cmdline::command_table.substr(0, 7), "       ");
+  EXPECT_EQ(cmdline::command_table.substr(7 * 29, 7), "SET    ");
 }
 
 TEST(InQuotes, OpeningQuoteOutsideClosingInside) {
@@ -100,6 +101,7 @@ TEST(CommandLookup, FullWordsAndFourLetterPrefixes) {
       {"DIR", 19},    {"DELE", 20},   {"RENA", 21},   {"MD", 22},    {"RD", 23},
       {"CD", 24},     {"CLS", 25},    {"PACK", 26},   {"RECA", 27},  {"?", 28},
       {"", 0},        {"XYZ", 0},     {"ABCDEFGHIJ", 0}, {"quit", 0},
+      {"SET", 29},    {"SE", 0},      {"SETS", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(cmdline::command_lookup(c.word), c.number) << c.word;
 }

@@ -307,7 +307,7 @@ TEST_F(DataFileTest, LongRecordNumbersStayOnTheFileLine) {
   datafile::set_data_position(current, 1234567);
   screen::position_refresh(current);
   std::string row = platform::virtual_console::row_bytes(4);
-  EXPECT_EQ(row.find_first_not_of(' ', row.find("of 1 B") + 6), row.find("FilePos:EOF")) << row;
+  EXPECT_EQ(row.find_first_not_of(' ', row.find("of 1 B\x04" "CP:437") + 13), row.find("FilePos:EOF")) << row;
 }
 
 }  // namespace

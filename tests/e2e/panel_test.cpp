@@ -64,7 +64,7 @@ TEST_F(Panel, Row4ShortensALongDirectoryAndFileName) {
   one_field_structure(session);
   row = session.row(4);
   EXPECT_EQ(row.rfind("File:...", 0), 0u) << row;
-  std::string tail = std::string(20, 'N') + ".DAT♦Size:0 records of 30 B FilePos:EOF";
+  std::string tail = std::string(20, 'N') + ".DAT♦Size:0 records of 30 B♦CP:437 FilePos:EOF";
   ASSERT_GE(row.size(), tail.size());
   EXPECT_EQ(row.substr(row.size() - tail.size()), tail) << row;
 }

@@ -1,7 +1,10 @@
 // tests/records/data_code_page_test.cpp: a data file of code page 852 texts under
 // KOVA_CODEPAGE=852: listed, exported and typed into correctly (command line,
-// record form, CSV import), and what 852 lacks refused with nothing stored.
+// record form, CSV import), and what 852 lacks refused with nothing stored; the
+// page changed in the session (SET CODEPAGE) and one text shown in every page.
 #include <gtest/gtest.h>
+
+#include <iconv.h>
 
 #include <algorithm>
 #include <string>
@@ -172,3 +175,105 @@ TEST(UndefinedBytes, TheScreenShowsTheMarkUnderAndAfterHelp) {
 }
 
 }  // namespace
+
+// {===== the page chosen in the session (SET CODEPAGE)
+
+// What iconv makes of bytes in a page, a byte it cannot convert being U+FFFD as
+// kova shows it: the test's own reading of the pages, beside kova's tables.
+std::string iconv_text(int page, std::string_view bytes) {
+  std::string name = page < 1000 ? "IBM" + std::to_string(page) : "CP" + std::to_string(page);
+  iconv_t converter = iconv_open("UTF-8", name.c_str());
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1)) << name;
+  std::string text;
+  for (char byte : bytes) {
+    char in[1] = {byte}, out[8] = {};
+    char *in_at = in, *out_at = out;
+    size_t in_left = 1, out_left = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    bool is_converted = iconv(converter, &in_at, &in_left, &out_at, &out_left) != static_cast<size_t>(-1);
+    text += is_converted ? std::string(out, sizeof out - out_left) : std::string("\uFFFD");
+  }
+  iconv_close(converter);
+  return text;
+}
+
+class SessionPage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // 0xD8 is ě in 852, 0xE0 р in 866, 0x81 undefined in 1252.
+    write_data_file(dir, "ROM", {{"QTY", 'I', 2}, {"MARK", 'C', 1}, {"NAME", 'S', 9}},
+                    {{"1", "x", "m\xD8r\xE0\x81"}});
+  }
+  void TearDown() override { platform::select_data_code_page(437); }
+  support::TempDir dir;
+};
+
+// One line per page, the first string field (not the C field before it) in each,
+// "*" at the page in force, which SET CODEPAGE TO changes.
+TEST_F(SessionPage, TheFirstTextFieldInEveryPage) {
+  Lines lines = session_in(dir.path(), "USE ROM\nSET CODEPAGE ?\nSET CODEPAGE TO 852\nSET CODE ?\n").lines;
+  Lines expected;
+  for (int in_force : {437, 852}) {
+    if (in_force == 852) expected.push_back(" Texts of data files are in code page 852....");
+    expected.push_back("Field NAME of record 1 in each code page:");
+    for (int page : platform::known_code_pages) {
+      std::string number = std::to_string(page);
+      expected.push_back((page == in_force ? "* " : "  ") + std::string(5 - number.size(), ' ') + number + "  " +
+                         iconv_text(page, "m\xD8r\xE0\x81"));
+    }
+  }
+  EXPECT_EQ(lines, expected);
+}
+
+// Listing, typing and CSV follow the new page at once, and back again.
+TEST_F(SessionPage, ListingTypingAndCsvFollowThePageAtOnce) {
+  ASSERT_TRUE(dir.write_file("IN.CSV", "QTY,MARK,NAME\n2,y,ř\n"));
+  support::SessionResult result = session_in(
+      dir.path(), "USE ROM\nSET CODEPAGE TO 852\n? NAME\nAPPEND FROM IN CSV\nAPPEND\n3\nz\nřeč\n"
+                  "COPY TO OUT CSV\nSET CODEPAGE TO 437\nGO 1\n? NAME\n");
+  EXPECT_EQ(result.exit_code, 0) << testing::PrintToString(result.lines);
+  std::string data = dir.read_file("ROM.DAT");
+  ASSERT_EQ(data.size(), 36u);
+  EXPECT_EQ(data.substr(12 + 3, 2), "\x01\xFD");           // ř typed in a CSV file
+  EXPECT_EQ(data.substr(24 + 3, 4), "\x03\xFD" "e\x9F");  // řeč typed in the form
+  EXPECT_EQ(dir.read_file("OUT.CSV"), "QTY,MARK,NAME\r\n1,x,měr" + iconv_text(852, "\xE0\x81") +
+                                          "\r\n2,y,ř\r\n3,z,řeč\r\n");
+  ASSERT_GE(result.lines.size(), 2u);
+  EXPECT_EQ(result.lines[1], "měr" + iconv_text(852, "\xE0\x81"));
+  EXPECT_EQ(result.lines.back(), iconv_text(437, "m\xD8r\xE0\x81"));
+}
+
+TEST_F(SessionPage, RefusalsKeepThePageInForce) {
+  write_data_file(dir, "NUM", {{"QTY", 'I', 2}}, {{"1"}});
+  struct Case {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {"SET CODEPAGE TO 999", " Code page 999 is not one kova knows (437, 850, 852, 866, 1250, 1251, 1252)...."},
+      {"SET CODEPAGE TO X", " Sintax error..( see X..."},
+      {"SET CODEPAGE 852", " Sintax error..( see 852..."},
+      {"SET CODEPAGE", " Sintax error..."},
+      {"SET", " Sintax error..."},
+      {"SET COLOUR TO 2", " Sintax error..( see COLOUR TO 2..."},
+      {"SET COD TO 852", " Sintax error..( see COD TO 852..."},
+      {"SET CODEPAGE ?", " No file in use...."},
+      {"USE NUM\nSET CODEPAGE ?", " The structure has no text field...."},
+      {"USE ROM\nGO BOTTOM\nSKIP\nSET CODEPAGE ?", " End of file...."},
+  };
+  for (const Case& c : cases) {
+    support::SessionResult result = session_in(dir.path(), c.input + "\nUSE ROM\n? NAME\n");
+    EXPECT_EQ(result.exit_code, 3) << c.input;
+    EXPECT_EQ(result.lines, (Lines{c.message, iconv_text(437, "m\xD8r\xE0\x81")})) << c.input;
+  }
+}
+
+// Row 4 names the page while a file is in use.
+TEST_F(SessionPage, Row4ShowsThePage) {
+  session_in(dir.path(), "\rUSE ROM\rSET CODEPAGE TO 1251\r", false);
+  std::string row = platform::virtual_console::row_at_end_of_input(4);
+  EXPECT_NE(row.find("Size:1 records of 12 B\u2666CP:1251"), std::string::npos) << row;
+  platform::select_data_code_page(437);  // as a new kova starts without KOVA_CODEPAGE
+  session_in(dir.path(), "\rUSE ROM\r", false);
+  row = platform::virtual_console::row_at_end_of_input(4);
+  EXPECT_NE(row.find("Size:1 records of 12 B\u2666CP:437"), std::string::npos) << row;
+}
