@@ -18,7 +18,9 @@ constexpr char topic_table_text[] =
     "       USE    LIST   APPEendEDIT   GO     SKIP   DISPlayCREAte INK    PAPEr  QUIT   "
     "COPY   SUM    COUNt  REPLace"
     "MODIfy SORT   FOR    FIELD  ALL    NEXT   TO     FROM   WITH   PACK  RECAll RENAme "
-    "DELEte APPEnd TOTAl  ";
+    "DELEte APPEnd TOTAl  "
+    // Topics added later go at the end, so that every word finds what it found.
+    "SET    ";
 
 struct PageText {
   std::string_view title;
@@ -364,9 +366,26 @@ constexpr std::string_view rd_lines[] = {
     "*efect: sterge directorul {director}.",
 };
 
+constexpr std::string_view set_lines[] = {
+    "format :",
+    "SET CODEpage TO {nr}",
+    "SET CODEpage ?",
+    "*efect: SET schimba o optiune a sesiunii;",
+    "CODEPAGE TO {nr}: pagina de cod a textelor din",
+    "fisierele de date: 437, 850, 852, 866, 1250,",
+    "1251 sau 1252; la pornire este cea data de",
+    "KOVA_CODEPAGE; linia 4 o arata cind un fisier",
+    "este in uz; listarile, tastarea si CSV o",
+    "urmeaza imediat;",
+    "CODEPAGE ?: primul cimp text al inregistrarii",
+    "curente, in fiecare pagina de cod, cite o",
+    "linie; * arata pagina in uz: alegeti pagina",
+    "in care literele arata bine.",
+};
+
 // Pages by topic number; topics 20 and 21 share one page, and the index's
 // "APPEnd" (topic 29) gets the APPEND page.
-constexpr PageText topic_pages[31] = {
+constexpr PageText topic_pages[help_topic_count] = {
     {},                                 // 0: not found (the index)
     page("USE", use_lines),             // 1
     page("LIST", list_lines),           // 2
@@ -398,6 +417,7 @@ constexpr PageText topic_pages[31] = {
     page("DELETE", delete_lines),       // 28
     page("APPEND", append_lines),       // 29
     page("TOTAL", total_lines),         // 30
+    page("SET", set_lines),             // 31
 };
 
 struct WordPage {

@@ -18,18 +18,20 @@ struct HelpPage {
 
 extern HelpPage help_page;
 
-// 31 entries of 7 characters (topic k at characters 7k+1..7k+7), except that
-// topic 25's entry "PACK  " has 6, so topics 26-30 start one character early.
+// Entries of 7 characters (topic k at characters 7k+1..7k+7), except that topic
+// 25's entry "PACK  " has 6, so topics 26 on start one character early. The first
+// 31 are the old ones (0 to 30); the topics added later follow them.
 extern const std::string_view help_topic_table;
+constexpr int help_topic_count = 32;
 
-// Topic 1..30 of a word (its full upper-case name, its four capitals, or its exact
+// Topic 1..help_topic_count - 1 of a word (its full upper-case name, its four capitals, or its exact
 // mixed-case form), 0 when none.
 int help_topic_lookup(std::string_view word);
 
 // The help index: title "KOVA Help" and 14 lines.
 void compose_index_page();
 
-// The page of a topic 1..30; false (nothing composed) for any other number.
+// The page of a topic 1..help_topic_count - 1; false (nothing composed) for any other number.
 bool compose_topic_page(int topic);
 
 // Pages for the index names that have no topic (MD, CD, RD); false for others.

@@ -73,9 +73,11 @@ std::string shown_path(std::string_view path, size_t room) {
 }
 
 void write_file_line(const datafile::DataFile& file) {
-  // Columns 1-66: a blank keeps the size apart from the position text at 68.
-  constexpr size_t line_room = 66;
   std::string records = std::to_string(datafile::record_count(file));
+  // Up to the column before the position text (68, or further left for a record
+  // number of many digits), so that the two never overlap.
+  size_t widest_position = 8 + std::max<size_t>(records.size(), 3);
+  size_t line_room = std::min<size_t>(68, platform::screen_columns + 1 - widest_position) - 2;
   std::string length = std::to_string(file.table.record_length);
   // The code page the file's texts are read in, which SET CODEPAGE changes.
   std::string page = std::to_string(platform::data_code_page());

@@ -139,6 +139,9 @@ TEST_F(ExampleData, NoLineOfAScriptIsLost) {
        "PH3.str"},
       {"a question unanswered at the end", "use nope", nope_question + unfinished, 3, "NOPE.DAT"},
       {"a form unfinished at the end", "use stoc\nappend\nA\n101\n", unfinished, 3, ""},
+      {"the lines after SET CODEPAGE read in the new page", "create ph4\nname\ns\n5\n\nset codepage to 852\n"
+       "append\nřeč\nlist\n", " Texts of data files are in code page 852....\n Record 1 added....\n"
+       "         NAME\n      1  řeč\n", 0, ""},
   };
   const std::string stock = dir.read_file("STOC.DAT");
   for (const Case& c : cases) {

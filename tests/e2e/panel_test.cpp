@@ -1,6 +1,7 @@
 // tests/e2e/panel_test.cpp: rows 4 and 25 in a real terminal (tmux): the key-hint
-// line after the first file comes into use, and a long directory or file name
-// shortened so the position text and the no-file notice stay readable.
+// line after the first file comes into use, a long directory or file name
+// shortened so the position text and the no-file notice stay readable, and the
+// data code page SET CODEPAGE changes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,6 +68,25 @@ TEST_F(Panel, Row4ShortensALongDirectoryAndFileName) {
   std::string tail = std::string(20, 'N') + ".DAT♦Size:0 records of 30 B♦CP:437 FilePos:EOF";
   ASSERT_GE(row.size(), tail.size());
   EXPECT_EQ(row.substr(row.size() - tail.size()), tail) << row;
+}
+
+// SET CODEPAGE TO: row 4 names the new page, and a text already on the screen is
+// drawn again in it (its cells hold the same bytes, which now mean other letters).
+TEST_F(Panel, ANewCodePageRedrawsTheTextsShownAndRow4) {
+  // One record of an S 6 field: "m", 0xD8, "r" (0xD8 is ╪ in 437, ě in 852).
+  ASSERT_TRUE(dir_.write_file("T.str", std::string("\x04NAME") + std::string(11, '\0') + "\x01S\x06" +
+                                           std::string(3, '\0')));
+  ASSERT_TRUE(dir_.write_file("T.DAT", std::string("\x03m\xD8r  ", 6)));
+  support::TmuxSession session(kova, dir_.path());
+  ASSERT_TRUE(session.pass_opening_screen()) << session.screen();
+  session.send_line("use t");
+  ASSERT_TRUE(session.wait_for("records of 6 B♦CP:437")) << session.screen();
+  session.send_line("list");
+  ASSERT_TRUE(session.wait_for("      1  m╪r")) << session.screen();
+  session.send_line("set codepage to 852");
+  ASSERT_TRUE(session.wait_for("records of 6 B♦CP:852")) << session.screen();
+  EXPECT_TRUE(session.wait_for("      1  měr")) << session.screen();
+  EXPECT_EQ(session.screen().find("╪"), std::string::npos) << session.screen();
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using screen_test::cells;
 using screen_test::runs_to_return;
 
 TEST(HelpTopics, Lookup) {
-  EXPECT_EQ(screen::help_topic_table.size(), 216u);
+  EXPECT_EQ(screen::help_topic_table.size(), 7u * screen::help_topic_count - 1);
   struct Case {
     const char* word;
     int topic;
@@ -34,7 +34,7 @@ TEST(HelpTopics, Lookup) {
       {"FIEL", 19},   {"IELD", 19},    {"ALL", 20},    {"NEXT", 21},    {"TO", 22},
       {"WITH", 24},   {"PACK", 25},    {"RECA", 26},   {"RECAll", 26},  {"RENA", 27},
       {"DELEte", 28}, {"TOTA", 30},    {"TOTAl", 30},  {"MD", 0},       {"DIR", 0},
-      {"?", 0},       {"G", 0},
+      {"?", 0},       {"G", 0},        {"SET", 31},    {"SE", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(screen::help_topic_lookup(c.word), c.topic) << c.word;
 }
@@ -117,12 +117,12 @@ TEST(HelpPages, EveryTopicHasAPageThatFits) {
       for (char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << label << " line " << i;
     }
   };
-  for (int topic = 1; topic <= 30; ++topic) {
+  for (int topic = 1; topic < screen::help_topic_count; ++topic) {
     ASSERT_TRUE(screen::compose_topic_page(topic)) << topic;
     check_page(std::to_string(topic));
   }
   EXPECT_FALSE(screen::compose_topic_page(0));
-  EXPECT_FALSE(screen::compose_topic_page(31));
+  EXPECT_FALSE(screen::compose_topic_page(screen::help_topic_count));
   for (const char* word : {"MD", "CD", "RD"}) {
     ASSERT_TRUE(screen::compose_word_page(word)) << word;
     check_page(word);
@@ -208,6 +208,7 @@ TEST_F(HelpViewer, TheWordAtTheCursorChoosesThePage) {
       {"reca", 1, "RECALL"},
       {"recall", 1, "KOVA Help"},    // nor is RECALL in full
       {"md x", 1, "KOVA Help"},
+      {"set codepage ?", 2, "SET"},    // a word added after the old table
   };
   for (const Case& c : cases) {
     SetUp();
