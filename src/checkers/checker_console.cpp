@@ -13,8 +13,13 @@
 namespace checkers {
 namespace {
 
-bool at_line_start = true;  // nothing written on the cursor's line yet
-bool input_ended = false;   // stdin reached its end (or cannot be read)
+// The checker's one console: what it wrote and read so far. The process has one
+// stdout and one stdin, and every write asks where the line stands.
+struct ConsoleState {
+  bool at_line_start = true;  // nothing written on the cursor's line yet
+  bool input_ended = false;   // stdin reached its end (or cannot be read)
+};
+ConsoleState console;
 
 }  // namespace
 
@@ -26,7 +31,7 @@ bool output_is_terminal() {
 void write_text(std::string_view utf8) {
   if (utf8.empty()) return;
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  at_line_start = false;
+  console.at_line_start = false;
 }
 
 void write_cp437(std::string_view bytes) { write_text(platform::cp437_to_utf8(bytes)); }
@@ -39,23 +44,23 @@ void write_number(unsigned long value, int width) {
 
 void write_line_end() {
   std::fputc('\n', stdout);
-  at_line_start = true;
+  console.at_line_start = true;
 }
 
 void finish_line() {
-  if (!at_line_start) write_line_end();
+  if (!console.at_line_start) write_line_end();
 }
 
 void clear_screen() {
   if (!output_is_terminal()) return;
   std::fputs("\x1b[H\x1b[2J", stdout);
-  at_line_start = true;
+  console.at_line_start = true;
 }
 
 void move_cursor(int column, int row) {
   if (!output_is_terminal()) return;
   std::fprintf(stdout, "\x1b[%d;%dH", row, column);
-  at_line_start = column == 1;
+  console.at_line_start = column == 1;
 }
 
 void write_bell() {
@@ -64,10 +69,10 @@ void write_bell() {
 
 void wait_for_enter() {
   std::fflush(stdout);
-  while (!input_ended) {
+  while (!console.input_ended) {
     int c = std::fgetc(stdin);
     if (c == '\n') return;
-    if (c == EOF) input_ended = true;
+    if (c == EOF) console.input_ended = true;
   }
 }
 

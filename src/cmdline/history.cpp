@@ -5,21 +5,13 @@
 
 namespace cmdline {
 
-CommandHistory history;
-
-void history_reset() {
-  const std::string blanks(157, ' ');
-  for (auto& slot : history.slots) slot = blanks;
-  history.fill = 1;
-}
-
-const CommandLine& history_slot(int i) {
+const CommandLine& history_slot(const CommandHistory& history, int i) {
   static const CommandLine blank_line(std::string(line_length, ' '));
   const CommandLine& slot = history.slots[i - 1];
   return slot.empty() ? blank_line : slot;
 }
 
-void history_store(const CommandLine& line) {
+void history_store(CommandHistory& history, const CommandLine& line) {
   if (history.fill < history_slots) {
     history.slots[history.fill - 1] = line;
     ++history.fill;
@@ -31,6 +23,6 @@ void history_store(const CommandLine& line) {
 
 // Once full, the fill stays 20 and slot 19 holds the newest line (slot 20 too
 // after a shift, but not after exactly 19 lines).
-int history_newest() { return history.fill - 1; }
+int history_newest(const CommandHistory& history) { return history.fill - 1; }
 
 }  // namespace cmdline

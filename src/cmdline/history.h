@@ -1,6 +1,6 @@
-// cmdline/history.h: the last 20 command lines, kept for the whole run.
-// Every line is stored, blank lines and repeats included; once full, the oldest
-// drops off and slots 19 and 20 both hold the newest line.
+// cmdline/history.h: the last 20 command lines, kept for the whole run (the
+// session holds them). Every line is stored, blank lines and repeats included;
+// once full, the oldest drops off and slots 19 and 20 both hold the newest line.
 #pragma once
 #include "cmdline/command_line.h"
 
@@ -13,14 +13,10 @@ struct CommandHistory {
   int fill = 1;                    // number of the next slot to fill, 1..20
 };
 
-extern CommandHistory history;
-
-// Empties the history (all slots blank, fill 1).
-void history_reset();
 // Slot i (1..20).
-const CommandLine& history_slot(int i);
-void history_store(const CommandLine& line);
+const CommandLine& history_slot(const CommandHistory& history, int i);
+void history_store(CommandHistory& history, const CommandLine& line);
 // The slot of the line entered last, or 0 before the first line.
-int history_newest();
+int history_newest(const CommandHistory& history);
 
 }  // namespace cmdline

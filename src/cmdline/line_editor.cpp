@@ -17,6 +17,7 @@ struct EditorState {
   CommandLine line;        // always 157 characters
   int start_row = 1;     // window row of the line's first row
   int position = 1;      // cursor position 1..157 (158 ends the input)
+  CommandHistory* history = nullptr;  // the lines Up/Down recall, and where Enter stores
   int browse = 1;        // history slot shown by Up/Down, 1..20
   bool is_insert = true;
   bool is_done = false;
@@ -66,7 +67,7 @@ void type_character(EditorState& editor, char character) {
 
 void recall(EditorState& editor, int slot) {
   editor.browse = slot;
-  editor.line = history_slot(slot);
+  editor.line = history_slot(*editor.history, slot);
   display(editor);
 }
 
@@ -74,9 +75,9 @@ void recall(EditorState& editor, int slot) {
 // cursor after its text, ready to be run again or extended. The browse position
 // stays, so Up and Down go on from where they were.
 void put_back_last_line(EditorState& editor) {
-  int slot = history_newest();
+  int slot = history_newest(*editor.history);
   if (slot == 0) return;
-  editor.line = history_slot(slot);
+  editor.line = history_slot(*editor.history, slot);
   int end = line_length;
   while (end > 0 && editor.line[end] == ' ') --end;
   editor.position = end < line_length ? end + 1 : line_length;
@@ -140,7 +141,7 @@ void handle_key(EditorState& editor, const CommandLine& initial, uint8_t code) {
       editor.is_done = true;
       navigation.is_escape = true;
       break;
-    case platform::key::ctrl_p: platform::is_printing = !platform::is_printing; break;
+    case platform::key::ctrl_p: platform::set_printing(!platform::is_printing()); break;
     case platform::key::ctrl_v: editor.is_insert = !editor.is_insert; break;
     case platform::key::ctrl_g:
       delete_at(editor.line, editor.position);
@@ -185,10 +186,12 @@ bool second_row_blank(const CommandLine& line) {
 
 }  // namespace
 
-void line_editor(const CommandLine& initial, CommandLine& line, const LineEditorServices& services) {
+void line_editor(CommandHistory& history, const CommandLine& initial, CommandLine& line,
+                 const LineEditorServices& services) {
   clear_navigation();
   EditorState editor;
   editor.services = services;
+  editor.history = &history;
   editor.browse = history.fill;
   editor.line = initial;
   editor.line.set_length(line_length);
@@ -204,7 +207,7 @@ void line_editor(const CommandLine& initial, CommandLine& line, const LineEditor
   if (on_start_row && !second_row_blank(editor.line)) platform::new_line();
   platform::new_line();
   line = editor.line;
-  history_store(line);
+  history_store(history, line);
 }
 
 }  // namespace cmdline

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "cmdline/command_line.h"
+#include "cmdline/history.h"
 
 namespace cmdline {
 
@@ -24,9 +25,10 @@ struct LineEditorServices {
   void (*show_help)(std::string_view line, int position) = nullptr;
 };
 
-// Edits line (set to initial first) and stores the result in the history. Leaves
-// the cursor at column 1 of the row after the text of the line.
-void line_editor(const CommandLine& initial, CommandLine& line,
+// Edits line (set to initial first), Up and Down recalling the lines of history,
+// and stores the result there. Leaves the cursor at column 1 of the row after the
+// text of the line.
+void line_editor(CommandHistory& history, const CommandLine& initial, CommandLine& line,
                  const LineEditorServices& services = {});
 
 }  // namespace cmdline

@@ -27,7 +27,7 @@ void message(std::string_view text) {
   platform::data_text_end();
   platform::write_char(7);
   platform::new_line();
-  platform::text_colour(platform::colours.ink);
+  platform::text_colour(platform::colours().ink);
 }
 
 bool is_error = false;

@@ -11,7 +11,8 @@ void message(std::string_view text);
 
 // The error flag: some step of this command line failed, so the shell stops the
 // line. Steps report through their bool result; the flag only carries the failure
-// up to the shell. Cleared before each line.
+// up to the shell. Cleared before each line. A global beside fail() because a step
+// of any layer, the lowest included, may fail the line, and only the shell reads it.
 extern bool is_error;
 
 // The message, and the error flag set: the command line failed. Returns false, so

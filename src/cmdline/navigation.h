@@ -11,6 +11,8 @@ struct NavigationFlags {
   bool is_overlong = false;      // a script line went on past the command line
 };
 
+// A global because the line editor and the field editors (two layers) set it as
+// they end and the shell and the forms read it after; it holds only the last input.
 extern NavigationFlags navigation;
 
 inline void clear_navigation() { navigation = NavigationFlags{}; }

@@ -242,12 +242,10 @@ bool is_settled(const Condition& condition) {
 
 const uint8_t* qualify_block(Condition& condition, const uint8_t* first, int64_t count, int64_t stride,
                              int64_t first_recno, const datafile::MarkSet* marks, int64_t& answered) {
-  static std::vector<uint8_t> every_one;  // no condition at all
-  answered = count;
-  if (!condition.state) {
-    every_one.assign(static_cast<size_t>(count), 1);
-    return every_one.data();
-  }
+  // A condition never compiled has no room for answers: it leaves each record to
+  // qualifies, which lets every one through.
+  answered = condition.state ? count : 0;
+  if (!condition.state) return nullptr;
   ConditionState& state = *condition.state;
   state.columns.resize(static_cast<size_t>((state.entries + 1) * count));
   auto column = [&](int entry) { return state.columns.data() + entry * count; };

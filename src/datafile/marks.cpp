@@ -12,8 +12,13 @@
 
 namespace datafile {
 
-int64_t mark_window_records = int64_t{1} << 26;
-int64_t mark_pending_entries = int64_t{1} << 14;
+namespace {
+// One for all mark lists; only the tests change it (marks_test_hooks.h).
+MarkLimits limits;
+}  // namespace
+
+const MarkLimits& mark_limits() { return limits; }
+MarkLimits& mark_limits_for_tests() { return limits; }
 
 namespace {
 
@@ -68,7 +73,7 @@ bool read_window(const MarkSet& marks, int64_t first) {
   marks.bits.clear();
   auto mark = [&](int64_t recno) {
     int64_t k = recno - 1 - first;
-    if (k >= 0 && k < mark_window_records) set_window_bit(marks.bits, k);
+    if (k >= 0 && k < limits.window_records) set_window_bit(marks.bits, k);
   };
   if (marks.list != nullptr && marks.list->is_open()) return for_each_entry(*marks.list, mark);
   platform::File file;
@@ -83,10 +88,10 @@ bool has_list(const MarkSet& marks) {
 }
 
 bool is_in_window(const MarkSet& marks, int64_t recno) {
-  return marks.is_read && recno - 1 >= marks.first && recno - 1 < marks.first + mark_window_records;
+  return marks.is_read && recno - 1 >= marks.first && recno - 1 < marks.first + limits.window_records;
 }
 
-int64_t window_start(int64_t recno) { return (recno - 1) / mark_window_records * mark_window_records; }
+int64_t window_start(int64_t recno) { return (recno - 1) / limits.window_records * limits.window_records; }
 
 }  // namespace
 
@@ -241,7 +246,7 @@ bool append_mark(DataFile& file, MarkAppend& append, int64_t recno) {
   size_t at = append.pending.size();
   append.pending.resize(at + mark_entry_size);
   encode_mark_entry(recno, append.pending.data() + at);
-  return static_cast<int64_t>(append.pending.size()) < mark_pending_entries * mark_entry_size ||
+  return static_cast<int64_t>(append.pending.size()) < limits.pending_entries * mark_entry_size ||
          start_rewriting(file, append);
 }
 

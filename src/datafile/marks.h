@@ -24,19 +24,25 @@ constexpr int64_t largest_markable_recno = 0xFFFFFFFF;
 
 // The marks of a data file, asked about one record at a time (the "*" term, the
 // "*" column of a listing, DELETE, RECALL, PACK): a bit per record for a window of
-// mark_window_records records, read from the list (all of it, once per window)
-// when a record outside the window is asked about. The memory is at most the
-// window's bitmap (8 MiB), however long the file or the list; a walk in file order
-// reads the list once per window it enters, and a command that never asks reads
-// it not at all.
-extern int64_t mark_window_records;  // tests make it small
+// mark_limits().window_records records, read from the list (all of it, once per
+// window) when a record outside the window is asked about. The memory is at most
+// the window's bitmap (8 MiB), however long the file or the list; a walk in file
+// order reads the list once per window it enters, and a command that never asks
+// reads it not at all.
+struct MarkLimits {
+  int64_t window_records = int64_t{1} << 26;  // the records a window of marks covers
+  int64_t pending_entries = int64_t{1} << 14; // new entries kept in memory (MarkAppend)
+};
+// The limits of every mark list: fixed, but for the tests, which make them small
+// to reach the edges of windows and rewrites with small files (marks_test_hooks.h).
+const MarkLimits& mark_limits();
 
 struct MarkSet {
   platform::File* list = nullptr;  // read through this open list, else
   std::string list_name;           // opened by this name for each window; both empty: no list
                                    // (with an open list: its name, for the messages)
   bool contains(int64_t recno) const;
-  // The window last read: records first + 1 .. first + mark_window_records.
+  // The window last read: records first + 1 .. first + mark_limits().window_records.
   mutable bool is_read = false;
   mutable int64_t first = 0;
   mutable std::vector<uint64_t> bits;  // up to the last marked record of the window
@@ -96,12 +102,11 @@ bool for_each_mark_entry(DataFile& file, Each each) {
 }
 
 // New entries for the mark list of a file, added as one change with memory that does
-// not follow their number: up to mark_pending_entries gather in memory and go at
+// not follow their number: up to mark_limits().pending_entries gather in memory and go at
 // the end in one write after the old entries (the list cut back on a failure);
 // beyond that the old entries are copied into a rewrite of the list and the new
 // ones follow them there, put in place by its commit. Either way a DELETE marks
 // all its records or none, a kill included.
-extern int64_t mark_pending_entries;  // tests make it small
 struct MarkAppend {
   std::vector<uint8_t> pending;  // encoded entries not yet written
   bool is_rewriting = false;     // the rewrite holds the old entries and those before pending

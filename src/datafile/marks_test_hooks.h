@@ -11,4 +11,7 @@ namespace datafile {
 // Is record recno in file's mark list?
 bool mark_test(DataFile& file, int64_t recno);
 
+// The limits of every mark list, to make small.
+MarkLimits& mark_limits_for_tests();
+
 }  // namespace datafile

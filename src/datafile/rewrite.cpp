@@ -88,14 +88,21 @@ void hand_over(Rewrite& rewrite) {
 
 // {===== steps, and the stop of the tests
 
-int stop_after = 0, steps_done = 0;
-bool was_stopped = false;
+// The tests' stop: a commit counts its steps on the disk and stops after step
+// `after` (0: never) as a kill there would. Only tests set it, between commands;
+// a file-local so that no command's signature carries it.
+struct CommitStop {
+  int after = 0;
+  int steps_done = 0;
+  bool was_stopped = false;
+};
+CommitStop stop;
 
 // Counts a step on the disk; true when the commit must stop here (tests only).
 bool stops_here() {
-  ++steps_done;
-  if (stop_after == 0 || steps_done != stop_after) return false;
-  was_stopped = true;
+  ++stop.steps_done;
+  if (stop.after == 0 || stop.steps_done != stop.after) return false;
+  stop.was_stopped = true;
   return true;
 }
 
@@ -312,8 +319,8 @@ void add_to_commit(CommitSet& set, Rewrite& rewrite, std::string_view backup) {
 }
 
 bool commit_set(CommitSet& set) {
-  steps_done = 0;
-  was_stopped = false;
+  stop.steps_done = 0;
+  stop.was_stopped = false;
   if (set.count == 0 || !flush_all(set)) return set.count == 0;
   Intent intent = intent_of(set);
   platform::File handle;
@@ -366,8 +373,8 @@ void abandon_rewrite(Rewrite& rewrite) {
   rewrite.writeback_started = 0;
 }
 
-void stop_commit_after_step(int k) { stop_after = k; }
+void stop_commit_after_step(int k) { stop.after = k; }
 
-bool commit_was_stopped() { return was_stopped; }
+bool commit_was_stopped() { return stop.was_stopped; }
 
 }  // namespace datafile

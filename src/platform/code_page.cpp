@@ -9,6 +9,7 @@
 #include <iterator>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -41,16 +42,16 @@ struct DataPage {
 // operating-system command).
 constexpr char32_t undefined_glyph = U'\uFFFD';
 
-// The number of the page in force. Its tables are made when first asked for, so
-// that a start that shows no stored text builds none.
-int page_number = 437;
-
-// The tables of every page asked for so far, by place in known_code_pages: the
-// page in force, and the others a listing of one text in every page showed.
-DataPage& built_page(int place) {
-  static DataPage pages[std::size(known_code_pages)];
-  return pages[place];
-}
+// The code pages of the process: the number of the page in force, and the tables
+// of every page asked for so far, by place in known_code_pages (the page in force,
+// and the others a listing of one text in every page showed). Tables are made
+// when first asked for, so that a start that shows no stored text builds none;
+// one for the whole run, as every layer shows and reads stored texts by it.
+struct CodePages {
+  int number = 437;
+  std::unique_ptr<DataPage> built[std::size(known_code_pages)];  // none: not built yet
+};
+CodePages pages;
 
 // The place of a page in known_code_pages; -1 when kova does not know it.
 int place_of(int number) {
@@ -59,6 +60,8 @@ int place_of(int number) {
   return -1;
 }
 
+// The typed characters the data page lacks, between the key reader that meets them
+// and the form or line that reports them: the keyboard's, one for the process.
 struct Refusals {
   std::deque<char32_t> queued;  // decoded, the mark not read yet
   bool is_noted = false;        // read_key passed a mark since the last take
@@ -129,20 +132,20 @@ bool build_page(const KnownPage& known, DataPage& built) {
 // The tables of a known page, built when first asked for; false when the C
 // library cannot convert it.
 bool page_tables(int place, const DataPage*& tables) {
-  DataPage& page = built_page(place);
-  if (page.number == 0) {
-    DataPage built;
-    if (!build_page(KnownPage{known_code_pages[place], iconv_names[place]}, built)) return false;
+  std::unique_ptr<DataPage>& page = pages.built[place];
+  if (!page) {
+    auto built = std::make_unique<DataPage>();
+    if (!build_page(KnownPage{known_code_pages[place], iconv_names[place]}, *built)) return false;
     page = std::move(built);
   }
-  tables = &page;
+  tables = page.get();
   return true;
 }
 
 const DataPage& data_page() {
   const DataPage* tables = nullptr;
   // The page in force was built when it was chosen (437 always builds).
-  page_tables(place_of(page_number), tables);
+  page_tables(place_of(pages.number), tables);
   return *tables;
 }
 
@@ -158,7 +161,7 @@ bool select_data_code_page(int number) {
   int place = place_of(number);
   const DataPage* tables = nullptr;
   if (place < 0 || !page_tables(place, tables)) return false;
-  page_number = number;
+  pages.number = number;
   return true;
 }
 
@@ -180,7 +183,7 @@ bool data_code_page_from_environment(std::string& problem) {
   const char* value = std::getenv("KOVA_CODEPAGE");
   std::string text = value == nullptr ? "" : value;
   if (text.empty()) {
-    page_number = 437;
+    pages.number = 437;
     return true;
   }
   char* end = nullptr;
@@ -191,7 +194,7 @@ bool data_code_page_from_environment(std::string& problem) {
   return false;
 }
 
-int data_code_page() { return page_number; }
+int data_code_page() { return pages.number; }
 
 char32_t data_to_unicode(uint8_t byte) { return data_page().characters[byte]; }
 

@@ -16,6 +16,16 @@
 namespace platform {
 namespace {
 
+// The transient line and the cells it covers.
+struct TransientLine {
+  bool is_shown = false;
+  int row = 0, column = 0, length = 0;
+  Cell covered[screen_columns];
+};
+
+// The console of the process: one screen, whichever backend shows it. Every
+// operation of this file works on it, and nothing outside reaches it but through
+// them.
 struct ConsoleState {
   backend::Grid grid;          // the screen, row-major, 0-based inside
   uint8_t attribute = 7;       // current attribute for text output
@@ -31,22 +41,18 @@ struct ConsoleState {
   // row it goes on in (continued_row) to end, so that it is sent as one line.
   std::string wrapped;
   int continued_row = 0;
+  TransientLine transient;
+  uint64_t outputs = 0;        // writes and clears so far
+  Colours colours;             // the user's ink and paper
+  Cell blank[screen_columns];  // a row of blanks in the attribute blank[0] has
+  std::string line;            // a row's UTF-8 on its way to the stream
 };
 
 ConsoleState console;
 
-// The transient line and the cells it covers.
-struct TransientLine {
-  bool is_shown = false;
-  int row = 0, column = 0, length = 0;
-  Cell covered[screen_columns];
-};
-TransientLine transient;
-uint64_t outputs = 0;  // writes and clears so far
-
 // Every public operation that changes cells first takes the transient line away.
 void clear_transient() {
-  if (transient.is_shown) hide_transient();
+  if (console.transient.is_shown) hide_transient();
 }
 
 Cell& cell_at(int row, int column) { return console.grid[row - 1][column - 1]; }
@@ -55,9 +61,9 @@ Cell& cell_at(int row, int column) { return console.grid[row - 1][column - 1]; }
 // fills a row as bytes instead of cell by cell, once per listed row.
 static_assert(sizeof(Cell) == 4, "cells are compared as bytes");
 const Cell* blank_cells() {
-  static Cell blank[screen_columns];
+  Cell* blank = console.blank;
   if (blank[0].attribute != console.attribute)
-    std::fill(std::begin(blank), std::end(blank), Cell{' ', console.attribute});
+    std::fill(blank, blank + screen_columns, Cell{' ', console.attribute});
   return blank;
 }
 
@@ -66,7 +72,7 @@ void fill_blank(int row, int left, int right) {
 }
 
 void reset_console() {
-  transient = TransientLine{};
+  console.transient = TransientLine{};
   for (auto& row : console.grid)
     for (auto& cell : row) cell = Cell{' ', 7};
   console.attribute = 7;
@@ -263,7 +269,8 @@ void text_background(int colour) {
   console.attribute = static_cast<uint8_t>((console.attribute & 0x8F) | ((colour & 0x07) << 4));
 }
 
-Colours colours;
+const Colours& colours() { return console.colours; }
+void set_colours(Colours colours) { console.colours = colours; }
 
 uint8_t text_attribute() { return console.attribute; }
 
@@ -296,7 +303,7 @@ int where_y() { return console.cursor_row - console.window.top + 1; }
 
 void clear_window() {
   clear_transient();
-  ++outputs;
+  ++console.outputs;
   emit_window_rows();
   const WindowRect& w = console.window;
   for (int row = w.top; row <= w.bottom; ++row)
@@ -308,14 +315,14 @@ void clear_window() {
 
 void clear_to_eol() {
   clear_transient();
-  ++outputs;
+  ++console.outputs;
   for (int column = console.cursor_column; column <= console.window.right; ++column)
     cell_at(console.cursor_row, column) = Cell{' ', console.attribute};
 }
 
 void write_char(uint8_t character) {
   clear_transient();
-  ++outputs;
+  ++console.outputs;
   switch (character) {
     case 7: backend::bell(); break;
     case 8:
@@ -329,7 +336,7 @@ void write_char(uint8_t character) {
 
 void write(std::string_view bytes) {
   clear_transient();
-  ++outputs;
+  ++console.outputs;
   while (!bytes.empty()) {
     size_t done = put_glyph_run(bytes);
     if (done == 0) {
@@ -365,7 +372,7 @@ void write_row_line(std::string_view bytes) {
   if (is_ascii) {  // ASCII shows as itself
     backend::emit_row(bytes);
   } else {
-    static std::string line;
+    std::string& line = console.line;
     line.clear();
     for (char c : bytes) {
       uint8_t character = static_cast<uint8_t>(c);
@@ -391,9 +398,9 @@ void write_row_line(std::string_view bytes) {
 Cell read_cell(int row, int column) {
   if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return Cell{};
   // The transient line is no part of what a screen save or a test reads.
-  if (transient.is_shown && row == transient.row && column >= transient.column &&
-      column < transient.column + transient.length)
-    return transient.covered[column - transient.column];
+  if (console.transient.is_shown && row == console.transient.row && column >= console.transient.column &&
+      column < console.transient.column + console.transient.length)
+    return console.transient.covered[column - console.transient.column];
   return cell_at(row, column);
 }
 
@@ -441,20 +448,20 @@ void show_transient(std::string_view text) {
   const int column = console.window.left + 1;
   const int length = std::min(static_cast<int>(text.size()), console.window.right - column + 1);
   if (length <= 0) return;
-  transient = TransientLine{true, console.cursor_row, column, length, {}};
+  console.transient = TransientLine{true, console.cursor_row, column, length, {}};
   for (int i = 0; i < length; ++i) {
-    Cell& cell = cell_at(transient.row, column + i);
-    transient.covered[i] = cell;
+    Cell& cell = cell_at(console.transient.row, column + i);
+    console.transient.covered[i] = cell;
     cell = Cell{static_cast<uint8_t>(text[i]), console.attribute};
   }
 }
 
 void hide_transient() {
-  if (!transient.is_shown) return;
-  transient.is_shown = false;
-  std::copy_n(transient.covered, transient.length, &cell_at(transient.row, transient.column));
+  if (!console.transient.is_shown) return;
+  console.transient.is_shown = false;
+  std::copy_n(console.transient.covered, console.transient.length, &cell_at(console.transient.row, console.transient.column));
 }
 
-uint64_t output_count() { return outputs; }
+uint64_t output_count() { return console.outputs; }
 
 }  // namespace platform

@@ -66,9 +66,10 @@ struct Colours {
   int ink = 7;    // text (foreground) colour
   int paper = 0;  // background colour
 };
-extern Colours colours;
+const Colours& colours();
+void set_colours(Colours colours);
 // The highlight colour: (paper + 12) mod 16, for messages, values and titles.
-inline int highlight_colour() { return (colours.paper + 12) % 16; }
+inline int highlight_colour() { return (colours().paper + 12) % 16; }
 
 // The active window; the cursor goes to its top-left corner.
 void window(int left, int top, int right, int bottom);

@@ -8,6 +8,7 @@
 namespace platform {
 namespace {
 
+// Armed by the tests only, and counted by every write and rename of the process.
 struct FileFaults {
   int writes_until_failure = 0;   // 0: none armed; 1: the next write fails
   int renames_until_failure = 0;  // the same for renames

@@ -57,16 +57,26 @@ constexpr int live_slots = 32;
 struct LiveTemporaries {
   volatile sig_atomic_t is_used[live_slots] = {};
   char names[live_slots][PATH_MAX] = {};
+  uint64_t made = 0;  // temporary names made so far: part of the next one's seed
 };
+// The process's own: a signal handler must find them without being told.
 LiveTemporaries live;
 constexpr int cleanup_signals[] = {SIGTERM, SIGHUP, SIGINT};
-struct sigaction earlier_actions[3];
+// The cleanup of those signals, for the whole process: the handlers that were
+// there before (called in turn), whether ours is installed, and how deep the holds
+// nest (a commit holds them, and the temporary file it makes holds them again).
+struct CleanupSignals {
+  bool is_installed = false;
+  struct sigaction earlier[3];
+  int holds = 0;
+};
+CleanupSignals cleanup;
 
 void on_cleanup_signal(int signal_number) {
   remove_live_temporaries();
   for (int i = 0; i < 3; ++i) {
     if (cleanup_signals[i] != signal_number) continue;
-    const struct sigaction& earlier = earlier_actions[i];
+    const struct sigaction& earlier = cleanup.earlier[i];
     bool is_handler = !(earlier.sa_flags & SA_SIGINFO) && earlier.sa_handler != SIG_DFL &&
                       earlier.sa_handler != SIG_IGN;
     if (is_handler) {
@@ -82,12 +92,11 @@ void on_cleanup_signal(int signal_number) {
 // Installed at the first temporary file, after the terminal's handlers, which it
 // then calls in turn.
 void install_cleanup() {
-  static bool is_installed = false;
-  if (is_installed) return;
-  is_installed = true;
+  if (cleanup.is_installed) return;
+  cleanup.is_installed = true;
   for (int i = 0; i < 3; ++i) {
-    sigaction(cleanup_signals[i], nullptr, &earlier_actions[i]);
-    if (earlier_actions[i].sa_handler == SIG_IGN) continue;  // kova was started to ignore it
+    sigaction(cleanup_signals[i], nullptr, &cleanup.earlier[i]);
+    if (cleanup.earlier[i].sa_handler == SIG_IGN) continue;  // kova was started to ignore it
     struct sigaction action {};
     action.sa_handler = on_cleanup_signal;
     sigemptyset(&action.sa_mask);
@@ -276,13 +285,12 @@ bool create_temporary_beside(const std::string& path, File& file, std::string& t
   std::string prefix = parts.directory + "." + parts.name + parts.extension + ".";
   // Made like any new file (the umask decides its permissions), under a name
   // taken only if no entry has it yet.
-  static uint64_t sequence = 0;
   static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     uint64_t seed = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
-                    (++sequence * 0x9E3779B97F4A7C15ull);
+                    (++live.made * 0x9E3779B97F4A7C15ull);
     std::string name = prefix;
     for (int i = 0; i < 6; ++i, seed /= 36) name += letters[seed % 36];
     std::string os_path = os_name(name);
@@ -321,9 +329,6 @@ void remove_live_temporaries() {
   }
 }
 
-// Holds nest: a commit holds them, and the temporary file it makes holds them again.
-int signal_holds = 0;
-
 namespace {
 
 void mask_cleanup_signals(int how) {
@@ -336,12 +341,12 @@ void mask_cleanup_signals(int how) {
 }  // namespace
 
 void hold_signals() {
-  if (signal_holds++ > 0) return;
+  if (cleanup.holds++ > 0) return;
   mask_cleanup_signals(SIG_BLOCK);
 }
 
 void release_signals() {
-  if (signal_holds == 0 || --signal_holds > 0) return;
+  if (cleanup.holds == 0 || --cleanup.holds > 0) return;
   mask_cleanup_signals(SIG_UNBLOCK);
 }
 

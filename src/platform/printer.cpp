@@ -10,15 +10,18 @@
 namespace platform {
 namespace {
 
+// The one printer of the process.
 struct PrinterChannel {
   std::string path;       // where the printed lines go
   FILE* file = nullptr;   // opened at the first printed line
+  bool is_on = false;     // the print toggle
 };
 PrinterChannel printer;
 
 }  // namespace
 
-bool is_printing = false;
+bool is_printing() { return printer.is_on; }
+void set_printing(bool is_on) { printer.is_on = is_on; }
 
 void printer_open() {
   const char* configured = std::getenv("KOVA_PRINTER");

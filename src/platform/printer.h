@@ -6,8 +6,10 @@
 
 namespace platform {
 
-// The print toggle (Ctrl-P): when on, listed rows also go to the printer.
-extern bool is_printing;
+// The print toggle (Ctrl-P): when on, listed rows also go to the printer. It is
+// the printer channel's: the line editor flips it, below any command.
+bool is_printing();
+void set_printing(bool is_on);
 
 // Remembers where the printer file goes (start-up, before any directory change).
 void printer_open();

@@ -13,6 +13,7 @@ namespace {
 constexpr long quiet_before_ms = 500;  // work shorter than this shows nothing
 constexpr long redraw_ms = 250;        // four updates a second
 
+// The progress line of the one console, which long work of any layer updates.
 struct ProgressState {
   long quiet_since_ms = 0;   // the last time something else moved on the screen
   uint64_t seen_outputs = 0; // the console's output count then

@@ -13,7 +13,11 @@
 namespace platform {
 namespace {
 
+// Set by the shell at start: the key reader, below every layer, ends the run
+// through it when the input ends.
 void (*end_of_input_handler)() = nullptr;
+// The program's one generator: one sequence for the run, so a seed gives the same
+// run on every backend.
 uint64_t random_state = 0x2545F4914F6CDD1DULL;
 
 // xorshift64*: small, fast and the same everywhere.

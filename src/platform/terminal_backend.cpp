@@ -30,6 +30,7 @@
 namespace platform {
 namespace {
 
+// The terminal of the process, which ncurses itself holds as a global.
 struct TerminalState {
   bool stream = false;       // stdin is not a terminal
   bool curses_on = false;    // ncurses owns the terminal

@@ -18,11 +18,11 @@ void colour_command(session::Session&, const Arguments& arguments, char which) {
     return;
   }
   if (is_ink)
-    platform::colours.ink = colour;
+    platform::set_colours({colour, platform::colours().paper});
   else
-    platform::colours.paper = colour;
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
+    platform::set_colours({platform::colours().ink, colour});
+  platform::text_colour(platform::colours().ink);
+  platform::text_background(platform::colours().paper);
   platform::clear_window();
 }
 

@@ -206,7 +206,7 @@ void write_row(std::string_view row, bool is_printed) {
     platform::write_row_line(row);
   }
   platform::data_text_end();
-  if (is_printed && platform::is_printing) platform::printer_write_line(row);
+  if (is_printed && platform::is_printing()) platform::printer_write_line(row);
 }
 
 }  // namespace records

@@ -120,7 +120,7 @@ bool copy_unmarked(datafile::DataFile& file, datafile::Rewrite& rewrite, int64_t
   const int64_t per_block = pack_block_bytes / length;
   const int64_t records = datafile::record_count(file), size = datafile::data_size(file);
   const datafile::MarkSet& marks = datafile::marks_of(file);
-  const int64_t window_records = datafile::mark_window_records;
+  const int64_t window_records = datafile::mark_limits().window_records;
   std::vector<uint8_t> block(pack_block_bytes);
   uint8_t* pack_block = block.data();
   removed = 0;
@@ -168,11 +168,11 @@ struct Recall {
 };
 
 // The window of a record number (-1 for the numbers below 1, which no record has).
-int64_t window_of(int64_t recno) { return recno < 1 ? -1 : (recno - 1) / datafile::mark_window_records; }
+int64_t window_of(int64_t recno) { return recno < 1 ? -1 : (recno - 1) / datafile::mark_limits().window_records; }
 
 bool is_recalled(const Recall& recall, int64_t recno) {
   return window_of(recno) == recall.window &&
-         datafile::window_bit(recall.bits, recno - 1 - recall.window * datafile::mark_window_records);
+         datafile::window_bit(recall.bits, recno - 1 - recall.window * datafile::mark_limits().window_records);
 }
 
 // Writes the entries of the windows written_from .. last (all from there on at the
@@ -199,7 +199,7 @@ bool recall_record(datafile::DataFile& file, Recall& recall, int64_t recno) {
     if (recall.window >= 0 && !write_entries(file, recall, false)) return false;
     recall.window = window;
   }
-  datafile::set_window_bit(recall.bits, recno - 1 - window * datafile::mark_window_records);
+  datafile::set_window_bit(recall.bits, recno - 1 - window * datafile::mark_limits().window_records);
   ++recall.recalled;
   return true;
 }

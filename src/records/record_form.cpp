@@ -170,7 +170,7 @@ void draw_page(Form& form, int page) {
   if (form.page_count > 1)
     title += "  (page " + std::to_string(page + 1) + "/" + std::to_string(form.page_count) + ")";
   platform::write(title);
-  platform::text_colour(platform::colours.ink);
+  platform::text_colour(platform::colours().ink);
   for (int k = 0; k < form.cell_count; ++k)
     if (form.cells[k].page == page) draw_cell(form, form.cells[k]);
   write_at(2, hint_row, "Enter/\x19:next  \x18:back  Esc:end");

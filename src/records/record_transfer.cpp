@@ -235,13 +235,13 @@ void show_count(int64_t count, std::string_view what) {
   if (is_streamed_line(static_cast<int>(line.size()))) {
     platform::text_colour(platform::highlight_colour());
     platform::write_row_line(" " + line);
-    platform::text_colour(platform::colours.ink);
+    platform::text_colour(platform::colours().ink);
     return;
   }
   platform::goto_xy(2, platform::where_y());
   platform::text_colour(platform::highlight_colour());
   platform::write(line);
-  platform::text_colour(platform::colours.ink);
+  platform::text_colour(platform::colours().ink);
   platform::new_line();
 }
 

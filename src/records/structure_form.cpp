@@ -115,7 +115,7 @@ void draw_frame(std::string_view structure_name) {
   platform::goto_xy(2, title_row);
   platform::text_colour(platform::highlight_colour());
   platform::write(title);
-  platform::text_colour(platform::colours.ink);
+  platform::text_colour(platform::colours().ink);
   write_at(2, heading_row, "Nr");
   write_at(name_column + 1, heading_row, "Name");
   write_at(type_column - 1, heading_row, "Type");

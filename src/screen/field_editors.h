@@ -16,6 +16,8 @@
 namespace screen {
 
 // The delimiter switch: numeric fields are shown between colons while it is on.
+// A setting of the run that the editors here and the forms above them read, below
+// the session: the one screen shows numbers one way.
 extern bool is_delimited;
 
 // Widest value field of the whole-number editors and of the real editor.

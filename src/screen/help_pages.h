@@ -16,6 +16,8 @@ struct HelpPage {
   uint16_t line_count = 0;
 };
 
+// The page composed last, which the help viewer shows: with the window text
+// (screen/windows.h) it is the one help window of the screen.
 extern HelpPage help_page;
 
 // Entries of 7 characters (topic k at characters 7k+1..7k+7), except that topic

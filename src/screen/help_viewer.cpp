@@ -32,8 +32,8 @@ void restore_help_window() {
 }
 
 void ink_on_paper() {
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
+  platform::text_colour(platform::colours().ink);
+  platform::text_background(platform::colours().paper);
 }
 
 void write_title() {
@@ -44,7 +44,7 @@ void write_title() {
 
 // Page lines first..last on rows 4 onwards, in the paper colour.
 void write_lines(int first, int last) {
-  platform::text_colour(platform::colours.paper);
+  platform::text_colour(platform::colours().paper);
   for (int i = first; i <= last; ++i) {
     platform::goto_xy(text_column, window_top + 1 + i - first);
     platform::write(window_line(i));
@@ -94,8 +94,8 @@ void browse_long_page() {
 }
 
 void display_page() {
-  platform::text_colour(platform::colours.paper);
-  platform::text_background(platform::colours.ink);
+  platform::text_colour(platform::colours().paper);
+  platform::text_background(platform::colours().ink);
   int n = help_page.line_count;
   if (n <= screen_lines) {
     draw_help_window();
@@ -166,10 +166,10 @@ void recolour_name(IndexSelection at, uint8_t attribute) {
 
 void write_index() {
   draw_help_window();
-  platform::text_background(platform::colours.ink);
+  platform::text_background(platform::colours().ink);
   write_title();
   for (int i = 1; i <= help_page.line_count; ++i) {
-    platform::text_colour(is_keyword_line(i) ? platform::highlight_colour() : platform::colours.paper);
+    platform::text_colour(is_keyword_line(i) ? platform::highlight_colour() : platform::colours().paper);
     platform::goto_xy(text_column, window_top + i);
     platform::write(window_line(i));
   }

@@ -25,11 +25,16 @@ struct ClockMemory {
   int hour = -1;
   int minute = -1;
 };
-ClockMemory clock_memory;
 
-// The column where the position text last started: a long record number starts
-// it left of column 68, and a shorter text after it must not leave that part.
-int position_drawn_from = 68;
+// What the panel on the screen shows now, which a redraw changes only where it
+// must: the one screen's panel.
+struct PanelDrawn {
+  ClockMemory clock;
+  // The column where the position text last started: a long record number starts
+  // it left of column 68, and a shorter text after it must not leave that part.
+  int position_from = 68;
+};
+PanelDrawn drawn;
 
 const char* const day_names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
@@ -55,7 +60,7 @@ struct KeptCursor {
 void use_whole_screen() { platform::window(1, 1, platform::screen_columns, platform::screen_rows); }
 
 void write_label(std::string_view text) {
-  platform::text_colour(platform::colours.ink);
+  platform::text_colour(platform::colours().ink);
   platform::write(text);
 }
 
@@ -113,11 +118,11 @@ void box_drawing(int top, int left, int width, int height, uint8_t attribute) {
 // Redraws the hour and minute when they changed, the second always.
 void clock_tick() {
   platform::DateTime time = platform::now();
-  if (time.hour != clock_memory.hour) draw_clock_number(71, time.hour);
-  if (time.minute != clock_memory.minute) draw_clock_number(74, time.minute);
+  if (time.hour != drawn.clock.hour) draw_clock_number(71, time.hour);
+  if (time.minute != drawn.clock.minute) draw_clock_number(74, time.minute);
   draw_clock_number(77, time.second);
-  clock_memory.hour = time.hour;
-  clock_memory.minute = time.minute;
+  drawn.clock.hour = time.hour;
+  drawn.clock.minute = time.minute;
 }
 
 // Row 4 (current directory or the file in use) and the last-update text of row 25;
@@ -127,31 +132,31 @@ void file_line_refresh(const datafile::DataFile& file) {
   use_whole_screen();
   platform::goto_xy(1, 4);
   platform::clear_to_eol();
-  position_drawn_from = 68;
+  drawn.position_from = 68;
   if (!datafile::is_open(file)) {
     // The whole row is free with no file in use; the notice must not wrap off it.
     const std::string_view label = "Current dir : ", notice = " No file in use ";
     size_t room = platform::screen_columns - label.size() - notice.size();
     platform::write(std::string(label) + shown_path(platform::current_directory(), room));
-    platform::text_colour(platform::colours.ink + 16);
+    platform::text_colour(platform::colours().ink + 16);
     platform::write(notice);
   } else {
     write_file_line(file);
   }
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
+  platform::text_colour(platform::colours().ink);
+  platform::text_background(platform::colours().paper);
 }
 
 // Writes a key-hint form at column 2 of row 25 in the window colour.
 void write_key_hint(std::string_view hint) {
   KeptCursor kept;
   use_whole_screen();
-  platform::text_colour(platform::colours.paper);
-  platform::text_background(platform::colours.ink);
+  platform::text_colour(platform::colours().paper);
+  platform::text_background(platform::colours().ink);
   platform::goto_xy(2, 25);
   platform::write(hint);
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
+  platform::text_colour(platform::colours().ink);
+  platform::text_background(platform::colours().paper);
 }
 
 }  // namespace
@@ -161,7 +166,7 @@ void use_command_window() {
 }
 
 void panel_setup() {
-  clock_memory = ClockMemory{};  // as at program start: nothing drawn yet
+  drawn.clock = ClockMemory{};  // as at program start: nothing drawn yet
   for (auto& row : image)
     for (auto& cell : row) cell = platform::Cell{' ', 0};
   copy_image_to_screen();
@@ -185,7 +190,7 @@ void panel_setup() {
 
 void title_line(std::string_view text) {
   text = text.substr(0, 50);
-  platform::text_background(platform::colours.paper);
+  platform::text_background(platform::colours().paper);
   platform::goto_xy(3, 2);
   write_value(text.substr(0, 10));
   if (text.size() > 10) {
@@ -196,7 +201,7 @@ void title_line(std::string_view text) {
 }
 
 void key_wait() {
-  clock_memory = ClockMemory{};
+  drawn.clock = ClockMemory{};
   do {
     clock_tick();
   } while (!platform::key_wait_ms(100));
@@ -251,9 +256,9 @@ void position_refresh(const datafile::DataFile& file) {
   const std::string label = "FilePos:";
   int length = static_cast<int>(label.size() + value.size());
   int start = std::min(68, platform::screen_columns + 1 - length);
-  for (int column = position_drawn_from; column < start; ++column)
+  for (int column = drawn.position_from; column < start; ++column)
     platform::write_cell(4, column, platform::Cell{' ', platform::text_attribute()});
-  position_drawn_from = start;
+  drawn.position_from = start;
   uint8_t label_attribute = platform::text_attribute();
   uint8_t value_attribute =
       static_cast<uint8_t>((label_attribute & 0x70) | (platform::highlight_colour() & 0x0F));

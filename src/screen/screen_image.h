@@ -6,6 +6,7 @@
 
 namespace screen {
 
+// The image of the one screen, as the console holds the screen itself.
 extern platform::Cell image[platform::screen_rows][platform::screen_columns];
 
 // Cell (row, column) of the image, 1-based screen coordinates.

@@ -79,11 +79,11 @@ void frame_drawing(int row, int column, int width, int height, uint8_t attribute
 }
 
 uint8_t window_colour() {
-  platform::text_colour(platform::colours.paper);
-  platform::text_background(platform::colours.ink);
+  platform::text_colour(platform::colours().paper);
+  platform::text_background(platform::colours().ink);
   uint8_t colour = platform::text_attribute();
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
+  platform::text_colour(platform::colours().ink);
+  platform::text_background(platform::colours().paper);
   return colour;
 }
 

@@ -24,7 +24,9 @@ struct Windows {
   Text<50> text[window_text_lines];  // window text, lines 1..25 at [i-1]
 };
 
-// Made on first use: a start that shows no window never touches its pages.
+// The window slots of the one screen: a window drawn saves what it covers there
+// until it is restored, across calls. Made on first use: a start that shows no
+// window never touches its pages.
 Windows& all_windows();
 
 inline WindowSlot& window_slot(int slot) { return all_windows().slots[slot - 1]; }

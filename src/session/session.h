@@ -1,9 +1,15 @@
 // session/session.h: the session, what lives from the start of kova to its end
-// and belongs to no one command: the file in use and the argument text of the
-// command being run. State that a command leaves for a later one (a located
-// condition, a grid's top record) belongs here too, with the generation of the
-// file in use it was made for (DataFile::generation): it is stale once another
-// file is used, the file is closed, or its records are replaced.
+// and belongs to no one command: the file in use, the command history, the
+// settings and the argument text of the command being run. State that a command
+// leaves for a later one (a located condition, a grid's top record) belongs here
+// too, with the generation of the file in use it was made for
+// (DataFile::generation): it is stale once another file is used, the file is
+// closed, or its records are replaced.
+//
+// What the layers below use lives with them, each behind its own functions: the
+// colours with the console (every layer writes ink on paper), the print toggle
+// with the printer (the line editor flips it), the delimiter switch with the
+// field editors, the error flag with the message routine.
 //
 // The shell owns the one instance and attaches it before its first command; the
 // data commands reach it through active() at their entry only (records' module
@@ -11,6 +17,7 @@
 // the session by itself. The folders below this one never see it.
 #pragma once
 #include "cmdline/command_line.h"
+#include "cmdline/history.h"
 #include "datafile/data_file.h"
 
 namespace session {
@@ -25,6 +32,7 @@ struct Settings {
 struct Session {
   cmdline::ArgumentText argument_text;  // the line after its command word, as split
   datafile::DataFile file;              // the file in use; not open: none is
+  cmdline::CommandHistory history;      // the last command lines, for Up and Down
   Settings settings;
 };
 

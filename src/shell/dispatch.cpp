@@ -11,8 +11,6 @@
 
 namespace shell {
 
-const records::CommandTable* data_commands = nullptr;
-
 namespace {
 
 enum CommandNumber {
@@ -21,6 +19,7 @@ enum CommandNumber {
 };
 
 void run_data_command(int number) {
+  const records::CommandTable* data_commands = state.data_commands;
   records::DataCommand command = data_commands ? data_commands->commands[number] : nullptr;
   if (command == nullptr) {
     cmdline::fail("Command not available....");
@@ -30,6 +29,7 @@ void run_data_command(int number) {
 }
 
 void run_colour_command(char which) {
+  const records::CommandTable* data_commands = state.data_commands;
   if (data_commands == nullptr || data_commands->colour_command == nullptr) {
     cmdline::fail("Command not available....");
     return;

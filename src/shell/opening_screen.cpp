@@ -84,17 +84,17 @@ void opening_screen() {
 
 void exit_screen() {
   platform::window(1, 1, platform::screen_columns, platform::screen_rows);
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
+  platform::text_colour(platform::colours().ink);
+  platform::text_background(platform::colours().paper);
   platform::clear_window();
   screen::window_preparation();
   screen::window_service(10, 27, 3, 25, 1, 0);
   platform::text_colour(platform::highlight_colour());
-  platform::text_background(platform::colours.ink);
+  platform::text_background(platform::colours().ink);
   platform::goto_xy(28, 11);
   platform::write("Thanks and call again !");
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
+  platform::text_colour(platform::colours().ink);
+  platform::text_background(platform::colours().paper);
   platform::goto_xy(1, 14);
 }
 

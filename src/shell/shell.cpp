@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "cmdline/history.h"
 #include "cmdline/line_editor.h"
 #include "cmdline/message.h"
 #include "cmdline/navigation.h"
@@ -29,13 +28,14 @@
 namespace shell {
 namespace {
 
+// The tests' own table of data commands, set before run(); none: the module file's.
 const records::CommandTable* linked_commands = nullptr;
 
 // Loads kova.ovr from the executable's own directory; ends the program when it
 // cannot, with its plain line on the console before any screen set-up.
 void load_data_commands() {
   if (linked_commands != nullptr) {
-    data_commands = linked_commands;
+    state.data_commands = linked_commands;
     return;
   }
   const void* table = nullptr;
@@ -51,8 +51,8 @@ void load_data_commands() {
       platform::exit_program(1);
     case platform::ModuleLoad::failed: platform::exit_program(1);
   }
-  data_commands = static_cast<const records::CommandTable*>(table);
-  if (data_commands->version != records::command_table_version) platform::exit_program(1);
+  state.data_commands = static_cast<const records::CommandTable*>(table);
+  if (state.data_commands->version != records::command_table_version) platform::exit_program(1);
 }
 
 // Ends kova. A filter tells by its status whether every command line succeeded.
@@ -83,17 +83,16 @@ void end_of_input() {
 }
 
 void start_up(session::Session& session) {
+  state = ShellState{};
   platform::printer_open();
   load_data_commands();
   platform::console_start();
   platform::stream_rows(screen::command_window_top, screen::command_window_bottom);
   platform::set_end_of_input_handler(end_of_input);
   datafile::set_file_change_handler(screen::file_change_redraw);
-  state = ShellState{};
-  platform::colours = platform::Colours{};
-  platform::text_colour(platform::colours.ink);
-  platform::text_background(platform::colours.paper);
-  cmdline::history_reset();
+  platform::set_colours(platform::Colours{});
+  platform::text_colour(platform::colours().ink);
+  platform::text_background(platform::colours().paper);
   platform::randomize();
   if (!platform::is_stream()) opening_screen();
   screen::panel_setup();
@@ -101,7 +100,7 @@ void start_up(session::Session& session) {
   state.blank_line = std::string(cmdline::line_length, ' ');
   state.command_line = state.blank_line;
   screen::is_delimited = true;
-  platform::is_printing = false;
+  platform::set_printing(false);
   screen::status_refresh(session.file);
   screen::use_command_window();
 }
@@ -113,7 +112,7 @@ bool command_pass(session::Session& session) {
   platform::goto_xy(1, platform::where_y());
   platform::write(std::string_view("\x04 "));
   platform::forget_refused_character();
-  cmdline::line_editor(state.blank_line, state.command_line,
+  cmdline::line_editor(session.history, state.blank_line, state.command_line,
                        {screen::key_wait, screen::help_viewer});
   platform::stream_quiet_end();
   char32_t refused = 0;

@@ -8,6 +8,10 @@
 #include "cmdline/command_line.h"
 #include "platform/text.h"
 
+namespace records {
+struct CommandTable;
+}
+
 namespace shell {
 
 struct ShellState {
@@ -18,8 +22,10 @@ struct ShellState {
   bool has_failed_line = false;   // some command line failed: stream mode's exit status
   bool is_in_command = false;     // a command runs (the input ending now cuts it short)
   uint8_t last_key = 0;           // key that ended the opening screen; DIR's page keys
+  const records::CommandTable* data_commands = nullptr;  // from the module file (or the tests' own)
 };
 
+// The shell's one loop and its commands share it; nothing below the shell sees it.
 extern ShellState state;
 
 }  // namespace shell

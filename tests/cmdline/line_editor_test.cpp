@@ -37,7 +37,7 @@ class LineEditor : public ::testing::Test {
   // Runs the editor from the cursor's current row on the keys given.
   std::string edit(std::string_view keys) {
     vc::push_keys(keys);
-    cmdline::line_editor(blank_line(), line_);
+    cmdline::line_editor(support::test_session().history, blank_line(), line_);
     return trailing_blanks_cut(line_.view());
   }
   std::string enter_lines(int count) {
@@ -85,15 +85,15 @@ TEST_F(LineEditor, EscSetsTheEscapeFlag) {
 
 TEST_F(LineEditor, CtrlPFlipsThePrintToggle) {
   edit("\x10\r");
-  EXPECT_TRUE(platform::is_printing);
+  EXPECT_TRUE(platform::is_printing());
   edit("\x10\r");
-  EXPECT_FALSE(platform::is_printing);
+  EXPECT_FALSE(platform::is_printing());
 }
 
 TEST_F(LineEditor, TheLineEndsAtPosition157) {
   std::string full(157, 'x');
   vc::push_keys(full + "left over");
-  cmdline::line_editor(blank_line(), line_);
+  cmdline::line_editor(support::test_session().history, blank_line(), line_);
   EXPECT_EQ(line_.view(), full);
   EXPECT_EQ(vc::keys_left(), 9);
 }
@@ -102,11 +102,11 @@ TEST_F(LineEditor, InsertModeLosesTheLastCharacter) {
   std::string keys(156, 'a');
   keys += "b";  // position 157: the input ends
   vc::push_keys(keys);
-  cmdline::line_editor(blank_line(), line_);
+  cmdline::line_editor(support::test_session().history, blank_line(), line_);
   // Back at position 1 a typed character pushes the b off the end.
   vc::push_keys(std::string("\0H", 2));  // Up from row 1 col 1 recalls the line just stored
   vc::push_keys("X\r");
-  cmdline::line_editor(blank_line(), line_);
+  cmdline::line_editor(support::test_session().history, blank_line(), line_);
   EXPECT_EQ(line_[1], 'X');
   EXPECT_EQ(line_[157], 'a');
 }
@@ -115,7 +115,7 @@ TEST_F(LineEditor, RightPastTheEndEndsTheInput) {
   std::string keys;
   for (int i = 0; i < 157; ++i) keys += std::string("\0M", 2);  // Right
   vc::push_keys(keys + "left over");
-  cmdline::line_editor(blank_line(), line_);
+  cmdline::line_editor(support::test_session().history, blank_line(), line_);
   EXPECT_EQ(vc::keys_left(), 9);
 }
 
@@ -165,9 +165,9 @@ TEST_F(LineEditor, DownOnPosition78RecallsInsteadOfMoving) {
 TEST_F(LineEditor, HistoryAfterTwentyFiveLines) {
   enter_lines(25);
   for (int slot = 1; slot <= 19; ++slot)
-    EXPECT_EQ(trailing_blanks_cut(cmdline::history_slot(slot).view()), "line " + std::to_string(slot + 6));
-  EXPECT_EQ(trailing_blanks_cut(cmdline::history_slot(20).view()), "line 25");
-  EXPECT_EQ(cmdline::history.fill, 20);
+    EXPECT_EQ(trailing_blanks_cut(cmdline::history_slot(support::test_session().history, slot).view()), "line " + std::to_string(slot + 6));
+  EXPECT_EQ(trailing_blanks_cut(cmdline::history_slot(support::test_session().history, 20).view()), "line 25");
+  EXPECT_EQ(support::test_session().history.fill, 20);
   EXPECT_EQ(edit(std::string("\0", 1) + char(up) + "\r"), "line 25");
 }
 
@@ -201,7 +201,7 @@ TEST_F(LineEditor, F3PutsBackTheLastLine) {
 
 TEST_F(LineEditor, BlankLinesAreStoredToo) {
   edit("\r");
-  EXPECT_EQ(cmdline::history.fill, 2);
+  EXPECT_EQ(support::test_session().history.fill, 2);
 }
 
 TEST_F(LineEditor, PromptOnTheLastRowScrollsFirst) {
@@ -235,7 +235,7 @@ TEST(LineEditorHelp, F1ShowsTheHelpAndLeavesTheLineAsItWas) {
   vc::push_extended(platform::key::left);
   vc::push_extended(platform::key::f1);
   cmdline::CommandLine line;
-  EXPECT_THROW(cmdline::line_editor(blank_line(), line, {nullptr, screen::help_viewer}), vc::Exit);
+  EXPECT_THROW(cmdline::line_editor(support::test_session().history, blank_line(), line, {nullptr, screen::help_viewer}), vc::Exit);
   EXPECT_NE(vc::row_at_end_of_input(5).find("LIST [FOR {cond}]"), std::string::npos);
 
   support::fresh_console();
@@ -245,7 +245,7 @@ TEST(LineEditorHelp, F1ShowsTheHelpAndLeavesTheLineAsItWas) {
   vc::push_extended(platform::key::left);
   vc::push_extended(platform::key::f1);
   vc::push_keys("\x1b\r");  // Esc closes the help page; Enter ends the line
-  cmdline::line_editor(blank_line(), line, {nullptr, screen::help_viewer});
+  cmdline::line_editor(support::test_session().history, blank_line(), line, {nullptr, screen::help_viewer});
   EXPECT_EQ(trailing_blanks_cut(line.view()), "list");
   EXPECT_EQ(vc::row_text(7), "♦ list");
   for (int row = 8; row <= 20; ++row) EXPECT_EQ(vc::row_text(row), "") << row;

@@ -8,6 +8,7 @@
 
 #include "cmdline/message.h"
 #include "condition_fixture.h"
+#include "datafile/marks_test_hooks.h"
 #include "datafile/data_fixture.h"
 #include "support/temp_dir.h"
 
@@ -70,10 +71,10 @@ TEST_F(BlockEvaluationTest, AnswersEqualThoseOfOneRecordAtATime) {
   datafile::MarkSet marks;
   marks.list_name = dir.file("M.mrk");
   struct Restore {
-    int64_t records = datafile::mark_window_records;
-    ~Restore() { datafile::mark_window_records = records; }
+    int64_t records = datafile::mark_limits_for_tests().window_records;
+    ~Restore() { datafile::mark_limits_for_tests().window_records = records; }
   } restore;
-  datafile::mark_window_records = 100;
+  datafile::mark_limits_for_tests().window_records = 100;
   std::string marked(count, '0');
   for (int recno : {3, 4, 10, 100, 101, 250, 499}) marked[recno - 1] = '1';
   int failing = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "datafile/marks_test_hooks.h"
 #include "datafile/data_fixture.h"
 #include "datafile/open_file.h"
 #include "platform/file_faults_test_hooks.h"
@@ -86,17 +87,17 @@ TEST_F(Marks, AFailedMarkListWriteLeavesThePosition) {
     int64_t pending;
     void (*fault)();
   } failures[] = {
-      {"DELETE FOR (CODE>0)", datafile::mark_pending_entries, [] { platform::fail_write_after(1); }},
+      {"DELETE FOR (CODE>0)", datafile::mark_limits_for_tests().pending_entries, [] { platform::fail_write_after(1); }},
       {"DELETE FOR (CODE>0)", 2, [] { platform::fail_write_after(1); }},
       {"DELETE FOR (CODE>0)", 2, [] { platform::fail_rename_after(1); }},
-      {"RECALL", datafile::mark_pending_entries, [] { platform::fail_rename_after(1); }},
+      {"RECALL", datafile::mark_limits_for_tests().pending_entries, [] { platform::fail_rename_after(1); }},
   };
-  const int64_t pending = datafile::mark_pending_entries;
+  const int64_t pending = datafile::mark_limits_for_tests().pending_entries;
   for (const Failure& f : failures) {
     f.fault();
-    datafile::mark_pending_entries = f.pending;
+    datafile::mark_limits_for_tests().pending_entries = f.pending;
     Lines lines = run(std::string("GO 3\n") + f.command + "\nDISPLAY FIELD CODE\n");
-    datafile::mark_pending_entries = pending;
+    datafile::mark_limits_for_tests().pending_entries = pending;
     platform::clear_file_faults();
     ASSERT_GE(lines.size(), 3u) << f.command;
     EXPECT_EQ(lines[lines.size() - 3].find(" Cannot "), 0u) << f.command << ": " << lines[lines.size() - 3];
@@ -276,10 +277,10 @@ TEST_F(PackFaults, MarksReadWindowByWindowGiveTheSameFile) {
     else
       kept += numbered_file::record_of(n, n % 100);
   }
-  const int64_t window = datafile::mark_window_records;
-  datafile::mark_window_records = 7;
+  const int64_t window = datafile::mark_limits_for_tests().window_records;
+  datafile::mark_limits_for_tests().window_records = 7;
   Lines lines = records_fixture::stream_lines(dir.path(), "USE NUMBERED\nPACK\n");
-  datafile::mark_window_records = window;
+  datafile::mark_limits_for_tests().window_records = window;
   EXPECT_EQ(lines, (Lines{" File " + dir.file("NUMBERED.DAT") + " has 2 bytes after its last whole record: is the structure right?....",
                           " " + std::to_string(removed) + " records removed..."}));
   EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == kept + "xy");
@@ -313,21 +314,21 @@ TEST_F(PackFaults, DeleteAndRecallInSmallWindowsGiveTheSameMarks) {
                        std::to_string(marked - recalled) + " records."};
   struct Setting {
     int64_t window, pending;
-  } settings[] = {{datafile::mark_window_records, datafile::mark_pending_entries}, {7, 5}, {1000, 1}, {64, count}};
+  } settings[] = {{datafile::mark_limits_for_tests().window_records, datafile::mark_limits_for_tests().pending_entries}, {7, 5}, {1000, 1}, {64, count}};
   const Setting defaults = settings[0];
   for (const Setting& setting : settings) {
     SCOPED_TRACE("window " + std::to_string(setting.window) + ", pending " + std::to_string(setting.pending));
     ASSERT_TRUE(dir.write_file("NUMBERED.mrk", fixture::mark_bytes(old_list)));
-    datafile::mark_window_records = setting.window;
-    datafile::mark_pending_entries = setting.pending;
+    datafile::mark_limits_for_tests().window_records = setting.window;
+    datafile::mark_limits_for_tests().pending_entries = setting.pending;
     Lines lines = records_fixture::stream_lines(
         dir.path(), "USE NUMBERED\nDELETE FOR (K<10)\nCOUNT FOR (*)\nRECALL FOR (K>90)\nCOUNT FOR (*)\n");
     std::string list = dir.read_file("NUMBERED.mrk");
     // Without a list the entries make one, from the rewrite too.
     std::filesystem::remove(dir.file("NUMBERED.mrk"));
     Lines made = records_fixture::stream_lines(dir.path(), "USE NUMBERED\nDELETE FOR (K<10)\n");
-    datafile::mark_window_records = defaults.window;
-    datafile::mark_pending_entries = defaults.pending;
+    datafile::mark_limits_for_tests().window_records = defaults.window;
+    datafile::mark_limits_for_tests().pending_entries = defaults.pending;
     EXPECT_EQ(lines, expected);
     std::vector<int32_t> got = fixture::mark_numbers(list);
     if (setting.window == defaults.window) {

@@ -185,13 +185,13 @@ TEST_F(Output, EachListedRowIsOneLineOfTheStream) {
 
 TEST_F(Output, InkAndPaperColourTheWindow) {
   keys("INK 14\rPAPER 1\rINK 32\rPAPER 8\rINK\r");
-  EXPECT_EQ(platform::colours.ink, 14);
-  EXPECT_EQ(platform::colours.paper, 1);
+  EXPECT_EQ(platform::colours().ink, 14);
+  EXPECT_EQ(platform::colours().paper, 1);
   // The window was cleared in yellow on blue; the refusals came after it.
   EXPECT_EQ(platform::read_cell(24, 80).attribute, 0x1E);
   for (int row : {6, 8, 10}) EXPECT_EQ(vc::row_at_end_of_input(row), " Invalid colour number....");
   keys("INK 20\r");
-  EXPECT_EQ(platform::colours.ink, 20);  // 16-31: the colour mod 16, blinking
+  EXPECT_EQ(platform::colours().ink, 20);  // 16-31: the colour mod 16, blinking
   EXPECT_EQ(platform::read_cell(24, 80).attribute, 0x84);
 }
 

@@ -158,8 +158,8 @@ class HelpViewer : public ::testing::Test {
  protected:
   void SetUp() override {
     support::fresh_console();
-    platform::colours.ink = 14;  // colours that show which attribute is which
-    platform::colours.paper = 1;
+    platform::set_colours({14, platform::colours().paper});  // colours that show which attribute is which
+    platform::set_colours({platform::colours().ink, 1});
     platform::text_colour(14);
     platform::text_background(1);
     for (int r = 1; r <= platform::screen_rows; ++r)

@@ -68,8 +68,8 @@ TEST_F(Windows, FrameDrawingCodesAndUntouchedInside) {
 }
 
 TEST_F(Windows, WindowColourIsTheNormalColoursReversed) {
-  platform::colours.paper = 1;
-  platform::colours.ink = 14;
+  platform::set_colours({platform::colours().ink, 1});
+  platform::set_colours({14, platform::colours().paper});
   EXPECT_EQ(screen::window_colour(), 0x61);  // blue on brown: 14 mod 8 = 6
   EXPECT_EQ(platform::highlight_colour(), 13);
   EXPECT_EQ(platform::text_attribute(), 0x1E);  // the current colours are ink on paper again

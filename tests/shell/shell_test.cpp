@@ -99,13 +99,13 @@ TEST(Session, ACommandTheModuleLacksIsNotAvailable) {
   records::CommandTable table = kova_command_table;
   table.commands[26] = nullptr;
   table.colour_command = nullptr;
-  const records::CommandTable* saved = shell::data_commands;
-  shell::data_commands = &table;
+  const records::CommandTable* saved = shell::state.data_commands;
+  shell::state.data_commands = &table;
   for (int number : {26, 9}) {
     shell::state.command_number = number;
     shell::dispatch(support::test_session());
   }
-  shell::data_commands = saved;
+  shell::state.data_commands = saved;
   EXPECT_EQ(vc::lines(), (std::vector<std::string>{" Command not available....", " Command not available...."}));
 }
 

@@ -2,7 +2,6 @@
 #include "shell/shell_test_hooks.h"
 #include "support/virtual/kova_session.h"
 
-#include "cmdline/history.h"
 #include "cmdline/message.h"
 #include "datafile/data_file.h"
 #include "platform/console.h"
@@ -30,15 +29,15 @@ session::Session& fresh_console(bool stream) {
   platform::set_end_of_input_handler(nullptr);  // a session before may have left its own
   datafile::set_file_change_handler(screen::file_change_redraw);
   shell::state = shell::ShellState{};
-  platform::colours = platform::Colours{};
-  platform::is_printing = false;
+  platform::set_colours(platform::Colours{});
+  platform::set_printing(false);
   screen::is_delimited = true;
   cmdline::is_error = false;
   test_session().argument_text = "";
   session::attach(test_session());
   shell::state.blank_line = std::string(cmdline::line_length, ' ');
   shell::state.command_line = shell::state.blank_line;
-  cmdline::history_reset();
+  test_session().history = cmdline::CommandHistory{};
   platform::text_colour(7);
   platform::text_background(0);
   platform::window(1, 5, platform::screen_columns, 24);
