@@ -5,7 +5,8 @@
 // than the window taking the rows it wraps onto; a real that needs more than its
 // 14 columns is written in fewer digits. DISPLAY shows the current record in the
 // same layout, its reals in their exact text however wide, and leaves the
-// position where it was.
+// position where it was. LIST STRUCTURE and DISPLAY STRUCTURE (the latter in
+// pages) show the structure set against the file: records/structure_report.h.
 #include <string>
 
 #include "platform/console.h"
@@ -14,6 +15,7 @@
 #include "records/conventions.h"
 #include "records/list_layout.h"
 #include "records/record_walk.h"
+#include "records/structure_report.h"
 #include "screen/panel.h"
 
 namespace records {
@@ -21,28 +23,15 @@ namespace {
 
 constexpr int records_per_page = 18;
 
-// The window rows a page may fill: all but the page prompt's.
-int page_rows() {
-  platform::WindowRect window = platform::current_window();
-  return window.bottom - window.top;
-}
-
-// The page prompt between two full pages; false when the user answered Esc.
-bool next_page(const std::string& header) {
-  if (screen::page_prompt_escaped()) {
-    platform::goto_xy(1, platform::where_y());
-    platform::clear_to_eol();
-    return false;
-  }
-  platform::clear_window();
-  write_row(header, false);
-  return true;
-}
-
 }  // namespace
 
 void list_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
+  Arguments rest;
+  if (is_structure_form(arguments, rest)) {
+    structure_command(file, rest, false);
+    return;
+  }
   CommandInput input;
   if (!require_file_in_use(file) ||
       !build_input(file, arguments, scope_clause | field_clause | for_clause, input))
@@ -75,6 +64,11 @@ void list_command(session::Session& session, const Arguments& arguments) {
 
 void display_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
+  Arguments rest;
+  if (is_structure_form(arguments, rest)) {
+    structure_command(file, rest, true);
+    return;
+  }
   CommandInput input;
   if (!require_file_in_use(file) || !build_input(file, arguments, field_clause, input)) return;
   int64_t recno = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/printer.h"
+#include "screen/panel.h"
 #include "records/conventions.h"
 #include "datafile/numbers.h"
 
@@ -207,6 +208,22 @@ void write_row(std::string_view row, bool is_printed) {
   }
   platform::data_text_end();
   if (is_printed && platform::is_printing()) platform::printer_write_line(row);
+}
+
+int page_rows() {
+  platform::WindowRect window = platform::current_window();
+  return window.bottom - window.top;
+}
+
+bool next_page(std::string_view header) {
+  if (screen::page_prompt_escaped()) {
+    platform::goto_xy(1, platform::where_y());
+    platform::clear_to_eol();
+    return false;
+  }
+  platform::clear_window();
+  if (!header.empty()) write_row(header, false);
+  return true;
 }
 
 }  // namespace records

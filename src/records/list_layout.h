@@ -64,4 +64,10 @@ void write_row(std::string_view row, bool is_printed = true);
 // the window wraps onto the next ones.
 int shown_rows(std::string_view row);
 
+// The window rows a page of a listing may fill: all but the page prompt's.
+int page_rows();
+// The page prompt between two full pages of a listing, then the next page begun
+// with header (none when empty; not printed again); false when the user answered Esc.
+bool next_page(std::string_view header);
+
 }  // namespace records

@@ -23,6 +23,7 @@
 #include "platform/progress.h"
 #include "records/commands.h"
 #include "records/conventions.h"
+#include "records/marking.h"
 #include "records/question.h"
 #include "records/record_walk.h"
 #include "screen/panel.h"
@@ -228,21 +229,25 @@ void delete_command(session::Session& session, const Arguments& arguments) {
   load_marks(file);
   int64_t before = datafile::data_position(file);
   datafile::MarkAppend added;
-  if (!walk_qualifying(file, input.range, input.condition, [&](int64_t recno) {
-        if (is_marked(file, recno)) return true;
-        if (recno > datafile::largest_markable_recno) return refuse_mark();
-        return datafile::append_mark(file, added, recno);
-      })) {
+  if (!walk_qualifying(file, input.range, input.condition,
+                       [&](int64_t recno) { return mark_record(file, added, recno); })) {
     datafile::abandon_append(added);
     return;
   }
   screen::position_refresh(file);
-  if (added.added == 0 && file.mark_name.empty()) {
-    report(0, "marked");
-    return;
-  }
-  if (!datafile::finish_append(file, added)) return restore_position(file, before);
+  if (!finish_marking(file, added)) return restore_position(file, before);
   report(added.added, "marked");
+}
+
+bool mark_record(datafile::DataFile& file, datafile::MarkAppend& added, int64_t recno) {
+  if (is_marked(file, recno)) return true;
+  if (recno > datafile::largest_markable_recno) return refuse_mark();
+  return datafile::append_mark(file, added, recno);
+}
+
+bool finish_marking(datafile::DataFile& file, datafile::MarkAppend& added) {
+  // Nothing to add and no list: none is made.
+  return (added.added == 0 && file.mark_name.empty()) || datafile::finish_append(file, added);
 }
 
 void recall_command(session::Session& session, const Arguments& arguments) {

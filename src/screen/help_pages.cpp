@@ -20,7 +20,7 @@ constexpr char topic_table_text[] =
     "MODIfy SORT   FOR    FIELD  ALL    NEXT   TO     FROM   WITH   PACK  RECAll RENAme "
     "DELEte APPEnd TOTAl  "
     // Topics added later go at the end, so that every word finds what it found.
-    "SET    ";
+    "SET    STRU   CHECK  ";
 
 struct PageText {
   std::string_view title;
@@ -383,6 +383,23 @@ constexpr std::string_view set_lines[] = {
     "in care literele arata bine.",
 };
 
+constexpr std::string_view structure_lines[] = {
+    "format :",
+    "DISPlay STRUcture [CHECk [{dom}][FOR {cond}]",
+    "                  [MARK]]",
+    "LIST STRUcture [CHECk ...]",
+    "*efect: cimpurile fisierului curent: tip,",
+    "marime, offset (de la 0) si sfirsit; lungimea",
+    "inregistrarii, marimea fisierului, numarul de",
+    "inregistrari; semnaleaza octetii din nici un",
+    "cimp, cimpurile suprapuse si un fisier fara",
+    "numar intreg de inregistrari (cu lungimile",
+    "care i s-ar potrivi); DISPlay pagineaza;",
+    "CHECK: valorile pe care tipul cimpului nu le",
+    "poate tine, in {dom} si FOR; MARK marcheaza",
+    "acele inregistrari (RECAll le demarcheaza).",
+};
+
 // Pages by topic number; topics 20 and 21 share one page, and the index's
 // "APPEnd" (topic 29) gets the APPEND page.
 constexpr PageText topic_pages[help_topic_count] = {
@@ -418,6 +435,8 @@ constexpr PageText topic_pages[help_topic_count] = {
     page("APPEND", append_lines),       // 29
     page("TOTAL", total_lines),         // 30
     page("SET", set_lines),             // 31
+    page("STRUCTURE", structure_lines), // 32
+    page("STRUCTURE", structure_lines), // 33: CHECK
 };
 
 struct WordPage {

@@ -35,6 +35,7 @@ TEST(HelpTopics, Lookup) {
       {"WITH", 24},   {"PACK", 25},    {"RECA", 26},   {"RECAll", 26},  {"RENA", 27},
       {"DELEte", 28}, {"TOTA", 30},    {"TOTAl", 30},  {"MD", 0},       {"DIR", 0},
       {"?", 0},       {"G", 0},        {"SET", 31},    {"SE", 0},
+      {"STRU", 32},   {"STRUCTURE", 0}, {"CHECK", 33}, {"CHEC", 33},
   };
   for (const Case& c : cases) EXPECT_EQ(screen::help_topic_lookup(c.word), c.topic) << c.word;
 }
@@ -209,6 +210,8 @@ TEST_F(HelpViewer, TheWordAtTheCursorChoosesThePage) {
       {"recall", 1, "KOVA Help"},    // nor is RECALL in full
       {"md x", 1, "KOVA Help"},
       {"set codepage ?", 2, "SET"},    // a word added after the old table
+      {"disp stru check", 7, "STRUCTURE"},
+      {"disp stru check", 12, "STRUCTURE"},
   };
   for (const Case& c : cases) {
     SetUp();
