@@ -10,7 +10,8 @@ constexpr std::string_view command_table_text =
     "       USE    LIST   APPEND EDIT   GO     SKIP   DISPLAYCREATE INK    PAPER  "
     "QUIT   COPY   SUM    COUNT  REPLACEMODIFY SORT   TOTAL  DIR    DELETE RENAME "
     "MD     RD     CD     CLS    PACK   RECALL ?      "
-    "SET    ";
+    "SET    "
+    "BROWSE LOCATE CONT   ";
 static_assert(command_table_text.size() == 7 * command_slots);
 const std::string_view command_table = command_table_text;
 
@@ -74,6 +75,8 @@ void line_split(std::string_view line, Text<10>& command_word, Text<158>& argume
 
 int table_lookup(std::string_view table, std::string_view word) {
   if (word.empty()) return 0;
+  for (std::string_view long_word : long_words)
+    if (word == long_word) word = long_word.substr(0, 4);
   size_t found = table.find(word);
   size_t p = found == std::string_view::npos ? 0 : found + 1;  // 1-based, 0 = none
   std::string_view entry = table.substr(p == 0 ? 0 : p - 1, 7);

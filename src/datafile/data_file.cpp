@@ -38,6 +38,14 @@ bool write_records_in_place(platform::File& file, int64_t position, const uint8_
   return false;
 }
 
+bool write_record_back(platform::File& file, int64_t position, const uint8_t* record, const uint8_t* old_record,
+                       int record_length) {
+  if (!write_records_in_place(file, position, record, old_record, record_length, record_length)) return false;
+  if (platform::flush_file(file)) return true;
+  platform::write_at(file, position, old_record, record_length);
+  return false;
+}
+
 void structure_load(DataFile& file, uint16_t& counter) {
   counter = 0;
   file.structure_file.position = 0;

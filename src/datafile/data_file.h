@@ -46,6 +46,11 @@ void record_read(DataFile& file);
 // False on a failure (nothing shown).
 bool write_records_in_place(platform::File& file, int64_t position, const uint8_t* new_bytes,
                             const uint8_t* old_bytes, int64_t count, int record_length);
+// One record written over itself, as EDIT and BROWSE write a record: one write of
+// it, whole, then flushed; when either fails the record is put back as it was
+// (old_record). False on a failure (nothing shown).
+bool write_record_back(platform::File& file, int64_t position, const uint8_t* record, const uint8_t* old_record,
+                       int record_length);
 
 // Reloads the field table from the structure file; adds the sizes to counter.
 void structure_load(DataFile& file, uint16_t& counter);

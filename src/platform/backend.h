@@ -10,12 +10,16 @@
 
 namespace platform::backend {
 
-using Grid = Cell[screen_rows][screen_columns];
+// The grid is as large as the largest screen; the screen's size says how much of
+// it is shown.
+using Grid = Cell[largest_screen_rows][largest_screen_columns];
 
 void start();
 bool is_stream();
-// Shows the grid with the cursor at (row, column), screen coordinates.
-void present(const Grid& grid, int cursor_row, int cursor_column);
+// Shows size's part of the grid with the cursor at (row, column), screen coordinates.
+void present(const Grid& grid, ScreenSize size, int cursor_row, int cursor_column);
+// The terminal's rows and columns (the standard screen's where there is none).
+ScreenSize terminal_size();
 // Stream output of one finished row, UTF-8 without trailing blanks.
 void emit_row(std::string_view utf8);
 // Waits up to timeout_ms (0: only looks) for a key code; false when none came.
@@ -23,6 +27,9 @@ void emit_row(std::string_view utf8);
 bool poll_key(int timeout_ms);
 // The next key code when one has already arrived (nothing is read or waited for).
 bool peek_key(uint8_t& code);
+// Takes in what the keyboard has sent so far, without waiting; unlike poll_key it
+// never ends the input (long work looks for an Esc between two blocks).
+void take_waiting_input();
 // Takes the next key code; poll_key returned true before.
 uint8_t take_key();
 void bell();

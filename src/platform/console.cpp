@@ -20,7 +20,7 @@ namespace {
 struct TransientLine {
   bool is_shown = false;
   int row = 0, column = 0, length = 0;
-  Cell covered[screen_columns];
+  Cell covered[largest_screen_columns];
 };
 
 // The console of the process: one screen, whichever backend shows it. Every
@@ -28,11 +28,12 @@ struct TransientLine {
 // them.
 struct ConsoleState {
   backend::Grid grid;          // the screen, row-major, 0-based inside
+  ScreenSize size;             // the part of the grid the screen shows
   uint8_t attribute = 7;       // current attribute for text output
   WindowRect window;           // active window, screen coordinates
   int cursor_row = 1;          // screen row of the cursor, 1-based
   int cursor_column = 1;       // screen column of the cursor, 1-based
-  bool dirty[screen_rows];     // row written since it was last sent to the stream
+  bool dirty[largest_screen_rows];  // row written since it was last sent to the stream
   int quiet_depth = 0;         // >0: writes are not sent to the stream
   int data_depth = 0;          // >0: the cells written are data cells
   uint8_t data_page = 0;       // their page (Cell::page; 0: the one in force)
@@ -44,7 +45,7 @@ struct ConsoleState {
   TransientLine transient;
   uint64_t outputs = 0;        // writes and clears so far
   Colours colours;             // the user's ink and paper
-  Cell blank[screen_columns];  // a row of blanks in the attribute blank[0] has
+  Cell blank[largest_screen_columns];  // a row of blanks in the attribute blank[0] has
   std::string line;            // a row's UTF-8 on its way to the stream
 };
 
@@ -63,7 +64,7 @@ static_assert(sizeof(Cell) == 4, "cells are compared as bytes");
 const Cell* blank_cells() {
   Cell* blank = console.blank;
   if (blank[0].attribute != console.attribute)
-    std::fill(blank, blank + screen_columns, Cell{' ', console.attribute});
+    std::fill(blank, blank + largest_screen_columns, Cell{' ', console.attribute});
   return blank;
 }
 
@@ -76,6 +77,7 @@ void reset_console() {
   for (auto& row : console.grid)
     for (auto& cell : row) cell = Cell{' ', 7};
   console.attribute = 7;
+  console.size = ScreenSize{};
   console.window = WindowRect{};
   console.cursor_row = console.cursor_column = 1;
   std::fill(std::begin(console.dirty), std::end(console.dirty), false);
@@ -106,7 +108,7 @@ void emit_screen_row(int row) {
   if (!console.dirty[row - 1] && !continued) return;
   std::string line;
   if (continued) line.swap(console.wrapped);
-  if (console.dirty[row - 1]) append_row_utf8(row, screen_columns, line);
+  if (console.dirty[row - 1]) append_row_utf8(row, console.size.columns, line);
   console.dirty[row - 1] = false;
   while (!line.empty() && line.back() == ' ') line.pop_back();
   backend::emit_row(line);
@@ -122,7 +124,7 @@ void hold_wrapped_row(int row) {
     return;
   }
   console.dirty[row - 1] = false;
-  append_row_utf8(row, screen_columns, console.wrapped);
+  append_row_utf8(row, console.size.columns, console.wrapped);
 }
 
 void emit_window_rows() {
@@ -131,10 +133,10 @@ void emit_window_rows() {
 
 void scroll_window_up() {
   const WindowRect& w = console.window;
-  if (w.left == 1 && w.right == screen_columns) {
+  if (w.left == 1 && w.right == console.size.columns) {
     // Full-width rows lie back to back: one move shifts them all.
     std::memmove(&cell_at(w.top, 1), &cell_at(w.top + 1, 1),
-                 sizeof(Cell) * screen_columns * (w.bottom - w.top));
+                 sizeof(Cell) * largest_screen_columns * (w.bottom - w.top));
     std::memmove(&console.dirty[w.top - 1], &console.dirty[w.top], w.bottom - w.top);
   } else {
     for (int row = w.top; row < w.bottom; ++row) {
@@ -250,12 +252,12 @@ std::string_view cell_utf8(const Cell& cell) {
 void console_start() {
   reset_console();
   backend::start();
-  backend::present(console.grid, console.cursor_row, console.cursor_column);
+  flush();
 }
 
 void console_finish() {
-  for (int row = 1; row <= screen_rows; ++row) emit_screen_row(row);
-  backend::present(console.grid, console.cursor_row, console.cursor_column);
+  for (int row = 1; row <= console.size.rows; ++row) emit_screen_row(row);
+  flush();
 }
 
 bool is_stream() { return backend::is_stream(); }
@@ -274,12 +276,31 @@ void set_colours(Colours colours) { console.colours = colours; }
 
 uint8_t text_attribute() { return console.attribute; }
 
+ScreenSize screen_size() { return console.size; }
+
+ScreenSize terminal_size() {
+  ScreenSize size = backend::terminal_size();
+  return ScreenSize{std::min(size.rows, largest_screen_rows), std::min(size.columns, largest_screen_columns)};
+}
+
+void set_screen_size(ScreenSize size) {
+  clear_transient();
+  ++console.outputs;
+  size.rows = std::clamp(size.rows, screen_rows, largest_screen_rows);
+  size.columns = std::clamp(size.columns, screen_columns, largest_screen_columns);
+  for (int row = 1; row <= largest_screen_rows; ++row)
+    for (int column = 1; column <= largest_screen_columns; ++column)
+      if (row > size.rows || column > size.columns) cell_at(row, column) = Cell{' ', 7};
+  console.size = size;
+  window(1, 1, size.columns, size.rows);
+}
+
 void window(int left, int top, int right, int bottom) {
   clear_transient();
-  left = std::clamp(left, 1, screen_columns);
-  right = std::clamp(right, left, screen_columns);
-  top = std::clamp(top, 1, screen_rows);
-  bottom = std::clamp(bottom, top, screen_rows);
+  left = std::clamp(left, 1, console.size.columns);
+  right = std::clamp(right, left, console.size.columns);
+  top = std::clamp(top, 1, console.size.rows);
+  bottom = std::clamp(bottom, top, console.size.rows);
   console.window = WindowRect{left, top, right, bottom};
   console.cursor_row = top;
   console.cursor_column = left;
@@ -396,7 +417,7 @@ void write_row_line(std::string_view bytes) {
 }
 
 Cell read_cell(int row, int column) {
-  if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return Cell{};
+  if (row < 1 || row > console.size.rows || column < 1 || column > console.size.columns) return Cell{};
   // The transient line is no part of what a screen save or a test reads.
   if (console.transient.is_shown && row == console.transient.row && column >= console.transient.column &&
       column < console.transient.column + console.transient.length)
@@ -406,7 +427,7 @@ Cell read_cell(int row, int column) {
 
 void write_cell(int row, int column, Cell cell) {
   clear_transient();
-  if (row < 1 || row > screen_rows || column < 1 || column > screen_columns) return;
+  if (row < 1 || row > console.size.rows || column < 1 || column > console.size.columns) return;
   cell_at(row, column) = cell;
 }
 
@@ -414,8 +435,8 @@ void write_cell(int row, int column, Cell cell) {
 void copy_cells(int row, int column, const Cell* cells, int count) {
   if (count <= 0) return;
   clear_transient();
-  if (row < 1 || row > screen_rows) return;
-  int first = std::max(column, 1), last = std::min(column + count - 1, screen_columns);
+  if (row < 1 || row > console.size.rows) return;
+  int first = std::max(column, 1), last = std::min(column + count - 1, console.size.columns);
   if (first > last) return;
   std::copy_n(cells + (first - column), last - first + 1, &cell_at(row, first));
 }
@@ -441,7 +462,7 @@ void stream_rows(int first, int last) {
   console.stream_last = std::clamp(last, console.stream_first, screen_rows);
 }
 
-void flush() { backend::present(console.grid, console.cursor_row, console.cursor_column); }
+void flush() { backend::present(console.grid, console.size, console.cursor_row, console.cursor_column); }
 
 void show_transient(std::string_view text) {
   clear_transient();

@@ -8,8 +8,18 @@
 
 namespace platform {
 
+// The screen every command draws on; a view that uses a larger terminal (the grid
+// of BROWSE) asks for more with set_screen_size for the time it runs.
 constexpr int screen_rows = 25;
 constexpr int screen_columns = 80;
+constexpr int largest_screen_rows = 200;
+constexpr int largest_screen_columns = 400;
+
+struct ScreenSize {
+  int rows = screen_rows;
+  int columns = screen_columns;
+  friend bool operator==(const ScreenSize&, const ScreenSize&) = default;
+};
 
 // One screen cell: a CP437 character and an attribute byte (bits 0-3 foreground,
 // 4-6 background, 7 blink). A byte of a stored text (is_data) is shown as the data
@@ -26,6 +36,15 @@ struct Cell {
 // The character a cell shows, and its UTF-8 form.
 char32_t cell_character(const Cell& cell);
 std::string_view cell_utf8(const Cell& cell);
+
+// The size the screen is drawn at now.
+ScreenSize screen_size();
+// What the terminal could show, within the largest screen (25 x 80 in stream mode).
+ScreenSize terminal_size();
+// Draws the screen at size (within 25 x 80 and the largest): the cells the two
+// sizes share keep what they hold, the others are blank; the window becomes the
+// whole screen.
+void set_screen_size(ScreenSize size);
 
 // The active window in screen coordinates, 1-based and inclusive.
 struct WindowRect {

@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 
 namespace platform {
 namespace {
@@ -42,6 +43,15 @@ void progress(int64_t done, int64_t total) {
   state.shown_percent = percent;
   show_transient(std::to_string(percent) + "% of the records read...");
   flush();
+}
+
+bool escape_pressed() {
+  if (backend::is_stream()) return false;
+  backend::take_waiting_input();
+  uint8_t code = 0;
+  if (!backend::peek_key(code) || code != key::escape) return false;
+  backend::take_key();
+  return true;
 }
 
 void progress_reset() {

@@ -12,6 +12,11 @@ namespace platform {
 // Cheap enough to call once per block read: it reads the clock and returns.
 void progress(int64_t done, int64_t total);
 
+// Long work asks between two blocks whether the user pressed Esc to stop it: true
+// when the key waiting is Esc, which is taken; any other key stays for what reads
+// next. Never in stream mode, where the keys are the script's.
+bool escape_pressed();
+
 // Takes a shown percentage away and starts the quiet time afresh: the shell
 // calls it around every command.
 void progress_reset();

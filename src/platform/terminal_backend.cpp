@@ -41,6 +41,7 @@ struct TerminalState {
   bool too_small = false;
   int cursor_row = 1, cursor_column = 1;
   const backend::Grid* last_grid = nullptr;
+  ScreenSize last_size;
   TerminalDecoder decoder;  // typed keys and escape sequences
   StreamDecoder stream_decoder;
   std::string stream_bytes;  // read from stdin, not yet keys
@@ -107,7 +108,8 @@ void draw_notice() {
 }
 
 void draw(const backend::Grid& grid) {
-  term.too_small = LINES < screen_rows || COLS < screen_columns;
+  const ScreenSize size = term.last_size;
+  term.too_small = LINES < size.rows || COLS < size.columns;
   if (term.too_small) {
     draw_notice();
     term.shown_valid = false;
@@ -117,8 +119,8 @@ void draw(const backend::Grid& grid) {
   // The same bytes of a stored text look different in another page (SET CODEPAGE).
   if (term.shown_page != data_code_page()) term.shown_valid = false;
   term.shown_page = data_code_page();
-  for (int row = 1; row <= screen_rows; ++row)
-    for (int column = 1; column <= screen_columns; ++column) {
+  for (int row = 1; row <= size.rows; ++row)
+    for (int column = 1; column <= size.columns; ++column) {
       const Cell& cell = grid[row - 1][column - 1];
       if (term.shown_valid && shown[row - 1][column - 1] == cell) continue;
       draw_cell(row, column, cell);
@@ -148,7 +150,7 @@ void leave_last_screen() {
   std::string out = "\033[H\033[2J";
   for (int row = 1; row < term.cursor_row; ++row) {
     const Cell* cells = (*term.last_grid)[row - 1];
-    int last = screen_columns;
+    int last = term.last_size.columns;
     while (last > 0 && cells[last - 1].character == ' ' && (cells[last - 1].attribute & 0x70) == 0)
       --last;
     uint8_t attribute = 0xFF;
@@ -190,6 +192,18 @@ void on_continue_signal(int) {
     refresh();
     term.shown_valid = false;
     if (term.last_grid) draw(*term.last_grid);
+  }
+}
+
+// Ctrl-Home and Ctrl-End have DOS codes. Where the terminal's description names
+// them, ncurses would turn them into key numbers of its own; it passes their
+// sequences on instead, which the decoder knows.
+void pass_modified_keys_on() {
+  for (const char* name : {"kHOM5", "kEND5"}) {
+    const char* sequence = tigetstr(const_cast<char*>(name));
+    if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) continue;
+    int code = key_defined(sequence);
+    if (code > 0) keyok(code, FALSE);
   }
 }
 
@@ -286,13 +300,21 @@ void start() {
   noecho();
   nonl();
   keypad(stdscr, TRUE);
+  pass_modified_keys_on();
   init_colour_pairs();
   install_signal_handlers();
 }
 
 bool is_stream() { return term.stream; }
 
-void present(const Grid& grid, int cursor_row, int cursor_column) {
+ScreenSize terminal_size() {
+  if (!term.curses_on) return ScreenSize{};
+  return ScreenSize{LINES, COLS};
+}
+
+void present(const Grid& grid, ScreenSize size, int cursor_row, int cursor_column) {
+  if (!(size == term.last_size)) term.shown_valid = false;
+  term.last_size = size;
   term.last_grid = &grid;
   term.cursor_row = cursor_row;
   term.cursor_column = cursor_column;
@@ -322,6 +344,10 @@ bool peek_key(uint8_t& code) {
   if (term.keys.empty()) return false;
   code = term.keys.front();
   return true;
+}
+
+void take_waiting_input() {
+  if (!term.stream && term.keys.empty()) read_terminal(0);
 }
 
 uint8_t take_key() {

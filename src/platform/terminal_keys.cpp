@@ -29,7 +29,7 @@ constexpr KeyMapping key_table[] = {
     {KEY_F(9), 67, 0},   {KEY_F(10), 68, 0},  {KEY_HOME, 71, 0},  {KEY_UP, 72, 0},
     {KEY_PPAGE, 73, 0},  {KEY_LEFT, 75, 0},   {KEY_RIGHT, 77, 0}, {KEY_END, 79, 0},
     {KEY_DOWN, 80, 0},   {KEY_NPAGE, 81, 0},  {KEY_IC, 82, 0},    {KEY_DC, 83, 0},
-    {KEY_BACKSPACE, 0, 8}, {KEY_ENTER, 0, 13},
+    {KEY_BACKSPACE, 0, 8}, {KEY_ENTER, 0, 13}, {KEY_BTAB, 15, 0},
 };
 
 // An extended key is 0 and its second code; a plain key its own code.
@@ -96,8 +96,9 @@ struct SequenceMapping {
 };
 
 // The plain (unmodified) keys as VT100/VT220, xterm and the Linux console send
-// them. A sequence not in the table (modifiers, Alt, F11 and above, mouse
-// reports, paste marks) has no DOS code and is dropped.
+// them, and the few modified ones that have a DOS code. A sequence not in the
+// table (other modifiers, Alt, F11 and above, mouse reports, paste marks) has no
+// DOS code and is dropped.
 constexpr SequenceMapping sequence_table[] = {
     {"[A", 72, 0},   {"[B", 80, 0},   {"[C", 77, 0},   {"[D", 75, 0},   {"[H", 71, 0},
     {"[F", 79, 0},   {"OA", 72, 0},   {"OB", 80, 0},   {"OC", 77, 0},   {"OD", 75, 0},
@@ -107,6 +108,8 @@ constexpr SequenceMapping sequence_table[] = {
     {"[11~", 59, 0}, {"[12~", 60, 0}, {"[13~", 61, 0}, {"[14~", 62, 0}, {"[15~", 63, 0},
     {"[17~", 64, 0}, {"[18~", 65, 0}, {"[19~", 66, 0}, {"[20~", 67, 0}, {"[21~", 68, 0},
     {"[[A", 59, 0},  {"[[B", 60, 0},  {"[[C", 61, 0},  {"[[D", 62, 0},  {"[[E", 63, 0},
+    // The modified keys that have a DOS code: Shift-Tab, Ctrl-Home, Ctrl-End.
+    {"[Z", 15, 0},   {"[1;5H", 119, 0}, {"[1;5F", 117, 0},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
@@ -34,7 +35,14 @@ struct VirtualState {
   long delay_ms = 0;
   int cursor_row = 1, cursor_column = 1;
   const backend::Grid* shown = nullptr;  // the grid as last shown
-  std::string rows_at_end_of_input[screen_rows];  // the screen when the keys ran out
+  ScreenSize shown_size;
+  ScreenSize terminal;                   // what the test says the terminal holds
+  ScreenSize later_terminal;             // ... from the virtual time resized_at_ms on
+  long resized_at_ms = -1;
+  std::string rows_at_end_of_input[largest_screen_rows];  // the screen when the keys ran out
+  std::vector<Cell> cells_at_end_of_input;                // ... its cells, row by row
+  ScreenSize size_at_end_of_input;
+  int cursor_row_at_end = 0, cursor_column_at_end = 0;
 };
 
 VirtualState state;
@@ -56,8 +64,14 @@ namespace backend {
 void start() {}
 bool is_stream() { return state.stream; }
 
-void present(const Grid& grid, int cursor_row, int cursor_column) {
+ScreenSize terminal_size() {
+  if (state.resized_at_ms >= 0 && state.elapsed_ms >= state.resized_at_ms) state.terminal = state.later_terminal;
+  return state.terminal;
+}
+
+void present(const Grid& grid, ScreenSize size, int cursor_row, int cursor_column) {
   state.shown = &grid;
+  state.shown_size = size;
   state.cursor_row = cursor_row;
   state.cursor_column = cursor_column;
 }
@@ -67,8 +81,16 @@ void emit_row(std::string_view utf8) { state.lines.emplace_back(utf8); }
 bool poll_key(int timeout_ms) {
   decode_stream_bytes();
   if (state.keys.empty()) {
-    for (int row = 1; row <= screen_rows; ++row)
+    flush();
+    for (int row = 1; row <= state.shown_size.rows; ++row)
       state.rows_at_end_of_input[row - 1] = virtual_console::row_text(row);
+    state.size_at_end_of_input = state.shown_size;
+    state.cells_at_end_of_input.clear();
+    for (int row = 1; row <= state.shown_size.rows; ++row)
+      for (int column = 1; column <= state.shown_size.columns; ++column)
+        state.cells_at_end_of_input.push_back(read_cell(row, column));
+    state.cursor_row_at_end = state.cursor_row;
+    state.cursor_column_at_end = state.cursor_column;
     end_of_input();
   }
   if (state.keys.front().arrival_ms <= state.elapsed_ms) return true;
@@ -82,6 +104,8 @@ bool peek_key(uint8_t& code) {
   code = state.keys.front().code;
   return true;
 }
+
+void take_waiting_input() {}
 
 uint8_t take_key() {
   uint8_t code = state.keys.front().code;
@@ -144,9 +168,16 @@ int bell_count() { return state.bells; }
 const std::vector<int>& tones() { return state.tones; }
 long total_delay_ms() { return state.delay_ms; }
 
+void set_terminal_size(int rows, int columns) { state.terminal = ScreenSize{rows, columns}; }
+
+void resize_terminal_at(long at_ms, int rows, int columns) {
+  state.later_terminal = ScreenSize{rows, columns};
+  state.resized_at_ms = at_ms;
+}
+
 std::string row_bytes(int row) {
   std::string bytes;
-  for (int column = 1; column <= screen_columns; ++column)
+  for (int column = 1; column <= screen_size().columns; ++column)
     bytes += static_cast<char>(read_cell(row, column).character);
   return bytes;
 }
@@ -154,7 +185,7 @@ std::string row_bytes(int row) {
 std::string shown_row_text(int row) {
   if (state.shown == nullptr) return "";
   const Cell* cells = (*state.shown)[row - 1];
-  int last = screen_columns;
+  int last = state.shown_size.columns;
   while (last > 0 && cells[last - 1].character == ' ') --last;
   std::string text;
   for (int column = 0; column < last; ++column) text += cell_utf8(cells[column]);
@@ -162,7 +193,7 @@ std::string shown_row_text(int row) {
 }
 
 std::string row_text(int row) {
-  int last = screen_columns;
+  int last = screen_size().columns;
   while (last > 0 && read_cell(row, last).character == ' ') --last;
   std::string text;
   for (int column = 1; column <= last; ++column) text += cell_utf8(read_cell(row, column));
@@ -170,6 +201,16 @@ std::string row_text(int row) {
 }
 
 std::string row_at_end_of_input(int row) { return state.rows_at_end_of_input[row - 1]; }
+
+Cell cell_at_end_of_input(int row, int column) {
+  const ScreenSize size = state.size_at_end_of_input;
+  if (row < 1 || row > size.rows || column < 1 || column > size.columns) return Cell{};
+  return state.cells_at_end_of_input[static_cast<size_t>((row - 1) * size.columns + column - 1)];
+}
+
+ScreenSize size_at_end_of_input() { return state.size_at_end_of_input; }
+int cursor_row_at_end_of_input() { return state.cursor_row_at_end; }
+int cursor_column_at_end_of_input() { return state.cursor_column_at_end; }
 
 int cursor_row() {
   flush();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/system.h"
 
 namespace platform::virtual_console {
@@ -46,7 +47,14 @@ int bell_count();
 const std::vector<int>& tones();  // every tone started, in Hz (0 = off)
 long total_delay_ms();
 
-// The screen row as CP437 bytes (80 characters) and as UTF-8 without trailing blanks.
+// The terminal's size, which terminal_size() answers (25 x 80 until set); the
+// screen takes it only when a view asks for it (set_screen_size).
+void set_terminal_size(int rows, int columns);
+// The terminal takes that size when the virtual time reaches at_ms.
+void resize_terminal_at(long at_ms, int rows, int columns);
+
+// The screen row as CP437 bytes (as many as the screen has columns) and as UTF-8
+// without trailing blanks.
 std::string row_bytes(int row);
 std::string row_text(int row);
 // The row as the screen shows it at the last flush, the transient line (the
@@ -55,6 +63,11 @@ std::string shown_row_text(int row);
 // Row text as it stood when the script ran out of keys (before the end of input
 // closed anything).
 std::string row_at_end_of_input(int row);
+// The same moment's cells, screen size and cursor (screen coordinates).
+Cell cell_at_end_of_input(int row, int column);
+ScreenSize size_at_end_of_input();
+int cursor_row_at_end_of_input();
+int cursor_column_at_end_of_input();
 // Screen cursor position (1-based screen coordinates).
 int cursor_row();
 int cursor_column();

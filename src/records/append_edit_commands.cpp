@@ -63,16 +63,9 @@ bool append_record(datafile::DataFile& file, const uint8_t* record) {
   return false;
 }
 
-// A record cut by a full disk is put back as it was; one written whole that cannot
-// be flushed is written back as it was too.
 bool write_back(datafile::DataFile& file, int64_t recno, const RecordPair& record) {
   const int length = file.table.record_length;
-  int64_t place = (recno - 1) * length;
-  if (!datafile::write_records_in_place(file.data_file, place, record.edited, record.original, length, length))
-    return false;
-  if (platform::flush_file(file.data_file)) return true;
-  platform::write_at(file.data_file, place, record.original, length);
-  return false;
+  return datafile::write_record_back(file.data_file, (recno - 1) * length, record.edited, record.original, length);
 }
 
 void append_one_record(datafile::DataFile& file) {

@@ -35,6 +35,7 @@ bool select_fields(const datafile::FieldTable& table, CommandInput& input) {
   bool select_all = list.empty();
   FieldSelection& selection = input.selection;
   for (int i = 1; i <= datafile::max_fields; ++i) selection.is_selected[i] = select_all;
+  selection.listed_count = 0;
   int at = 1;  // next character of the list to consume
   while (at <= list.length()) {
     if (is_separator(list[at])) ++at;  // one separator before each name
@@ -45,6 +46,7 @@ bool select_fields(const datafile::FieldTable& table, CommandInput& input) {
     std::string_view name = list.copy(at, end - at);
     int position = 0;
     if (!table.find(name, position)) return fail(cat("Invalid field name..( see ", name, "..."));
+    if (!selection.is_selected[position]) selection.listed[selection.listed_count++] = position;
     selection.is_selected[position] = true;
     at = end;
   }

@@ -28,12 +28,20 @@ enum ClauseSet : unsigned {
 // Selected-field flags, one per field-table position (1-based).
 struct FieldSelection {
   bool is_selected[datafile::max_fields + 1] = {};
+  // The fields the list names, in its order, each once; none without a list.
+  int listed[datafile::max_fields] = {};
+  int listed_count = 0;
 };
 
 // The records a scope covers, as 0-based indexes [first, first + count).
 struct RecordRange {
   int64_t first = 0;
   int64_t count = 0;
+  // What a walk's progress counts against: the range itself unless a scan that
+  // walks a longer span piece by piece (backwards, a block at a time) says how
+  // much of it lies done before this piece, and how long it is.
+  int64_t progress_before = 0;
+  int64_t progress_total = 0;  // 0: the range's count
 };
 
 struct CommandInput {

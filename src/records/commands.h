@@ -32,5 +32,8 @@ void total_command(session::Session& session, const Arguments& arguments);
 void copy_command(session::Session& session, const Arguments& arguments);    // COPY TO name, and COPY src dst
 void modify_command(session::Session& session, const Arguments& arguments);  // MODIFY STRUCTURE
 void set_command(session::Session& session, const Arguments& arguments);     // SET CODEPAGE TO n / ?
+void browse_command(session::Session& session, const Arguments& arguments);
+void locate_command(session::Session& session, const Arguments& arguments);
+void continue_command(session::Session& session, const Arguments& arguments);
 
 }  // namespace records

@@ -25,6 +25,7 @@
 #include "records/conventions.h"
 #include "records/marking.h"
 #include "records/question.h"
+#include "records/record_marks.h"
 #include "records/record_walk.h"
 #include "screen/panel.h"
 
@@ -215,6 +216,21 @@ bool finish_recall(datafile::DataFile& file, Recall& recall) {
 }
 
 }  // namespace
+
+bool mark_one_record(datafile::DataFile& file, int64_t recno) {
+  if (recno > datafile::largest_markable_recno) return refuse_mark();
+  datafile::MarkAppend added;
+  if (datafile::append_mark(file, added, recno) && datafile::finish_append(file, added)) return true;
+  datafile::abandon_append(added);
+  return false;
+}
+
+bool recall_one_record(datafile::DataFile& file, int64_t recno) {
+  Recall recall;
+  if (recall_record(file, recall, recno) && finish_recall(file, recall)) return true;
+  if (recall.is_rewriting) datafile::abandon_rewrite(recall.list);
+  return false;
+}
 
 void delete_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;

@@ -48,6 +48,9 @@ constexpr records::CommandTable built_table() {
   table.commands[27] = entry<records::recall_command>;
   table.commands[28] = entry<records::print_command>;
   table.commands[29] = entry<records::set_command>;
+  table.commands[30] = entry<records::browse_command>;
+  table.commands[31] = entry<records::locate_command>;
+  table.commands[32] = entry<records::continue_command>;
   return table;
 }
 

@@ -110,7 +110,7 @@ std::string with_colons(const std::string& text, bool has_colons) {
 }
 
 // The characters of a text cell as the editor gets them.
-Str cell_text(Form& form, const FormCell& cell) {
+Str shown_text(Form& form, const FormCell& cell) {
   return records::cell_text(field_of(form, cell), bytes_of(form, cell), cell.width);
 }
 
@@ -151,7 +151,7 @@ void draw_cell(Form& form, const FormCell& cell) {
     if (f.type == 'R') draw_real_note(form, cell);
     return;
   }
-  Str text = cell_text(form, cell);
+  Str text = shown_text(form, cell);
   platform::data_text_begin();  // the stored text shows in the data code page
   for (int k = 0; k < cell.rows; ++k)
     write_at(value_column, cell.row + k,

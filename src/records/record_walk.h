@@ -58,13 +58,18 @@ int64_t read_block(const WalkedFile& file, int64_t first, int64_t wanted, uint8_
 // for the end.
 void report_short_read(const WalkedFile& file);
 
+// What block_done answers: false when it failed, or a Step (stop: the walk ends
+// there as if a visitor had stopped it, after the records handled).
+inline Step block_step(bool is_done) { return is_done ? Step::next : Step::fail; }
+inline Step block_step(Step step) { return step; }
+
 // The walk, block by block: visit(view, bytes) for each record of range that the
 // condition (nullptr: none) lets through, bytes being the record's place in the
 // block (the caller's block, when it gives one of walk_block_bytes), which the
 // visitor may change; after each block, block_done(first, handled)
 // with the index of the block's first record and the number of its records handled
-// before the walk ended, false when that failed. Records are asked about one at a
-// time until the condition is settled, then the rest of each block at once.
+// before the walk ended (see block_step). Records are asked about one at a time
+// until the condition is settled, then the rest of each block at once.
 template <typename Visit, typename BlockDone>
 WalkResult walk_blocks(const WalkedFile& file, const RecordRange& range, condition::Condition* condition,
                        Visit visit, BlockDone block_done, uint8_t* block = nullptr) {
@@ -79,7 +84,8 @@ WalkResult walk_blocks(const WalkedFile& file, const RecordRange& range, conditi
   while (result.next < end && result.end == WalkEnd::finished) {
     const int64_t first = result.next;
     const int64_t wanted = std::min(per_block, end - first);
-    platform::progress(first - range.first, range.count);
+    platform::progress(range.progress_before + first - range.first,
+                       range.progress_total > 0 ? range.progress_total : range.count);
     const int64_t records = read_block(file, first, wanted, block);
     int64_t k = 0;
     const uint8_t* answers = nullptr;  // for the records [from, from + answered)
@@ -104,7 +110,9 @@ WalkResult walk_blocks(const WalkedFile& file, const RecordRange& range, conditi
       result.end = step == Step::stop ? WalkEnd::stopped : WalkEnd::failed;
       break;
     }
-    if (!block_done(first, k)) result.end = WalkEnd::failed;
+    const Step after = block_step(block_done(first, k));
+    if (after == Step::fail) result.end = WalkEnd::failed;
+    if (after == Step::stop && result.end == WalkEnd::finished) result.end = WalkEnd::stopped;
     result.next = first + k;
     if (records < wanted && result.end == WalkEnd::finished) {
       report_short_read(file);

@@ -20,7 +20,8 @@ constexpr char topic_table_text[] =
     "MODIfy SORT   FOR    FIELD  ALL    NEXT   TO     FROM   WITH   PACK  RECAll RENAme "
     "DELEte APPEnd TOTAl  "
     // Topics added later go at the end, so that every word finds what it found.
-    "SET    STRU   CHECK  ";
+    "SET    STRU   CHECK  "
+    "BROWSE LOCATE CONT   ";
 
 struct PageText {
   std::string_view title;
@@ -400,8 +401,42 @@ constexpr std::string_view structure_lines[] = {
     "acele inregistrari (RECAll le demarcheaza).",
 };
 
+constexpr std::string_view browse_lines[] = {
+    "format :",
+    "BROWse [FIELD {cp1,..}][FOR {cond}][LOCK {n}]",
+    "       [NOEDIT]",
+    "*efect: arata inregistrarile intr-un tabel;",
+    "se citesc numai cele de pe ecran; LOCK {n}:",
+    "primele {n} cimpuri raman pe loc; NOEDIT:",
+    "tabelul nu poate fi modificat.",
+    "Sageti, PgUp/PgDn, Ctrl-Home/End, Tab,",
+    "Home/End: deplasare; Enter/F2: editeaza",
+    "celula (Enter scrie, Esc renunta);",
+    "F5: salt la o inregistrare; F7: cauta (FOR),",
+    "F8: continua; Ctrl-T: marcheaza/demarcheaza;",
+    "Esc: iesire, inregistrarea de sub cursor",
+    "devine cea curenta.",
+};
+
+constexpr std::string_view locate_lines[] = {
+    "format :",
+    "LOCAte FOR {cond} [{dom}]",
+    "CONTinue",
+    "*efect: LOCATE cauta de la inregistrarea",
+    "curenta (cu ALL: de la prima) pina la",
+    "sfirsitul domeniului prima inregistrare",
+    "care satisface conditia; ea devine",
+    "inregistrarea curenta (\"Record N.\");",
+    "daca nu exista, pozitia ramine aceeasi;",
+    "CONTINUE cauta mai departe, de la",
+    "inregistrarea urmatoare, cu aceeasi",
+    "conditie si acelasi sfirsit de domeniu;",
+    "Esc opreste o cautare lunga; USE {nume}",
+    "uita cautarea.",
+};
+
 // Pages by topic number; topics 20 and 21 share one page, and the index's
-// "APPEnd" (topic 29) gets the APPEND page.
+// "APPEnd" (topic 29) gets the APPEND page; LOCATE and CONTINUE share one.
 constexpr PageText topic_pages[help_topic_count] = {
     {},                                 // 0: not found (the index)
     page("USE", use_lines),             // 1
@@ -437,6 +472,9 @@ constexpr PageText topic_pages[help_topic_count] = {
     page("SET", set_lines),             // 31
     page("STRUCTURE", structure_lines), // 32
     page("STRUCTURE", structure_lines), // 33: CHECK
+    page("BROWSE", browse_lines),       // 34
+    page("LOCATE/CONTINUE", locate_lines),  // 35
+    page("LOCATE/CONTINUE", locate_lines),  // 36
 };
 
 struct WordPage {

@@ -200,11 +200,15 @@ void title_line(std::string_view text) {
   platform::goto_xy(79, 25);
 }
 
-void key_wait() {
+void key_wait() { key_wait_or([] { return false; }); }
+
+bool key_wait_or(bool (*is_interrupted)()) {
   drawn.clock = ClockMemory{};
   do {
     clock_tick();
+    if (is_interrupted()) return false;
   } while (!platform::key_wait_ms(100));
+  return true;
 }
 
 WholeKey read_whole_key() {

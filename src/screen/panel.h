@@ -19,6 +19,9 @@ void title_line(std::string_view text);
 
 // Returns when a key is available (the key is not read); the clock keeps running.
 void key_wait();
+// The key wait, which also ends (false) when is_interrupted says so between two
+// ticks of the clock (a view that follows the terminal's size); true: a key waits.
+bool key_wait_or(bool (*is_interrupted)());
 
 // A key read whole: its code, or for an extended key the second code.
 struct WholeKey {

@@ -16,8 +16,11 @@
 // table) and pass on what each step needs, so that no step below the entry reads
 // the session by itself. The folders below this one never see it.
 #pragma once
+#include <cstdint>
+
 #include "cmdline/command_line.h"
 #include "cmdline/history.h"
+#include "condition/condition.h"
 #include "datafile/data_file.h"
 
 namespace session {
@@ -29,11 +32,23 @@ struct Settings {
   int code_page = 437;
 };
 
+// What the last LOCATE searched for, which CONTINUE goes on with: its condition,
+// compiled for the file in use of one generation, and the end of its scope. In
+// any other generation (another file, the file closed, its records or structure
+// replaced) it is no more than never made.
+struct Located {
+  bool is_made = false;
+  condition::Condition condition;
+  uint64_t generation = 0;  // of the file in use it was made for
+  int64_t end = -1;         // the scope's end, a 0-based index past it; -1: the file's end
+};
+
 struct Session {
   cmdline::ArgumentText argument_text;  // the line after its command word, as split
   datafile::DataFile file;              // the file in use; not open: none is
   cmdline::CommandHistory history;      // the last command lines, for Up and Down
   Settings settings;
+  Located located;                      // LOCATE's search, for CONTINUE
 };
 
 // The session of this kova. Invariant: from the shell's attach before the first

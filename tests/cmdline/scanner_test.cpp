@@ -14,6 +14,42 @@ TEST(CommandTable, HoldsSlotsOfSevenWithTheNewWordsAfterTheFirstTwentyNine) {
   EXPECT_EQ(cmdline::command_table.substr(7 * 28, 7), "?      ");
   EXPECT_EQ(cmdline::command_table.substr(0, 7), "       ");
   EXPECT_EQ(cmdline::command_table.substr(7 * 29, 7), "SET    ");
+  EXPECT_EQ(cmdline::command_table.substr(7 * 30, 7), "BROWSE ");
+}
+
+// The table as it was before words were added after "?": every word typed the
+// old ways (every four letters standing anywhere in it, every full word) still
+// gives the command it gave.
+constexpr std::string_view table_of_29 =
+    "       USE    LIST   APPEND EDIT   GO     SKIP   DISPLAYCREATE INK    PAPER  "
+    "QUIT   COPY   SUM    COUNT  REPLACEMODIFY SORT   TOTAL  DIR    DELETE RENAME "
+    "MD     RD     CD     CLS    PACK   RECALL ?      ";
+
+TEST(CommandLookup, AddedWordsLeaveEveryOldFormAsItWas) {
+  ASSERT_EQ(cmdline::command_table.substr(0, table_of_29.size()), table_of_29);
+  for (size_t at = 0; at + 4 <= table_of_29.size(); ++at) {
+    std::string_view word = table_of_29.substr(at, 4);
+    if (word.find(' ') != std::string_view::npos) continue;  // a command word holds no blank
+    EXPECT_EQ(cmdline::command_lookup(word), cmdline::table_lookup(table_of_29, word)) << word;
+  }
+  for (int k = 1; k <= 28; ++k) {
+    std::string_view slot = table_of_29.substr(7 * k, 7);
+    std::string_view word = slot.substr(0, slot.find(' '));
+    EXPECT_EQ(cmdline::command_lookup(word), k) << word;
+  }
+}
+
+TEST(CommandLookup, AddedWordsInFullAndByFourLetters) {
+  struct Case {
+    const char* word;
+    int number;
+  } cases[] = {
+      {"BROWSE", 30}, {"BROW", 30}, {"BROWS", 0},   {"ROWS", 30},  // four letters from inside, as PEND
+      {"LOCATE", 31}, {"LOCA", 31}, {"LOCAT", 0},   {"CONTINUE", 32},
+      {"CONT", 32},   {"CONTI", 0}, {"CONTINU", 0}, {"CONTINUES", 0},
+      {"continue", 0},  // the line split upper-cases a typed word first
+  };
+  for (const Case& c : cases) EXPECT_EQ(cmdline::command_lookup(c.word), c.number) << c.word;
 }
 
 TEST(InQuotes, OpeningQuoteOutsideClosingInside) {

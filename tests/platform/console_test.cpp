@@ -188,4 +188,45 @@ TEST_F(Console, StreamScrollKeepsTheOrder) {
             (std::vector<std::string>{"row 1", "row 2", "row 3", "row 4", "row 5", "tail"}));
 }
 
+// A view may draw on more of a larger terminal for a while: the shared cells stay,
+// the new ones are blank, cells past the size are off the screen, the window is
+// the whole screen, and a full-width window scrolls at the larger width. Sizes
+// keep within 25 x 80 and the largest screen.
+TEST_F(Console, TheScreenTakesTheSizeAViewAsksFor) {
+  platform::write_cell(25, 80, platform::Cell{'Z', 7});
+  platform::write_cell(1, 1, platform::Cell{'A', 7});
+  vc::set_terminal_size(40, 120);
+  EXPECT_EQ(platform::terminal_size(), (platform::ScreenSize{40, 120}));
+  EXPECT_EQ(platform::screen_size(), (platform::ScreenSize{25, 80})) << "the screen waits to be asked";
+  platform::set_screen_size(platform::terminal_size());
+  EXPECT_EQ(platform::screen_size(), (platform::ScreenSize{40, 120}));
+  EXPECT_EQ(platform::read_cell(25, 80).character, 'Z');
+  EXPECT_EQ(platform::read_cell(40, 120).character, ' ');
+  EXPECT_EQ(platform::current_window().right, 120);
+  EXPECT_EQ(platform::current_window().bottom, 40);
+  platform::write_cell(40, 120, platform::Cell{'Y', 7});
+  platform::goto_xy(1, 40);
+  platform::write(std::string(120, 'x'));  // fills the last row: the whole screen scrolls
+  EXPECT_EQ(platform::read_cell(39, 120).character, 'x');
+  EXPECT_EQ(platform::read_cell(24, 80).character, 'Z');
+  EXPECT_EQ(platform::read_cell(40, 1).character, ' ');
+  EXPECT_EQ(vc::row_bytes(1).size(), 120u);
+  platform::set_screen_size(platform::ScreenSize{});
+  EXPECT_EQ(platform::read_cell(39, 120).character, ' ') << "off the screen";
+  EXPECT_EQ(platform::read_cell(24, 80).character, 'Z');
+  platform::set_screen_size(platform::ScreenSize{39, 120});
+  EXPECT_EQ(platform::read_cell(39, 120).character, ' ') << "cells past a smaller size were cleared";
+  struct Case {
+    platform::ScreenSize asked, given;
+  } cases[] = {
+      {{10, 40}, {25, 80}},
+      {{1000, 1000}, {platform::largest_screen_rows, platform::largest_screen_columns}},
+      {{30, 81}, {30, 81}},
+  };
+  for (const Case& c : cases) {
+    platform::set_screen_size(c.asked);
+    EXPECT_EQ(platform::screen_size(), c.given) << c.asked.rows << "x" << c.asked.columns;
+  }
+}
+
 }  // namespace

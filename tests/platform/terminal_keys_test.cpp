@@ -26,7 +26,7 @@ TEST(TerminalKeys, FunctionKeysBecomeExtendedCodes) {
       {KEY_F(1), {0, 59}},   {KEY_F(4), {0, 62}},  {KEY_F(10), {0, 68}}, {KEY_UP, {0, 72}},
       {KEY_DOWN, {0, 80}},   {KEY_LEFT, {0, 75}},  {KEY_RIGHT, {0, 77}}, {KEY_HOME, {0, 71}},
       {KEY_END, {0, 79}},    {KEY_PPAGE, {0, 73}}, {KEY_NPAGE, {0, 81}}, {KEY_IC, {0, 82}},
-      {KEY_DC, {0, 83}},     {KEY_BACKSPACE, {8}}, {KEY_ENTER, {13}},    {KEY_F(12), {}},
+      {KEY_DC, {0, 83}},     {KEY_BACKSPACE, {8}}, {KEY_ENTER, {13}},    {KEY_BTAB, {0, 15}},    {KEY_F(12), {}},
   };
   for (const Case& c : cases) {
     std::deque<uint8_t> codes;
@@ -118,7 +118,8 @@ TEST(TerminalDecoder, EscapeSequencesAreOneKey) {
       {U"\x1bO5P", {}},                // Ctrl+F1, old form
       {U"\x1b\x1b[A", {}},             // Alt+Up as Esc + sequence
       {U"\x1b[24~", {}},               // F12: no DOS code here
-      {U"\x1b[Z", {}},                 // Shift+Tab
+      {U"\x1b[Z", {0, 15}},            // Shift+Tab, Ctrl+Home, Ctrl+End have DOS codes
+      {U"\x1b[1;5H\x1b[1;5F", {0, 119, 0, 117}},
       {U"\x1b[200~hi", {'h', 'i'}},    // bracketed paste start, then the text
       {U"\x1b[<0;10;5M", {}},          // a mouse report
       {U"\x1b[1;5", {}},               // cut short: dropped

@@ -30,10 +30,10 @@ namespace records_fixture {
 // stdin (stream mode) or as the keys of the virtual console; the process's own
 // current directory is put back afterwards.
 inline support::SessionResult session_in(const std::string& directory, std::string_view input,
-                                         bool stream = true) {
+                                         bool stream = true, void (*before_start)() = nullptr) {
   std::string saved = platform::current_directory();
   platform::change_directory(directory);
-  support::SessionResult result = support::run_session(input, stream);
+  support::SessionResult result = support::run_session(input, stream, before_start);
   platform::change_directory(saved);
   return result;
 }

@@ -36,6 +36,9 @@ TEST(HelpTopics, Lookup) {
       {"DELEte", 28}, {"TOTA", 30},    {"TOTAl", 30},  {"MD", 0},       {"DIR", 0},
       {"?", 0},       {"G", 0},        {"SET", 31},    {"SE", 0},
       {"STRU", 32},   {"STRUCTURE", 0}, {"CHECK", 33}, {"CHEC", 33},
+      // Topics added after TOTAl: in full, by four letters, CONTINUE as a long word.
+      {"BROWSE", 34}, {"BROW", 34},    {"LOCATE", 35}, {"LOCA", 35},    {"CONT", 36},
+      {"CONTINUE", 36}, {"CONTI", 0},  {"BROWS", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(screen::help_topic_lookup(c.word), c.topic) << c.word;
 }

@@ -44,9 +44,10 @@ session::Session& fresh_console(bool stream) {
   return test_session();
 }
 
-SessionResult run_session(std::string_view keys, bool stream) {
+SessionResult run_session(std::string_view keys, bool stream, void (*before_start)()) {
   platform::virtual_console::reset();
   platform::virtual_console::set_stream(stream);
+  if (before_start != nullptr) before_start();
   if (stream)
     platform::virtual_console::push_stream_bytes(keys);
   else

@@ -27,7 +27,9 @@ struct SessionResult {
 // Runs kova from start-up on the key script (the data commands linked in) until it
 // ends: QUIT, or the script running out (the end of input). stream: as a filter,
 // the keys being stdin's bytes (a line feed is Enter).
-SessionResult run_session(std::string_view keys, bool stream = true);
+// before_start runs once the console is reset, before the program starts (a
+// terminal of another size, a resize on the way).
+SessionResult run_session(std::string_view keys, bool stream = true, void (*before_start)() = nullptr);
 
 // Keys for one command line typed and entered.
 std::string line_keys(std::string_view line);
