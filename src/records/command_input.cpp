@@ -33,9 +33,9 @@ bool cut_clauses(const cmdline::ArgumentText& arguments, unsigned accepted, Comm
 bool select_fields(const datafile::FieldTable& table, CommandInput& input) {
   const Str& list = input.clauses.field_text;
   bool select_all = list.empty();
-  FieldSelection& selection = input.selection;
-  for (int i = 1; i <= datafile::max_fields; ++i) selection.is_selected[i] = select_all;
-  selection.listed_count = 0;
+  FieldSelection& selected = input.selection;
+  for (int i = 1; i <= datafile::max_fields; ++i) selected.is_selected[i] = select_all;
+  selected.listed_count = 0;
   int at = 1;  // next character of the list to consume
   while (at <= list.length()) {
     if (is_separator(list[at])) ++at;  // one separator before each name
@@ -46,8 +46,8 @@ bool select_fields(const datafile::FieldTable& table, CommandInput& input) {
     std::string_view name = list.copy(at, end - at);
     int position = 0;
     if (!table.find(name, position)) return fail(cat("Invalid field name..( see ", name, "..."));
-    if (!selection.is_selected[position]) selection.listed[selection.listed_count++] = position;
-    selection.is_selected[position] = true;
+    if (!selected.is_selected[position]) selected.listed[selected.listed_count++] = position;
+    selected.is_selected[position] = true;
     at = end;
   }
   return true;

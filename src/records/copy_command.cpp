@@ -31,12 +31,12 @@ namespace {
 
 // The selected fields in structure order, offsets back to back; source_offsets
 // keeps where each one lies in a record of the file in use.
-datafile::FieldTable selected_structure(const datafile::FieldTable& in_use, const FieldSelection& selection,
+datafile::FieldTable selected_structure(const datafile::FieldTable& in_use, const FieldSelection& selected,
                                         uint8_t source_offsets[]) {
   datafile::FieldTable table;
   int offset = 0;
   for (int i = 1; i <= in_use.field_count; ++i) {
-    if (!selection.is_selected[i]) continue;
+    if (!selected.is_selected[i]) continue;
     datafile::FieldDescriptor field = in_use.field(i);
     source_offsets[table.field_count] = field.offset;
     field.offset = static_cast<uint8_t>(offset);

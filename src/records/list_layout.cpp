@@ -134,11 +134,11 @@ ListLayout list_layout_of(const datafile::FieldTable& table, const int* fields, 
   return layout;
 }
 
-ListLayout list_layout(const datafile::FieldTable& table, const FieldSelection& selection) {
+ListLayout list_layout(const datafile::FieldTable& table, const FieldSelection& selected) {
   int fields[datafile::max_fields];
   int count = 0;
   for (int i = 1; i <= table.field_count; ++i)
-    if (selection.is_selected[i]) fields[count++] = i;
+    if (selected.is_selected[i]) fields[count++] = i;
   return list_layout_of(table, fields, count);
 }
 

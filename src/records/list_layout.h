@@ -39,7 +39,7 @@ struct ListLayout {
 };
 
 // The columns of the selected fields of table, in structure order.
-ListLayout list_layout(const datafile::FieldTable& table, const FieldSelection& selection);
+ListLayout list_layout(const datafile::FieldTable& table, const FieldSelection& selected);
 // The columns of the fields of table given (field-table positions), in that order.
 ListLayout list_layout_of(const datafile::FieldTable& table, const int* fields, int count);
 // Widens each real column to its value's exact shortest text in record: a record

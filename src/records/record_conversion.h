@@ -16,9 +16,15 @@
 
 #include "datafile/data_file.h"
 #include "datafile/open_file.h"
-#include "records/structure_form.h"
 
 namespace records {
+
+// Where each field of a structure saved in the form came from: the 0-based
+// position in the table handed to the form of the field on whose row it was made,
+// or -1 for a field added in the form. A renamed field keeps its origin.
+struct FieldOrigins {
+  int of[datafile::max_fields];
+};
 
 enum class FieldMove : uint8_t { empty, bytes, number, text, number_to_text, text_to_number };
 

@@ -21,15 +21,9 @@
 
 #include "datafile/field_table.h"
 #include "datafile/open_file.h"
+#include "records/record_conversion.h"
 
 namespace records {
-
-// Where each field of a saved form came from: the 0-based position in the table
-// handed to the form of the field on whose row it was made, or -1 for a field
-// added in the form. A renamed field keeps its origin.
-struct FieldOrigins {
-  int of[datafile::max_fields];
-};
 
 // Runs the form in the command window on a copy of table, titled with the
 // structure file's name. True when the user saved: table then holds the fields
