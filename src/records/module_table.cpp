@@ -2,7 +2,7 @@
 // Command numbers are the places of the words in the command table; a number the
 // module does not fill answers "Command not available....".
 #include "records/command_table.h"
-#include "records/commands.h"
+#include "records/commands/commands.h"
 #include "session/session.h"
 
 namespace {

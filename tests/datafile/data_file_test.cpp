@@ -11,7 +11,7 @@
 #include "datafile/marks_test_hooks.h"
 #include "datafile/open_file.h"
 #include "platform/files.h"
-#include "records/commands.h"
+#include "records/commands/commands.h"
 #include "records/records_fixture.h"
 #include "screen/panel.h"
 #include "screen/panel_test_hooks.h"

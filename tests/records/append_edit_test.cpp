@@ -11,9 +11,9 @@
 #include "platform/keyboard.h"
 #include "platform/virtual_console.h"
 #include "datafile/open_file.h"
-#include "records/commands.h"
-#include "records/record_transfer.h"
-#include "records/record_transfer_test_hooks.h"
+#include "records/commands/commands.h"
+#include "records/engines/record_transfer.h"
+#include "records/engines/record_transfer_test_hooks.h"
 #include "records/records_fixture.h"
 #include "support/run_program.h"
 

@@ -8,7 +8,7 @@
 
 #include "datafile/data_file.h"
 #include "datafile/open_file.h"
-#include "records/list_layout.h"
+#include "records/engines/list_layout.h"
 #include "records/records_fixture.h"
 
 namespace {

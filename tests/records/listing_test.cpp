@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "records/commands.h"
+#include "records/commands/commands.h"
 #include "records/records_fixture.h"
 
 namespace {

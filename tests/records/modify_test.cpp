@@ -14,8 +14,8 @@
 #include "datafile/open_file.h"
 #include "platform/file_faults_test_hooks.h"
 #include "platform/virtual_console.h"
-#include "records/commands.h"
-#include "records/record_conversion.h"
+#include "records/commands/commands.h"
+#include "records/engines/record_conversion.h"
 #include "records/records_fixture.h"
 
 namespace {

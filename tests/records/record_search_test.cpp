@@ -13,7 +13,7 @@
 #include "condition/random_conditions.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
-#include "records/record_search.h"
+#include "records/engines/record_search.h"
 #include "support/differential.h"
 #include "support/temp_dir.h"
 #include "support/virtual/kova_session.h"

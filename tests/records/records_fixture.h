@@ -19,7 +19,7 @@
 #include "datafile/open_file.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
-#include "records/commands.h"
+#include "records/commands/commands.h"
 #include "support/pascal.h"
 #include "support/temp_dir.h"
 #include "support/virtual/kova_session.h"

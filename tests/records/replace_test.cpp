@@ -13,7 +13,7 @@
 #include "datafile/open_file.h"
 #include "platform/file_faults_test_hooks.h"
 #include "platform/virtual_console.h"
-#include "records/commands.h"
+#include "records/commands/commands.h"
 #include "records/numbered_file.h"
 #include "records/records_fixture.h"
 #include "support/small_disk.h"

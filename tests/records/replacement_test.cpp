@@ -8,7 +8,7 @@
 #include "cmdline/message.h"
 #include "datafile/data_fixture.h"
 #include "datafile/open_file.h"
-#include "records/replacement.h"
+#include "records/commands/replacement.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "datafile/data_fixture.h"
 #include "records/records_fixture.h"
-#include "records/sort_keys.h"
+#include "records/engines/sort_keys.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/file_faults_test_hooks.h"
 #include "platform/virtual_console.h"
 #include "records/numbered_file.h"
-#include "records/record_sort.h"
+#include "records/engines/record_sort.h"
 #include "records/records_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "datafile/open_file.h"
 #include "platform/file_faults_test_hooks.h"
 #include "platform/virtual_console.h"
-#include "records/new_files.h"
+#include "records/engines/new_files.h"
 #include "records/records_fixture.h"
 
 namespace {
