@@ -95,23 +95,15 @@ void copy_to(datafile::DataFile& file, const Str& typed, const Arguments& rest) 
       !build_input(file, rest, scope_clause | field_clause | for_clause, input))
     return;
   const RecordRange& range = input.range;
-  int64_t before = datafile::data_position(file);
   uint8_t source_offsets[datafile::max_fields];
   datafile::FieldTable table = selected_structure(file.table, input.selection, source_offsets);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = datafile::encode_structure(table, structure);
-  Destination destination;
-  if (!begin_destination(file, typed, structure, structure_size, destination)) return;
-  bool is_copied = is_whole_record_copy(file, input, table, source_offsets)
-                       ? copy_whole_records(file, range, destination)
-                       : copy_records(file, range, input.condition, table, source_offsets, destination);
-  bool is_done = is_copied && commit_destination(destination);
-  if (!is_done) {
-    abandon_destination(destination);
-    datafile::set_data_position(file, before);  // a failed command leaves the position as it was
-  }
-  screen::position_refresh(file);
-  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records copied...."));
+  write_destination(file, typed, structure, structure_size, "copied", [&](Destination& destination) {
+    return is_whole_record_copy(file, input, table, source_offsets)
+               ? copy_whole_records(file, range, destination)
+               : copy_records(file, range, input.condition, table, source_offsets, destination);
+  });
 }
 
 // {===== COPY src dst

@@ -96,13 +96,9 @@ bool write_runs(datafile::DataFile& file, const RecordRange& range, condition::C
 
 void total_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
-  if (!require_file_in_use(file)) return;
-  Arguments rest = arguments;
   Str typed, key_text;
-  cut_word_clause(rest, "TO", typed);
-  cut_word_clause(rest, "ON", key_text);
   CommandInput input;
-  if (!cut_clauses(rest, scope_clause | field_clause | for_clause, input)) return;
+  if (!cut_keyed_clauses(file, arguments, scope_clause | field_clause | for_clause, typed, key_text, input)) return;
   KeyList keys;
   if (!parse_keys(file.table, key_text, false, keys)) return;
   if (keys.count > 1) {
@@ -112,20 +108,12 @@ void total_command(session::Session& session, const Arguments& arguments) {
   Run totals;
   if (!select_fields(file.table, input) || !choose_sums(file, input, keys.keys[0].field, totals)) return;
   if (!scope_range(file, input) || !prepare_condition(file.table, input)) return;
-  int64_t before = datafile::data_position(file);
   uint8_t structure[datafile::max_fields * datafile::descriptor_size];
   int64_t structure_size = 0;
-  Destination destination;
-  if (!structure_in_use_bytes(file, structure, structure_size) ||
-      !begin_destination(file, typed, structure, structure_size, destination))
-    return;
-  bool is_done = write_runs(file, input.range, input.condition, keys, totals, destination) && commit_destination(destination);
-  if (!is_done) {
-    abandon_destination(destination);
-    datafile::set_data_position(file, before);  // a failed command leaves the position as it was
-  }
-  screen::position_refresh(file);
-  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records totalled...."));
+  if (!structure_in_use_bytes(file, structure, structure_size)) return;
+  write_destination(file, typed, structure, structure_size, "totalled", [&](Destination& destination) {
+    return write_runs(file, input.range, input.condition, keys, totals, destination);
+  });
 }
 
 }  // namespace records

@@ -12,9 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "cmdline/message.h"
 #include "datafile/data_file.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
+#include "screen/panel.h"
 
 namespace records {
 
@@ -57,5 +59,25 @@ bool structure_in_use_bytes(datafile::DataFile& file, uint8_t* bytes, int64_t& s
 
 // Gives up: every existing file stays as it was, nothing new is left.
 void abandon_destination(Destination& destination);
+
+// The whole life of a destination for SORT, TOTAL and COPY TO: named by typed,
+// with the structure of structure_bytes, filled by fill(destination) (false: it
+// failed, message shown), then put in place. Any failure leaves every file, and
+// the position of file (the file in use), as they were. Then the position
+// refresh, and "N records DONE...." once it is in place.
+template <typename Fill>
+void write_destination(datafile::DataFile& file, std::string_view typed, const uint8_t* structure_bytes,
+                       int64_t structure_size, std::string_view done, Fill fill) {
+  const int64_t before = datafile::data_position(file);
+  Destination destination;
+  if (!begin_destination(file, typed, structure_bytes, structure_size, destination)) return;
+  const bool is_done = fill(destination) && commit_destination(destination);
+  if (!is_done) {
+    abandon_destination(destination);
+    datafile::set_data_position(file, before);
+  }
+  screen::position_refresh(file);
+  if (is_done) cmdline::message(cat(std::to_string(destination.records), " records ", done, "...."));
+}
 
 }  // namespace records

@@ -3,6 +3,7 @@
 #include "records/input/word_clauses.h"
 
 #include "cmdline/scanner.h"
+#include "records/input/conventions.h"
 
 namespace records {
 namespace {
@@ -42,6 +43,15 @@ bool cut_word_clause(cmdline::ArgumentText& argument, std::string_view keyword, 
   argument.remove(at, end - at);
   cmdline::collapse_blanks(argument);
   return true;
+}
+
+bool cut_keyed_clauses(const datafile::DataFile& file, const cmdline::ArgumentText& arguments, unsigned accepted,
+                       Str& target, Str& keys, CommandInput& input) {
+  if (!require_file_in_use(file)) return false;
+  cmdline::ArgumentText rest = arguments;
+  cut_word_clause(rest, "TO", target);
+  cut_word_clause(rest, "ON", keys);
+  return cut_clauses(rest, accepted, input);
 }
 
 bool cut_word(cmdline::ArgumentText& argument, std::string_view keyword) {

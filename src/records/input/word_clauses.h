@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "cmdline/command_line.h"
+#include "datafile/data_file.h"
 #include "platform/text.h"
+#include "records/input/command_input.h"
 
 namespace records {
 
@@ -18,5 +20,11 @@ bool cut_word_clause(cmdline::ArgumentText& text, std::string_view keyword, Str&
 
 // Cuts a keyword that takes no value ("CSV"), standing as a word outside quotes.
 bool cut_word(cmdline::ArgumentText& text, std::string_view keyword);
+
+// The start of SORT and TOTAL: a file in use, "TO name" into target and "ON keys"
+// into keys (each empty when missing) cut out of arguments, then the shared
+// clauses (accepted) of what is left into input. False when the command stops.
+bool cut_keyed_clauses(const datafile::DataFile& file, const cmdline::ArgumentText& arguments, unsigned accepted,
+                       Str& target, Str& keys, CommandInput& input);
 
 }  // namespace records
