@@ -502,8 +502,8 @@ void browse_command(session::Session& session, const Arguments& arguments) {
     if (!prepare_condition(table, input)) return;
     condition = &input.condition;
   }
-  const FieldSelection& selection = input.selection;
-  std::vector<int> fields(selection.listed, selection.listed + selection.listed_count);
+  const FieldSelection& selected = input.selection;
+  std::vector<int> fields(selected.listed, selected.listed + selected.listed_count);
   if (fields.empty())
     for (int i = 1; i <= table.field_count; ++i) fields.push_back(i);
   browse.is_file_read_only = file.is_read_only;
