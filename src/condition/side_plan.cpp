@@ -22,6 +22,12 @@ void plan_operand(std::string_view text, const datafile::FieldTable& table, Step
     plan.kind = SideKind::program;
     plan.type = 'S';
     compile_substring_program(text, &table, pool, plan.program);
+  } else if (table.find(text, position) && datafile::is_raw_type(table.field(position).type)) {
+    // Raw bytes compare as their digits, made for each record by a term of the
+    // field alone.
+    plan.kind = SideKind::program;
+    plan.type = 'S';
+    compile_program(text, &table, pool, plan.program);
   } else if (table.find(text, position)) {
     const datafile::FieldDescriptor& field = table.field(position);
     plan.field = static_cast<uint8_t>(position);

@@ -365,7 +365,7 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
 bool TermCompiler::resolve_field(const Str& text, Rules rules, bool is_left, Operand& operand,
                                  char& type) {
   char letter = emit.table->field(operand.index).type;
-  bool is_text = letter == 'C' || letter == 'S';
+  bool is_text = datafile::reads_as_text(letter);
   if (!is_text && !datafile::is_numeric_type(letter)) {
     return emit.failure(rules == Rules::divide ? cat("Unknown identifier...See (", text, ")")
                                                : cat("Unknown identifier...(See ", text, ")"));

@@ -38,9 +38,15 @@ int type_size(char type) {
     case 'I': case 'W': return 2;
     case 'L': return 4;
     case 'R': return 6;
-    case 'S': return 0;
+    case 'S': case 'X': return 0;
     default: return -1;
   }
+}
+
+bool is_size_allowed(char type, int size) {
+  int fixed = type_size(type);
+  if (fixed != 0) return fixed > 0 && size == fixed;
+  return size >= (type == 'S' ? 2 : 1) && size <= 255;
 }
 
 bool is_numeric_type(char type) {
@@ -48,6 +54,35 @@ bool is_numeric_type(char type) {
 }
 
 bool is_text_type(char type) { return type == 'C' || type == 'S'; }
+
+bool is_raw_type(char type) { return type == 'X'; }
+
+bool reads_as_text(char type) { return is_text_type(type) || is_raw_type(type); }
+
+void write_hex_digits(const uint8_t* bytes, int size, char* out) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  for (int i = 0; i < size; ++i) {
+    out[2 * i] = digits[bytes[i] >> 4];
+    out[2 * i + 1] = digits[bytes[i] & 0x0F];
+  }
+}
+
+std::string hex_digits(const uint8_t* bytes, int size) {
+  std::string digits(2 * static_cast<size_t>(size), '0');
+  write_hex_digits(bytes, size, digits.data());
+  return digits;
+}
+
+bool read_hex_digits(std::string_view text, uint8_t* bytes, int size) {
+  if (text.size() != 2 * static_cast<size_t>(size)) return false;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  for (char c : text)
+    if (digit(c) < 0) return false;
+  for (int i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(digit(text[2 * i]) << 4 | digit(text[2 * i + 1]));
+  return true;
+}
 
 void put_u16(uint8_t* bytes, uint16_t value) {
   bytes[0] = static_cast<uint8_t>(value & 0xFF);
@@ -59,7 +94,10 @@ void put_i32(uint8_t* bytes, int32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-Str decode_text(char type, uint8_t size, const uint8_t* bytes) { return Str(stored_text(type, size, bytes)); }
+Str decode_text(char type, uint8_t size, const uint8_t* bytes) {
+  if (!is_raw_type(type)) return Str(stored_text(type, size, bytes));
+  return Str(hex_digits(bytes, size));
+}
 
 bool encode_number(char type, double value, uint8_t* bytes) {
   if (type == 'R') {

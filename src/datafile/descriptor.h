@@ -38,10 +38,26 @@ struct FieldSpec {
 std::string structure_file_bytes(std::span<const FieldSpec> fields);
 void encode_descriptor(const FieldDescriptor& descriptor, uint8_t* bytes);
 
-// The size the type letter fixes (S: 0, the descriptor decides; unknown: -1).
+// The size the type letter fixes (S, X: 0, the descriptor decides; unknown: -1).
 int type_size(char type);
+// Does the type allow a field of size bytes? Its fixed size; S 2-255, X 1-255.
+bool is_size_allowed(char type, int size);
 bool is_numeric_type(char type);  // B I W L R
 bool is_text_type(char type);     // C S
+// X: raw bytes that no other type interprets, the padding an aligned Pascal record
+// leaves between its fields (GAP1, GAP2 ...). Such a field is shown, compared and
+// exchanged as its hexadecimal digits, two upper-case ones a byte in stored order,
+// and copied byte for byte.
+bool is_raw_type(char type);
+// Do terms and FOR conditions read a field of the type as a text (C, S, and X as
+// its digits)?
+bool reads_as_text(char type);
+// The 2 * size hexadecimal digits of bytes, written to out, or as a text.
+void write_hex_digits(const uint8_t* bytes, int size, char* out);
+std::string hex_digits(const uint8_t* bytes, int size);
+// The bytes text holds as exactly 2 * size hexadecimal digits (either case);
+// false, and nothing written, for any other text.
+bool read_hex_digits(std::string_view text, uint8_t* bytes, int size);
 
 // Little-endian integers. The readers are inline: a condition reads a field of
 // every record of the file.
@@ -76,6 +92,7 @@ inline std::string_view stored_text(char type, uint8_t size, const uint8_t* byte
   int length = bytes[0] < size ? bytes[0] : size - 1;
   return std::string_view(characters + 1, length);
 }
+// A C or S field's text, or an X field's digits (as many as a Str holds).
 Str decode_text(char type, uint8_t size, const uint8_t* bytes);
 
 // Stores a number into a numeric field of that type. Integer types take the value

@@ -20,8 +20,7 @@ StructureFault check_descriptor(const uint8_t* bytes) {
   char type = static_cast<char>(bytes[17]);
   int fixed_size = type_size(type);
   if (bytes[16] != 1 || fixed_size < 0) return StructureFault::unknown_type;
-  uint8_t size = bytes[18];
-  if (fixed_size == 0 ? size < 2 : size != fixed_size) return StructureFault::wrong_size;
+  if (!is_size_allowed(type, bytes[18])) return StructureFault::wrong_size;
   return StructureFault::none;
 }
 

@@ -48,7 +48,7 @@ enum class StructureFault {
   truncated,             // the size is not a whole number of descriptors
   too_many_fields,       // over 50 descriptors
   name_too_long,         // a name length byte over 15
-  unknown_type,          // a type text that is not one of B C I W L R S
+  unknown_type,          // a type text that is not one of B C I W L R S X
   wrong_size,            // a size the type letter does not allow
   record_too_long,       // the sizes add up to over 1000 bytes
   field_outside_record,  // offset + size past the record length

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -186,10 +187,43 @@ TEST(TypeLetters, SizesAndKinds) {
   const char* letters = "BCIWLRS";
   const int sizes[] = {1, 1, 2, 2, 4, 6, 0};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(datafile::type_size(letters[i]), sizes[i]) << letters[i];
-  EXPECT_EQ(datafile::type_size('X'), -1);
+  EXPECT_EQ(datafile::type_size('X'), 0);  // raw bytes: the descriptor decides
+  EXPECT_EQ(datafile::type_size('Z'), -1);
   EXPECT_EQ(datafile::type_size('s'), -1);
+  EXPECT_TRUE(datafile::is_raw_type('X') && !datafile::is_numeric_type('X') && !datafile::is_text_type('X'));
+  for (char t : std::string("CSX")) EXPECT_TRUE(datafile::reads_as_text(t)) << t;
+  struct Size {
+    char type;
+    int size;
+    bool is_allowed;
+  } allowed[] = {{'X', 1, true}, {'X', 255, true}, {'X', 0, false}, {'S', 1, false}, {'S', 2, true},
+               {'S', 255, true}, {'I', 2, true}, {'I', 1, false}, {'Z', 1, false}};
+  for (const Size& c : allowed) EXPECT_EQ(datafile::is_size_allowed(c.type, c.size), c.is_allowed) << c.type << c.size;
   for (char t : std::string("BIWLR")) EXPECT_TRUE(datafile::is_numeric_type(t)) << t;
   for (char t : std::string("CS")) EXPECT_TRUE(datafile::is_text_type(t) && !datafile::is_numeric_type(t)) << t;
+}
+
+// Raw bytes as their digits: two upper-case ones a byte, and back from either case.
+TEST(RawBytes, HexadecimalDigitsBothWays) {
+  const uint8_t bytes[] = {0x00, 0x0A, 0xFF, 0x5C};
+  EXPECT_EQ(datafile::hex_digits(bytes, 4), "000AFF5C");
+  EXPECT_EQ(datafile::decode_text('X', 4, bytes).view(), "000AFF5C");
+  struct Case {
+    const char* text;
+    bool is_read;
+  } cases[] = {{"000AFF5C", true}, {"000aff5c", true}, {"000AFF5", false}, {"000AFF5C0", false},
+               {"000AFG5C", false}, {" 00AFF5C", false}, {"", false}};
+  for (const Case& c : cases) {
+    uint8_t read[4] = {1, 2, 3, 4};
+    EXPECT_EQ(datafile::read_hex_digits(c.text, read, 4), c.is_read) << c.text;
+    if (c.is_read)
+      EXPECT_EQ(std::memcmp(read, bytes, 4), 0) << c.text;
+    else
+      EXPECT_EQ(read[0], 1) << c.text;  // nothing written
+  }
+  // A Str holds 255 characters: the digits of a long field are cut there.
+  uint8_t long_field[200] = {};
+  EXPECT_EQ(datafile::decode_text('X', 200, long_field).length(), 255);
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ TEST_F(ExampleData, NoLineOfAScriptIsLost) {
        "create phones\nname\ns\n31\ntel\ns\n17\nage\nb\n\nappend\nAnne\n0721 555\n30\nlist\n",
        " Record 1 added....\n         NAME                           TEL              AGE\n"
        "      1  Anne                           0721 555          30\n", 0, ""},
-      {"a refused type", "create ph2\nname\ns\n31\ntel\nx\ncount\n",
-       " Invalid field type..( see X...\n No file in use....\n", 3, "PH2.str"},
+      {"a refused type", "create ph2\nname\ns\n31\ntel\nz\ncount\n",
+       " Invalid field type..( see Z...\n No file in use....\n", 3, "PH2.str"},
       {"a size that is no size", "create ph2\nname\ns\nabc\ncount\n",
        " String size must be 2 to 255....\n No file in use....\n", 3, "PH2.str"},
       {"a question meets a command", "use nope\ncount for (qty>0)\nuse stoc\ncount\n",

@@ -90,8 +90,9 @@ TEST_F(UseForm, RefusalsKeepTheFormOnTheCell) {
   } cases[] = {
       {"\r", " A structure needs at least one field...."},
       {"1A-B\r", " Invalid field name..( see 1A-B..."},
-      {"ITEM\rX", " Invalid field type..( see X..."},
+      {"ITEM\rZ", " Invalid field type..( see Z..."},
       {"ITEM\rS1\r", " String size must be 2 to 255...."},
+      {"ITEM\rX0\r", " Filler size must be 1 to 255...."},
       {"ITEM\rS20\rITEM\r", " Duplicate field name..( see ITEM..."},
       {"A\rS255B\rS255C\r", " Field offset over 255...."},
   };

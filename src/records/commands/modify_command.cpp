@@ -68,6 +68,10 @@ void report_fault(ConversionFault fault, const datafile::FieldTable& table, int 
     fail(cat("Value out of range for field ", name, " in record ", record, "...."));
   else if (fault == ConversionFault::not_whole)
     fail(cat("Whole number expected for field ", name, " in record ", record, "...."));
+  else if (fault == ConversionFault::not_hex)
+    fail(cat("Hexadecimal digits expected for field ", name, " in record ", record, "...."));
+  else if (fault == ConversionFault::no_conversion)
+    fail(cat("Raw bytes and numbers do not convert: field ", name, " in record ", record, "...."));
   else
     fail(cat("Not a number for field ", name, " in record ", record, "...."));
 }

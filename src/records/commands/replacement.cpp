@@ -155,6 +155,7 @@ bool compile_assignment(const datafile::FieldTable& table, std::string_view assi
     case 'L':
     case 'W':
     case 'R': return compile_numeric_target(table, entry, source);
+    case 'X': return refuse(cat("Field ", target, " holds raw bytes, which are not replaced...."));
     default: return refuse(cat("Unknown identifier (", source, ")"));
   }
 }

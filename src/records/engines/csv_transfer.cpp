@@ -41,6 +41,7 @@ using datafile::FieldDescriptor;
 std::string value_text(const FieldDescriptor& field, const uint8_t* record) {
   const uint8_t* stored = record + field.offset;
   if (datafile::is_numeric_type(field.type)) return number_text(field, stored);
+  if (datafile::is_raw_type(field.type)) return datafile::hex_digits(stored, field.size);
   Str stored_text = datafile::decode_text(field.type, field.size, stored);
   std::string_view text = stored_text.view();
   size_t last = text.find_last_not_of(' ');
@@ -168,6 +169,12 @@ bool put_value(const std::string& value, const FieldDescriptor& field, int64_t l
     if (fault == ConversionFault::not_a_number) return refuse_value("Numeric data expected for field ", field, line);
     if (fault == ConversionFault::not_whole) return refuse_value("Whole number expected for field ", field, line);
     return true;
+  }
+  if (datafile::is_raw_type(field.type)) {
+    // Its digits as exported; no value: the bytes stay 0.
+    if (value.empty() || datafile::read_hex_digits(value, out, field.size)) return true;
+    fail(cat("Expected ", std::to_string(2 * field.size), " hexadecimal digits for field ", field.name, line_text(line)));
+    return false;
   }
   std::string bytes;
   char32_t refused = 0;

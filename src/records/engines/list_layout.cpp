@@ -24,6 +24,7 @@ int value_width(const datafile::FieldDescriptor& field) {
     case 'L': return 11;
     case 'R': return 14;
     case 'S': return field.size > 0 ? field.size - 1 : 0;
+    case 'X': return 2 * field.size;  // two hexadecimal digits a byte
     default: return 0;
   }
 }
@@ -50,7 +51,7 @@ void append_padded(std::string& row, std::string_view text, int width, bool is_r
 // field's size, its name or a real's text; and room past the end for the whole
 // blocks put_right_aligned writes.
 constexpr size_t number_block = 16;
-constexpr size_t longest_row = 20 + 1 + datafile::max_fields * (1 + 255 + datafile::real_text_room) + 2 * datafile::real_text_room;
+constexpr size_t longest_row = 20 + 1 + datafile::max_fields * (1 + 2 * 255 + datafile::real_text_room) + 2 * datafile::real_text_room;
 
 // A number's text (length <= real_text_room, in a buffer of that size) in a
 // column of width. Where both fit a block, the blanks and the text go as whole
@@ -99,6 +100,10 @@ char* put_value(char* out, const ListColumn& column, const uint8_t* record) {
   }
   if (column.is_number)
     return put_whole_number(out, static_cast<int64_t>(datafile::decode_number(column.type, bytes)), column.width);
+  if (datafile::is_raw_type(column.type)) {
+    datafile::write_hex_digits(bytes, column.size, out);
+    return std::fill_n(out + 2 * column.size, std::max(0, column.width - 2 * column.size), ' ');
+  }
   std::string_view text = datafile::stored_text(column.type, column.size, bytes);
   char* start = out;
   out = std::copy(text.begin(), text.end(), out);

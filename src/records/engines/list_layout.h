@@ -2,7 +2,8 @@
 // listed row reaches the screen and the printer.
 // A row is the record number in 7 columns, "*" for a marked record, then each
 // selected field after a blank, in a column as wide as its name or its widest
-// value (B 3, C 1, I 6, W 5, L 11, R 14, S its size - 1): numbers right-aligned,
+// value (B 3, C 1, I 6, W 5, L 11, R 14, S its size - 1, X twice its size, in
+// hexadecimal digits): numbers right-aligned,
 // texts left-aligned. The widths come from the field types and sizes alone, so
 // every column's place in a row is known before a record is read: the grid of
 // BROWSE draws and scrolls by them.

@@ -1,6 +1,7 @@
 // records/engines/record_conversion.cpp: field by field, through the codecs.
 #include "records/engines/record_conversion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +15,10 @@ using datafile::FieldDescriptor;
 
 FieldMove move_between(const FieldDescriptor& from, const FieldDescriptor& to) {
   if (from.type == to.type && from.size == to.size) return FieldMove::bytes;
+  bool from_raw = datafile::is_raw_type(from.type), to_raw = datafile::is_raw_type(to.type);
+  if (from_raw && to_raw) return FieldMove::raw;
+  if (to_raw) return datafile::is_text_type(from.type) ? FieldMove::text_to_raw : FieldMove::no_conversion;
+  if (from_raw && datafile::is_numeric_type(to.type)) return FieldMove::no_conversion;
   bool from_number = datafile::is_numeric_type(from.type), to_number = datafile::is_numeric_type(to.type);
   if (from_number && to_number) return FieldMove::number;
   if (!from_number && !to_number) return FieldMove::text;
@@ -45,6 +50,18 @@ ConversionFault convert_field(FieldMove move, const FieldDescriptor& from, const
     }
     case FieldMove::text_to_number:
       return text_to_number(to, datafile::decode_text(from.type, from.size, stored).view(), out);
+    case FieldMove::raw:
+      std::memset(out, 0, to.size);
+      std::memcpy(out, stored, std::min(from.size, to.size));
+      return ConversionFault::none;
+    case FieldMove::text_to_raw: {
+      // The digits a text holds (a blank one: zeros), as X fields are exported.
+      Str text = datafile::decode_text(from.type, from.size, stored);
+      std::string_view digits = trimmed(text.view());
+      if (digits.empty()) return ConversionFault::none;
+      return datafile::read_hex_digits(digits, out, to.size) ? ConversionFault::none : ConversionFault::not_hex;
+    }
+    case FieldMove::no_conversion: return ConversionFault::no_conversion;
   }
   return ConversionFault::none;
 }

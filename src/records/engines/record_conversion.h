@@ -8,7 +8,10 @@
 // texts: cut to the new size or padded with blanks. A number to a text: its listed
 // form, refused when it does not fit. A text to a number: read as the field's
 // number (blank: 0), refused when it is none, not whole for a whole-number field,
-// or out of range.
+// or out of range. Raw bytes (X) to raw bytes: as they are, cut or padded with
+// zeros; to a text: their digits; a text to raw bytes: its hexadecimal digits
+// (blank: zeros), refused when it holds other characters or another count; raw
+// bytes and numbers do not convert either way.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,7 +29,8 @@ struct FieldOrigins {
   int of[datafile::max_fields];
 };
 
-enum class FieldMove : uint8_t { empty, bytes, number, text, number_to_text, text_to_number };
+enum class FieldMove : uint8_t { empty, bytes, number, text, number_to_text, text_to_number, raw, text_to_raw,
+                                  no_conversion };
 
 struct Conversion {
   const datafile::FieldTable* from = nullptr;
@@ -42,7 +46,7 @@ struct Conversion {
 void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTable& to,
                      const FieldOrigins& origins, Conversion& conversion);
 
-enum class ConversionFault { none, out_of_range, not_a_number, not_whole };
+enum class ConversionFault { none, out_of_range, not_a_number, not_whole, not_hex, no_conversion };
 
 // An empty record of table: every field's empty value (numbers 0, texts empty).
 void put_empty_record(const datafile::FieldTable& table, uint8_t* record);

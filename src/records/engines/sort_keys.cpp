@@ -3,7 +3,8 @@
 // they are, signed ones with the sign bit flipped, reals as the ordered bit pattern
 // of their exact double value, strings as their characters zero-padded to size - 1
 // followed by the length (a shorter text that is a prefix of a longer one then
-// comes first, as a character-code comparison wants). A descending segment is the
+// comes first, as a character-code comparison wants), raw bytes as they are (the
+// order of their hexadecimal digits). A descending segment is the
 // ascending one with every bit inverted.
 #include "records/engines/sort_keys.h"
 
@@ -20,7 +21,7 @@ int segment_width(const datafile::FieldDescriptor& field) {
     case 'I': case 'W': return 2;
     case 'L': return 4;
     case 'R': return 8;
-    case 'S': return field.size;
+    case 'S': case 'X': return field.size;
     default: return 1;  // B C
   }
 }
@@ -55,6 +56,7 @@ void encode_segment(const datafile::FieldDescriptor& field, const uint8_t* store
       out[field.size - 1] = static_cast<uint8_t>(text.size());
       return;
     }
+    case 'X': std::memcpy(out, stored, field.size); return;  // as its digits compare
     default: out[0] = stored[0]; return;  // B C
   }
 }
@@ -74,6 +76,7 @@ int compare_segment(const datafile::FieldDescriptor& field, const uint8_t* a, co
     case 'L': return three_way(datafile::get_i32(a), datafile::get_i32(b));
     case 'R': return three_way(datafile::real48_decode(a), datafile::real48_decode(b));
     case 'S': return datafile::stored_text('S', field.size, a).compare(datafile::stored_text('S', field.size, b));
+    case 'X': return three_way(std::memcmp(a, b, field.size), 0);
     default: return three_way(a[0], b[0]);  // B C
   }
 }

@@ -18,7 +18,15 @@ constexpr int real_width = screen::real_field_capacity;
 
 Str stored_characters(const FieldDescriptor& field, const uint8_t* bytes) {
   if (field.type == 'C') return Str(std::string_view(reinterpret_cast<const char*>(bytes), 1));
+  if (datafile::is_raw_type(field.type)) return datafile::decode_text(field.type, field.size, bytes);
   return datafile::decode_text('S', field.size, bytes);
+}
+
+// Raw bytes are shown as their digits and never typed into: they hold what the
+// program that wrote the file left there.
+bool refuse_raw(const FieldDescriptor& field, std::string& refusal) {
+  refusal = cat("Field ", field.name, " holds raw bytes, which are not edited....");
+  return false;
 }
 
 std::string out_of_range(const FieldDescriptor& field) {
@@ -100,6 +108,7 @@ screen::FieldEditor field_editor(const FieldDescriptor& field, const uint8_t* by
 
 bool store_edited(const FieldDescriptor& field, const screen::FieldEditor& editor, uint8_t* bytes,
                   std::string& refusal) {
+  if (datafile::is_raw_type(field.type)) return refuse_raw(field, refusal);
   switch (editor.type) {
     case screen::EditorType::string: store_text(field, editor.width, editor.text, bytes); return true;
     case screen::EditorType::real: return store_number(field, editor.real_result, bytes, refusal);
@@ -112,6 +121,7 @@ bool store_typed_line(const FieldDescriptor& field, Str typed, uint8_t* bytes, s
   while (length > 0 && typed[length] == ' ') --length;
   typed.set_length(length);
   if (typed.empty()) return true;  // an empty line keeps the field
+  if (datafile::is_raw_type(field.type)) return refuse_raw(field, refusal);
   if (field.type == 'C' || field.type == 'S') {
     if (typed == datafile::decode_text(field.type, field.size, bytes)) return true;
     datafile::encode_text(field.type, field.size, typed, bytes);

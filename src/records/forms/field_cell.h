@@ -19,8 +19,8 @@
 
 namespace records {
 
-// The characters of a C or S field as its editor gets them: padded to width, the
-// console's controls shown as a middle dot.
+// The characters of a C or S field as its editor gets them (an X field's digits):
+// padded to width, the console's controls shown as a middle dot.
 Str cell_text(const datafile::FieldDescriptor& field, const uint8_t* bytes, int width);
 
 // The decimals a real is shown with in the real editor's 12 cells: those of its
@@ -36,7 +36,8 @@ screen::FieldEditor field_editor(const datafile::FieldDescriptor& field, const u
                                  int column, int width, int row_width = 0);
 
 // Puts what editor was left with into the field's bytes. False, with the text
-// to show in refusal, when the value does not fit the field.
+// to show in refusal, when the value does not fit the field, or the field holds
+// raw bytes (X), which no one types.
 bool store_edited(const datafile::FieldDescriptor& field, const screen::FieldEditor& editor, uint8_t* bytes,
                   std::string& refusal);
 

@@ -77,6 +77,7 @@ int value_width(const FieldDescriptor& f) {
     case 'L': return 11;
     case 'R': return real_width;
     case 'S': return f.size - 1;
+    case 'X': return 2 * f.size;
     default: return 1;  // C
   }
 }
@@ -247,10 +248,22 @@ FormOutcome record_form(const datafile::FieldTable& table, std::string_view titl
   form.title = title;
   lay_out_cells(form);
   int at = 0;
+  bool is_going_back = false;
   for (;;) {
     const FormCell& cell = form.cells[at];
+    if (datafile::is_raw_type(field_of(form, cell).type)) {
+      // Raw bytes are shown and passed over, on the way the user goes; a script
+      // gives them no line.
+      draw_page(form, cell.page);
+      is_going_back = is_going_back && at > 0;
+      at += is_going_back ? -1 : 1;
+      if (at < form.cell_count) continue;
+      std::memcpy(record, form.work, length);
+      return {true, false};
+    }
     cmdline::NavigationFlags left;
     bool is_accepted = edit_cell(form, cell, left);
+    is_going_back = left.is_step_back;
     if (left.is_escape) {
       clear_message_row();
       platform::goto_xy(1, message_row);

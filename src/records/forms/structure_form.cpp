@@ -202,8 +202,11 @@ Str trimmed_upper(const Str& text) {
 
 // {===== moving between cells
 
+// S and X fields are as long as their size cell says; the other types fix theirs.
+bool has_size_cell(char type) { return datafile::type_size(type) == 0; }
+
 Cell last_cell(const Form& form, int field) {
-  return form.work.fields[field - 1].type == 'S' ? Cell::size : Cell::type;
+  return has_size_cell(form.work.fields[field - 1].type) ? Cell::size : Cell::type;
 }
 
 void step_back(Form& form) {
@@ -220,7 +223,7 @@ void step_back(Form& form) {
 void step_forward(Form& form) {
   if (form.cell == Cell::name) {
     form.cell = Cell::type;
-  } else if (form.cell == Cell::type && form.work.fields[form.field - 1].type == 'S') {
+  } else if (form.cell == Cell::type && has_size_cell(form.work.fields[form.field - 1].type)) {
     form.cell = Cell::size;
   } else {
     ++form.field;
@@ -317,7 +320,7 @@ bool leave_type(Form& form, const Str& typed) {
   }
   if (fixed_size > 0)
     changed.size = static_cast<uint8_t>(fixed_size);
-  else if (changed.type != 'S')
+  else if (!has_size_cell(changed.type) || !datafile::is_size_allowed(letter, changed.size))
     changed.size = default_string_size;
   changed.type = letter;
   bool is_changed = change_field(form, changed);
@@ -326,9 +329,14 @@ bool leave_type(Form& form, const Str& typed) {
   return is_changed;
 }
 
+std::string_view size_refusal(char type) {
+  return type == 'X' ? "Filler size must be 1 to 255...." : "String size must be 2 to 255....";
+}
+
 bool leave_size(Form& form, uint8_t size) {
-  if (size < 2) {
-    form_message("String size must be 2 to 255....");
+  char type = form.work.fields[form.field - 1].type;
+  if (!datafile::is_size_allowed(type, size)) {
+    form_message(size_refusal(type));
     draw_page(form, form.field);
     return false;
   }
@@ -390,7 +398,7 @@ bool read_cell_line(const Form& form, const FieldDescriptor& current, const Str&
   bool is_size = is_empty || (datafile::read_whole32(line.view(), size) == datafile::NumberReading::number &&
                                size >= 0 && size <= 255);
   if (!is_size) {
-    form_message("String size must be 2 to 255....");
+    form_message(size_refusal(current.type));
     return false;
   }
   input.size = static_cast<uint8_t>(size);
