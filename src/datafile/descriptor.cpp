@@ -34,10 +34,12 @@ void encode_descriptor(const FieldDescriptor& descriptor, uint8_t* bytes) {
 
 int type_size(char type) {
   switch (type) {
-    case 'B': case 'C': return 1;
+    case 'B': case 'C': case 'T': return 1;
     case 'I': case 'W': return 2;
-    case 'L': return 4;
+    case 'L': case 'U': case 'F': return 4;
     case 'R': return 6;
+    case 'J': case 'Q': case 'K': case 'Y': case 'D': return 8;
+    case 'E': return 10;
     case 'S': case 'X': return 0;
     default: return -1;
   }
@@ -49,11 +51,15 @@ bool is_size_allowed(char type, int size) {
   return size >= (type == 'S' ? 2 : 1) && size <= 255;
 }
 
-bool is_numeric_type(char type) {
-  return type == 'B' || type == 'I' || type == 'W' || type == 'L' || type == 'R';
-}
+bool is_numeric_type(char type) { return type_size(type) > 0 && type != 'C'; }
 
 bool is_text_type(char type) { return type == 'C' || type == 'S'; }
+
+bool is_whole_type(char type) {
+  return is_numeric_type(type) && type != 'R' && type != 'Y' && type != 'F' && type != 'D' && type != 'E';
+}
+
+bool is_unsigned_type(char type) { return type == 'B' || type == 'W' || type == 'U' || type == 'Q'; }
 
 bool is_raw_type(char type) { return type == 'X'; }
 
@@ -94,6 +100,10 @@ void put_i32(uint8_t* bytes, int32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
+void put_u64(uint8_t* bytes, uint64_t value) {
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 Str decode_text(char type, uint8_t size, const uint8_t* bytes) {
   if (!is_raw_type(type)) return Str(stored_text(type, size, bytes));
   return Str(hex_digits(bytes, size));
@@ -126,7 +136,7 @@ bool encode_number(char type, double value, uint8_t* bytes) {
       put_i32(bytes, static_cast<int32_t>(whole));
       return true;
     default:
-      return false;
+      return is_numeric_type(type) && store_value(type, real_number(value), bytes);
   }
 }
 

@@ -1,7 +1,7 @@
-// datafile/descriptor.h: the 22-byte field descriptor and the stored forms of the
-// seven field types, each encoded and decoded here and nowhere else.
-// Multi-byte numbers are little-endian; the real is the 6-byte Pascal real, whose
-// codec lives in datafile/numbers.h.
+// datafile/descriptor.h: the 22-byte field descriptor, the type letters and the
+// stored forms of the values, each encoded and decoded here and nowhere else.
+// Multi-byte numbers are little-endian; the reals (the 6-byte Pascal real, the IEEE
+// single and double, the x87 extended) have their codecs in datafile/numbers.h.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -17,7 +17,9 @@ namespace datafile {
 constexpr int descriptor_size = 22;
 
 // Type letters: B byte, C character, I integer, W word, L long integer,
-// R 6-byte real, S string (length byte + characters).
+// R 6-byte real, S string (length byte + characters); and the types of today's
+// Pascal: T ShortInt, U LongWord, J Int64, Q QWord, K Comp (whole numbers), Y
+// Currency (a count of 1/10000), F Single, D Double, E Extended.
 struct FieldDescriptor {
   Text<15> name;            // bytes 0-15: length and name characters
   char type = ' ';          // byte 17 (byte 16 is the type text's length, 1)
@@ -42,8 +44,11 @@ void encode_descriptor(const FieldDescriptor& descriptor, uint8_t* bytes);
 int type_size(char type);
 // Does the type allow a field of size bytes? Its fixed size; S 2-255, X 1-255.
 bool is_size_allowed(char type, int size);
-bool is_numeric_type(char type);  // B I W L R
+bool is_numeric_type(char type);  // B I W L R, T U J Q K Y F D E
 bool is_text_type(char type);     // C S
+// Whole numbers (B I W L T U J Q K); every other numeric type holds fractions.
+bool is_whole_type(char type);
+bool is_unsigned_type(char type);  // B W U Q: no value below 0
 // X: raw bytes that no other type interprets, the padding an aligned Pascal record
 // leaves between its fields (GAP1, GAP2 ...). Such a field is shown, compared and
 // exchanged as its hexadecimal digits, two upper-case ones a byte in stored order,
@@ -58,6 +63,8 @@ std::string hex_digits(const uint8_t* bytes, int size);
 // The bytes text holds as exactly 2 * size hexadecimal digits (either case);
 // false, and nothing written, for any other text.
 bool read_hex_digits(std::string_view text, uint8_t* bytes, int size);
+// The letters as the structure form and the help list them.
+inline constexpr std::string_view type_letters = "B C I L R S W T U J Q K Y F D E X";
 
 // Little-endian integers. The readers are inline: a condition reads a field of
 // every record of the file.
@@ -68,10 +75,19 @@ inline int32_t get_i32(const uint8_t* bytes) {
                    (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
   return static_cast<int32_t>(value);
 }
+inline uint32_t get_u32(const uint8_t* bytes) { return static_cast<uint32_t>(get_i32(bytes)); }
+inline uint64_t get_u64(const uint8_t* bytes) {
+  return uint64_t{get_u32(bytes)} | uint64_t{get_u32(bytes + 4)} << 32;
+}
+inline int64_t get_i64(const uint8_t* bytes) { return static_cast<int64_t>(get_u64(bytes)); }
 void put_u16(uint8_t* bytes, uint16_t value);
 void put_i32(uint8_t* bytes, int32_t value);
+void put_u64(uint8_t* bytes, uint64_t value);
 
-// The number stored in a numeric field (B I W L R) starting at bytes.
+// The number stored in a numeric field of the old letters (B I W L R) starting at
+// bytes, exactly; the other letters' values as the nearest double, for the paths
+// that show or compare old fields only (an exact value of every letter:
+// decode_value in datafile/numbers.h).
 inline double decode_number(char type, const uint8_t* bytes) {
   switch (type) {
     case 'B': return bytes[0];
@@ -79,7 +95,7 @@ inline double decode_number(char type, const uint8_t* bytes) {
     case 'W': return get_u16(bytes);
     case 'L': return get_i32(bytes);
     case 'R': return real48_decode(bytes);
-    default: return 0.0;
+    default: return nearest_double(type, bytes);
   }
 }
 // The text stored in a C (one character) or S (length byte, then size-1 bytes)
@@ -98,7 +114,8 @@ Str decode_text(char type, uint8_t size, const uint8_t* bytes);
 // Stores a number into a numeric field of that type. Integer types take the value
 // rounded to the nearest whole number (halves away from 0). False, and nothing
 // written, when it is outside the type's range (B 0..255, I -32768..32767,
-// W 0..65535, L 32-bit signed, R the 6-byte real's range).
+// W 0..65535, L 32-bit signed, R the 6-byte real's range; the other letters as
+// store_value in datafile/numbers.h keeps them).
 bool encode_number(char type, double value, uint8_t* bytes);
 // Stores a text into a C or S field of size bytes, cut to fit (S: size-1 characters;
 // the bytes after the text are blanks).

@@ -1,5 +1,6 @@
-// datafile/real_text.cpp: the texts reals are written as: the shortest exact one,
-// within a column, a total's, and fixed point.
+// datafile/real_text.cpp: the texts reals are written as: the shortest exact one
+// (of the 6-byte real, and of the IEEE and x87 formats), within a column, a
+// total's, and fixed point.
 // Everything goes through to_chars/from_chars, so the locale never changes a "."
 // into a ",".
 #include "datafile/numbers.h"
@@ -443,6 +444,37 @@ std::string real_text(double value) {
   size_t length = write_special(value, text);
   if (length == 0) length = write_shown(fewest_digits(value), text);
   return std::string(text, length);
+}
+
+namespace {
+
+// The shortest digits of a value of an IEEE or x87 format, as to_chars finds
+// them for that format.
+template <typename Real>
+Digits shortest_digits(Real value) {
+  char buffer[64];
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  return digits_of(std::string_view(buffer, written.ptr - buffer));
+}
+
+}  // namespace
+
+size_t write_shortest_real(char* out, long double value, NumberKind kind, size_t room) {
+  if (value == 0 || !std::isfinite(value)) {
+    // The stored sign of a zero of F D E, which "0" would not give back, is shown.
+    std::string_view text = std::isnan(value)                                ? "NaN"
+                            : std::isinf(value)                              ? (value < 0 ? "-Inf" : "Inf")
+                            : std::signbit(value) && kind != NumberKind::real48 ? "-0"
+                                                                               : "0";
+    std::copy(text.begin(), text.end(), out);
+    return text.size();
+  }
+  switch (kind) {
+    case NumberKind::single: return write_shown(shortest_digits(static_cast<float>(value)), out, room);
+    case NumberKind::double_: return write_shown(shortest_digits(static_cast<double>(value)), out, room);
+    case NumberKind::extended: return write_shown(shortest_digits(value), out, room);
+    default: return write_shown(fewest_digits(static_cast<double>(value)), out, room);
+  }
 }
 
 std::string real_text_by_exact_search(double value) {

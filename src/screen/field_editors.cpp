@@ -6,9 +6,9 @@
 #include "screen/field_editors_test_hooks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "datafile/descriptor.h"
 #include "datafile/numbers.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
@@ -157,16 +157,10 @@ void act_on_extended(FieldEditor& editor, uint8_t code) {
   }
 }
 
-Text<whole_field_capacity> decimal(int64_t value) {
-  char digits[24];
-  auto written = std::to_chars(digits, digits + sizeof digits, value);
-  return Text<whole_field_capacity>(std::string_view(digits, written.ptr - digits));
-}
-
 // value in fixed point with decimals places, right-aligned in width, at most 12
 // characters (a longer form keeps its first 12).
-Text<real_field_capacity> fixed_point(double value, int decimals, int width) {
-  return right_aligned<real_field_capacity>(datafile::fixed_point_text(value, decimals), width);
+Text<real_field_capacity> fixed_point(const datafile::Number& value, int decimals, int width) {
+  return right_aligned<real_field_capacity>(datafile::fixed_point_value_text(value, decimals), width);
 }
 
 char field_type_of(EditorType type) {
@@ -179,22 +173,38 @@ char field_type_of(EditorType type) {
   }
 }
 
+// The result, and its forms for the old letters.
+void set_result(FieldEditor& editor, const datafile::Number& result) {
+  editor.result = result;
+  editor.real_result = static_cast<double>(datafile::real_of(result));
+  datafile::Int128 whole = 0;
+  editor.whole_result = datafile::whole_of(result, whole) ? static_cast<int64_t>(whole) : 0;
+}
+
+// A typed text read as the field's number; false when it is none of it.
+bool read_typed(const FieldEditor& editor, std::string_view typed, datafile::Number& value) {
+  uint8_t stored[16];
+  if (datafile::read_field_number(editor.field_type, typed, stored) != datafile::NumberReading::number)
+    return false;
+  value = datafile::decode_value(editor.field_type, stored);
+  return true;
+}
+
 // A whole number read as every typed value of the field's type. A value out of
 // range, or a text that is no number ("5-3"), is refused: beep and start again,
 // from the value (integer, word) or from the refused text (byte, long integer).
 bool finish_whole(FieldEditor& editor) {
   Text<whole_field_capacity> typed = stripped_and_cut(editor.attempt.text);
-  double number = 0;
-  if (datafile::read_field_number(field_type_of(editor.type), typed.view(), number) !=
-      datafile::NumberReading::number) {
+  datafile::Number number;
+  if (!read_typed(editor, typed.view(), number)) {
     platform::write_char(key::bell);
     bool restarts_from_refused = editor.type == EditorType::byte || editor.type == EditorType::whole_long;
     if (restarts_from_refused) editor.restart_text = typed;
     return false;
   }
-  editor.whole_result = static_cast<int64_t>(number);
-  write_field(editor.row, editor.column, right_aligned<whole_field_capacity>(decimal(editor.whole_result), editor.width),
-              is_delimited);
+  set_result(editor, number);
+  write_field(editor.row, editor.column,
+              right_aligned<whole_field_capacity>(datafile::exact_value_text(number), editor.width), is_delimited);
   return true;
 }
 
@@ -202,17 +212,16 @@ bool finish_real(FieldEditor& editor) {
   Text<whole_field_capacity> typed = stripped_and_cut(editor.attempt.text);
   int second_point = typed.pos_from(".", typed.pos('.') + 1);
   if (typed.pos('.') > 0 && second_point > 0) typed.set_length(second_point - 1);
-  double stored = editor.real_value;
+  datafile::Number stored = editor.value;
   // A value the user never typed in is kept exactly: reading back its rounded
   // display would change stored data nobody touched. A typed text that is no
   // number ("-", "1-2") is refused as the whole-number editors refuse one: a
   // beep and a new attempt from the value.
-  if (!editor.attempt.is_first_key && !typed.empty() && !(typed == ".") &&
-      datafile::read_field_number('R', typed.view(), stored) != datafile::NumberReading::number) {
+  if (!editor.attempt.is_first_key && !typed.empty() && !(typed == ".") && !read_typed(editor, typed.view(), stored)) {
     platform::write_char(key::bell);
     return false;
   }
-  editor.real_result = stored;
+  set_result(editor, stored);
   write_field(editor.row, editor.column, fixed_point(stored, editor.decimals, editor.width), is_delimited);
   return true;
 }
@@ -336,29 +345,48 @@ EditOutcome handle_string_key(FieldEditor& field, WholeKey pressed) {
 
 }  // namespace
 
-FieldEditor whole_number_editor(EditorType type, int64_t value, int row, int column, int width) {
+namespace {
+
+EditorType editor_type_of(char field_type) {
+  switch (field_type) {
+    case 'B': return EditorType::byte;
+    case 'I': case 'T': return EditorType::integer;
+    case 'W': return EditorType::word;
+    default: return datafile::is_whole_type(field_type) ? EditorType::whole_long : EditorType::real;
+  }
+}
+
+}  // namespace
+
+FieldEditor number_editor(char field_type, const datafile::Number& value, int row, int column, int width,
+                          int decimals) {
   FieldEditor editor;
-  editor.type = type;
+  editor.type = editor_type_of(field_type);
+  editor.field_type = field_type;
   editor.row = row;
   editor.column = column;
-  editor.width = std::clamp(width, 1, whole_field_capacity);
-  editor.whole_value = editor.whole_result = value;
-  editor.restart_text = decimal(value);
+  editor.value = value;
+  set_result(editor, value);
+  if (editor.type == EditorType::real) {
+    editor.width = std::clamp(width, 1, real_field_capacity);
+    editor.decimals = decimals;
+    editor.restart_text = fixed_point(value, decimals, editor.width).view();
+  } else {
+    editor.width = std::clamp(width, 1, whole_field_capacity);
+    editor.restart_text = datafile::exact_value_text(value);
+  }
   start_attempt(editor, editor.restart_text.view());
   return editor;
 }
 
+FieldEditor whole_number_editor(EditorType type, int64_t value, int row, int column, int width) {
+  return number_editor(field_type_of(type), datafile::real_number(value, datafile::NumberKind::real48), row,
+                       column, width, 0);
+}
+
 FieldEditor real_number_editor(double value, int row, int column, int width, int decimals) {
-  FieldEditor editor;
-  editor.type = EditorType::real;
-  editor.row = row;
-  editor.column = column;
-  editor.width = std::clamp(width, 1, real_field_capacity);
-  editor.decimals = decimals;
-  editor.real_value = editor.real_result = value;
-  editor.restart_text = fixed_point(value, decimals, editor.width).view();
-  start_attempt(editor, editor.restart_text.view());
-  return editor;
+  return number_editor('R', datafile::real_number(value, datafile::NumberKind::real48), row, column, width,
+                       decimals);
 }
 
 FieldEditor string_field_editor(const Str& value, int row, int column, int width, int row_width) {

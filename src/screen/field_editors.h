@@ -1,5 +1,5 @@
 // screen/field_editors.h: the six typed field editors (integer, word, byte, long
-// integer, real, string). Each is a state that takes one key at a time:
+// integer, real, string), which edit fields of every type. Each is a state that takes one key at a time:
 // handle_key() acts on the key and draws what it changed, and tells whether the
 // field goes on being edited or how it was left; draw() shows the field as it
 // stands. Whoever owns the key loop (the record form, the structure form, the
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "cmdline/navigation.h"
+#include "datafile/numbers.h"
 #include "platform/text.h"
 #include "screen/panel.h"
 
@@ -47,10 +48,11 @@ struct FieldEditor {
   int row = 0, column = 0, width = 1;  // where the field is drawn, and its value cells
   int decimals = 0;                    // the real editor's places
   int row_width = 1;                   // the string editor's cells per screen row
-  // The numeric editors: the value passed in, the text a new attempt starts from
-  // (after a refused value), and the attempt under way.
-  int64_t whole_value = 0;
-  double real_value = 0;
+  // The numeric editors: the field type the value is read as, the value passed
+  // in, the text a new attempt starts from (after a refused value), and the
+  // attempt under way.
+  char field_type = 'I';
+  datafile::Number value;
   Text<whole_field_capacity> restart_text;
   NumericAttempt attempt;
   // The string editor works in its text, with a 1-based cursor.
@@ -61,7 +63,9 @@ struct FieldEditor {
   // than go_on.
   cmdline::NavigationFlags left_with;
   bool is_left = false;
-  // The results: the whole number or real the field was left with, or the text.
+  // The results: the number the field was left with, exactly, and for the old
+  // letters as a whole number (B I W L) or a double (R); or the text.
+  datafile::Number result;
   int64_t whole_result = 0;
   double real_result = 0;
   Str text;
@@ -76,6 +80,13 @@ FieldEditor whole_number_editor(EditorType type, int64_t value, int row, int col
 // width). A value left without typing a character comes back exactly as it came in;
 // a typed text that is no number beeps and the field starts again from value.
 FieldEditor real_number_editor(double value, int row, int column, int width, int decimals);
+// The editor of a numeric field of any type over its value: the whole types
+// edit as the old whole type nearest them (T as I; U J Q K as L: a refused text
+// stays to be corrected), with their own range; the other types (R F D E Y) in the
+// real editor, with decimals places. A value is read as every typed value of its
+// field type.
+FieldEditor number_editor(char field_type, const datafile::Number& value, int row, int column, int width,
+                          int decimals);
 // Edits a text in place in width cells, in overwrite mode (Ctrl-V switches to
 // insert); the result is the last state of the text, with no conversion. A text
 // wider than row_width cells (0: one row) is one text shown over several rows,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "support/typed_values.h"
@@ -125,17 +126,18 @@ TEST(ReadWholeNumber, FormsAndTheLimitsOfEachWidth) {
 
 TEST(ReadFieldNumber, EveryTypedValue) {
   for (const typed_values::TypedValue& row : typed_values::table) {
-    double value = -99;
-    EXPECT_EQ(datafile::read_field_number(row.type, row.text, value), row.reading) << typed_values::describe(row);
-    if (row.reading == NumberReading::number) {
-      double expected = 0;
-      ASSERT_TRUE(datafile::round_to_real48(row.value, expected));
-      EXPECT_EQ(value, expected) << typed_values::describe(row);
-    }
+    uint8_t bytes[16];
+    std::memset(bytes, 0x5A, sizeof bytes);
+    EXPECT_EQ(datafile::read_field_number(row.type, row.text, bytes), row.reading) << typed_values::describe(row);
+    const std::string stored(reinterpret_cast<const char*>(bytes), static_cast<size_t>(datafile::type_size(row.type)));
+    if (row.reading == NumberReading::number)
+      EXPECT_EQ(stored, typed_values::stored_bytes(row)) << typed_values::describe(row);
+    else  // a refusal writes nothing
+      EXPECT_EQ(stored, std::string(stored.size(), '\x5A')) << typed_values::describe(row);
   }
-  double value = 0;
-  EXPECT_EQ(datafile::read_field_number('S', "12", value), NumberReading::not_a_number);
-  EXPECT_EQ(datafile::read_field_number('C', "1", value), NumberReading::not_a_number);
+  uint8_t bytes[16];
+  EXPECT_EQ(datafile::read_field_number('S', "12", bytes), NumberReading::not_a_number);
+  EXPECT_EQ(datafile::read_field_number('C', "1", bytes), NumberReading::not_a_number);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ const Path paths[] = {
     // of the row's type (a fixed size: no size line follows the type's).
     {"MODIFY STRUCTURE",
      [](const support::TempDir& dir, const TypedValue& row) {
-       records_fixture::write_data_file(dir, "T", {{"F", 'S', 13}}, {{row.text}});
+       records_fixture::write_data_file(dir, "T", {{"F", 'S', 31}}, {{row.text}});
      },
      [](const TypedValue& row) { return std::string("MODI STRU\n\n") + row.type + "\n\n"; }, " 1 records converted....",
      [](const TypedValue& row) {

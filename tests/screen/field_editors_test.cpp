@@ -242,6 +242,9 @@ TEST_F(FieldEditors, TypedValuesReadAsEveryPathReadsThem) {
     const bool is_refused = typed.reading != typed_values::number;
     const std::string keys = std::string(typed.text) + "{Enter}" + (is_refused ? "1{Enter}" : "");
     const int width = static_cast<int>(std::string_view(typed.text).size()) + 1;
+    // The old letters through their one-call editors, every letter through the
+    // editor of its field type; either way the value as the field would store it.
+    uint8_t stored[16] = {};
     double result = -99;
     ASSERT_TRUE(runs_to_return(keys, [&] {
       switch (typed.type) {
@@ -249,10 +252,20 @@ TEST_F(FieldEditors, TypedValuesReadAsEveryPathReadsThem) {
         case 'W': result = static_cast<double>(run_whole(Kind::word, 0, width)); break;
         case 'B': result = static_cast<double>(run_whole(Kind::byte, 0, width)); break;
         case 'L': result = static_cast<double>(run_whole(Kind::whole_long, 0, width)); break;
-        default: screen::real_editor(0, row, column, 12, 2, result); break;
+        case 'R': screen::real_editor(0, row, column, 12, 2, result); break;
+        default: {
+          screen::FieldEditor editor = screen::number_editor(typed.type, datafile::whole_number(0), row, column,
+                                                             datafile::is_whole_type(typed.type) ? width : 12, 2);
+          screen::edit_field(editor);
+          ASSERT_TRUE(datafile::store_value(typed.type, editor.result, stored)) << label;
+          return;
+        }
       }
+      ASSERT_TRUE(datafile::encode_number(typed.type, result, stored)) << label;
     })) << label;
-    EXPECT_EQ(result, is_refused ? 1 : as_stored(typed.value)) << label;
+    typed_values::TypedValue one{"1", typed.type, typed_values::number, typed.type == 'Y' ? 10000.0L : 1.0L};
+    const std::string expected = typed_values::stored_bytes(is_refused ? one : typed);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored), expected.size()), expected) << label;
     EXPECT_EQ(vc::bell_count(), is_refused ? 1 : 0) << label;
     EXPECT_EQ(vc::keys_left(), 0) << label;
   }

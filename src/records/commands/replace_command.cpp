@@ -35,7 +35,7 @@ namespace {
 struct EntryPlan {
   char source_type = ' ';          // F and @F: the source field's type letter
   bool is_number_constant = false;  // a number for a numeric target, read once
-  uint8_t constant[8] = {};          // that number's stored bytes
+  uint8_t constant[16] = {};         // that number's stored bytes
   condition::Term term;            // E: the compiled term
   int target_position = 0;         // the target field (for the range message)
 };
@@ -77,13 +77,11 @@ bool is_text_target(const ReplacementEntry& entry) {
 // A number for a numeric target, read by the field's own reader and stored once
 // in the target's form.
 bool plan_constant(datafile::DataFile& file, const ReplacementEntry& entry, EntryPlan& entry_plan) {
-  double value = 0;
-  switch (datafile::read_field_number(entry.target_type, entry.text.view(), value)) {
+  switch (datafile::read_field_number(entry.target_type, entry.text.view(), entry_plan.constant)) {
     case datafile::NumberReading::number: break;
     case datafile::NumberReading::out_of_range: return out_of_range(file, entry_plan);
     default: return fail("Different data types ");  // a signed text that is no number of the field
   }
-  if (!datafile::encode_number(entry.target_type, value, entry_plan.constant)) return out_of_range(file, entry_plan);
   entry_plan.is_number_constant = true;
   return true;
 }
@@ -92,9 +90,9 @@ bool plan_constant(datafile::DataFile& file, const ReplacementEntry& entry, Entr
 // compiler sees an operator in it): it is the constant it reads as, so that
 // "-1.5" is refused as "1.5" is, never rounded, and "-5" is what "5" is for a word.
 bool is_signed_number(const ReplacementEntry& entry) {
-  double value = 0;
+  uint8_t stored[16];
   return !is_text_target(entry) &&
-         datafile::read_field_number(entry.target_type, entry.text.view(), value) != datafile::NumberReading::not_a_number;
+         datafile::read_field_number(entry.target_type, entry.text.view(), stored) != datafile::NumberReading::not_a_number;
 }
 
 bool plan_entry(datafile::DataFile& file, const ReplacementEntry& entry, EntryPlan& entry_plan) {
@@ -146,6 +144,14 @@ bool store_number(datafile::DataFile& file, const EntryPlan& entry_plan, const R
   return true;
 }
 
+// A field's value, exactly, into the target's type (rounded to it, range-checked).
+bool store_value(datafile::DataFile& file, const EntryPlan& entry_plan, const ReplacementEntry& entry,
+                 const datafile::Number& value, uint8_t* record) {
+  if (!datafile::store_value(entry.target_type, value, record + entry.target_offset))
+    return out_of_range(file, entry_plan);
+  return true;
+}
+
 void store_text(const ReplacementEntry& entry, std::string_view text, uint8_t* record) {
   datafile::encode_text(entry.target_type, entry.target_size, text, record + entry.target_offset);
 }
@@ -166,7 +172,7 @@ bool apply_entry(datafile::DataFile& file, const ReplacementEntry& entry, EntryP
       store_text(entry, datafile::decode_text(entry_plan.source_type, entry.source_size, source).view(), record);
       return true;
     }
-    return store_number(file, entry_plan, entry, datafile::decode_number(entry_plan.source_type, source), record);
+    return store_value(file, entry_plan, entry, datafile::decode_value(entry_plan.source_type, source), record);
   }
   if (entry.kind == "@F") {
     Str text = datafile::decode_text(entry_plan.source_type, entry.source_size, source);

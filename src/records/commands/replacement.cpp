@@ -19,20 +19,19 @@ bool is_quoted(std::string_view text) {
   return text.size() >= 2 && text.front() == '\'' && text.back() == '\'';
 }
 
-// May a numeric target take a field of this type? Wider targets take narrower
-// sources; a source that could hold a value of the wrong sign is refused.
+// May a numeric target take a field of this type? A real or Y target takes every
+// number; a whole target takes whole numbers no wider than itself, and an unsigned
+// one (B W U Q) only unsigned ones: a source that could hold a value of the wrong
+// sign is refused. (I takes B I W T; L takes B I W L T U.)
 bool is_allowed_source(char target, char source) {
-  std::string_view allowed;
-  switch (target) {
-    case 'I': allowed = "BIW"; break;
-    case 'B': allowed = "B"; break;
-    case 'L': allowed = "BILW"; break;
-    case 'W': allowed = "BW"; break;
-    case 'R': allowed = "BILRW"; break;
-    default: return false;
-  }
-  return allowed.find(source) != std::string_view::npos;
+  if (!datafile::is_numeric_type(target) || !datafile::is_numeric_type(source)) return false;
+  if (!datafile::is_whole_type(target)) return true;
+  if (!datafile::is_whole_type(source) || datafile::type_size(source) > datafile::type_size(target)) return false;
+  return !datafile::is_unsigned_type(target) || datafile::is_unsigned_type(source);
 }
+
+// The targets that take a term, as the integer and the byte do.
+bool takes_terms(char target) { return target == 'I' || target == 'B' || target == 'T'; }
 
 bool refuse(std::string_view text) {
   fail(text);
@@ -114,16 +113,16 @@ bool compile_text_target(const datafile::FieldTable& table, ReplacementEntry& en
 
 bool compile_numeric_target(const datafile::FieldTable& table, ReplacementEntry& entry, std::string_view source) {
   char target = entry.target_type;
-  if ((target == 'I' || target == 'B') && takes_term(entry, source, "+-*/")) return true;
+  if (takes_terms(target) && takes_term(entry, source, "+-*/")) return true;
   int position = 0;
   if (table.find(source, position)) {
     bool is_allowed = is_allowed_source(target, table.field(position).type);
-    return take_source_field(table, entry, position, is_allowed, target == 'R', source);
+    return take_source_field(table, entry, position, is_allowed, !datafile::is_whole_type(target), source);
   }
   // The field's own reader decides the form; a value the field cannot hold is
   // refused as out of range when the command plans its constants.
-  double value = 0;
-  datafile::NumberReading reading = datafile::read_field_number(target, source, value);
+  uint8_t stored[16];
+  datafile::NumberReading reading = datafile::read_field_number(target, source, stored);
   if (reading == datafile::NumberReading::not_a_number || reading == datafile::NumberReading::not_whole)
     return refuse("Different data types ");
   entry.kind = "C";
@@ -147,17 +146,11 @@ bool compile_assignment(const datafile::FieldTable& table, std::string_view assi
   entry.target_offset = field.offset;
   entry.target_size = field.size;
   entry.target_type = field.type;
-  switch (field.type) {
-    case 'S':
-    case 'C': return compile_text_target(table, entry, source);
-    case 'I':
-    case 'B':
-    case 'L':
-    case 'W':
-    case 'R': return compile_numeric_target(table, entry, source);
-    case 'X': return refuse(cat("Field ", target, " holds raw bytes, which are not replaced...."));
-    default: return refuse(cat("Unknown identifier (", source, ")"));
-  }
+  if (datafile::is_text_type(field.type)) return compile_text_target(table, entry, source);
+  if (datafile::is_numeric_type(field.type)) return compile_numeric_target(table, entry, source);
+  if (datafile::is_raw_type(field.type))
+    return refuse(cat("Field ", target, " holds raw bytes, which are not replaced...."));
+  return refuse(cat("Unknown identifier (", source, ")"));
 }
 
 // The assignment that starts at index (0-based): up to the next comma outside a

@@ -16,18 +16,15 @@ namespace {
 
 // The widest value a type can show.
 int value_width(const datafile::FieldDescriptor& field) {
-  switch (field.type) {
-    case 'B': return 3;
-    case 'C': return 1;
-    case 'I': return 6;
-    case 'W': return 5;
-    case 'L': return 11;
-    case 'R': return 14;
-    case 'S': return field.size > 0 ? field.size - 1 : 0;
-    case 'X': return 2 * field.size;  // two hexadecimal digits a byte
-    default: return 0;
-  }
+  if (datafile::is_numeric_type(field.type)) return datafile::widest_number_text(field.type);
+  if (field.type == 'C') return 1;
+  if (datafile::is_raw_type(field.type)) return 2 * field.size;  // two hexadecimal digits a byte
+  return field.type == 'S' && field.size > 0 ? field.size - 1 : 0;
 }
+
+// The old whole types, whose values a double holds and whose digits the listing
+// writes itself.
+bool is_small_whole(char type) { return type == 'B' || type == 'I' || type == 'W' || type == 'L'; }
 
 using platform::is_console_control;
 using platform::shown_control;
@@ -98,11 +95,16 @@ char* put_value(char* out, const ListColumn& column, const uint8_t* record) {
     size_t length = datafile::write_real_text_within(text, datafile::real48_decode(bytes), column.width);
     return put_right_aligned(out, text, length, column.width);
   }
-  if (column.is_number)
+  if (is_small_whole(column.type))
     return put_whole_number(out, static_cast<int64_t>(datafile::decode_number(column.type, bytes)), column.width);
   if (datafile::is_raw_type(column.type)) {
     datafile::write_hex_digits(bytes, column.size, out);
     return std::fill_n(out + 2 * column.size, std::max(0, column.width - 2 * column.size), ' ');
+  }
+  if (column.is_number) {
+    char text[datafile::real_text_room];
+    size_t length = datafile::write_number_text_within(text, column.type, bytes, column.width);
+    return put_right_aligned(out, text, length, column.width);
   }
   std::string_view text = datafile::stored_text(column.type, column.size, bytes);
   char* start = out;
@@ -150,8 +152,8 @@ ListLayout list_layout(const datafile::FieldTable& table, const FieldSelection& 
 void fit_reals_to(ListLayout& layout, const uint8_t* record) {
   for (int c = 0; c < layout.count; ++c) {
     ListColumn& column = layout.columns[c];
-    if (column.type != 'R') continue;
-    int exact = static_cast<int>(datafile::exact_real_text(datafile::real48_decode(record + column.offset)).size());
+    if (!column.is_number || datafile::is_whole_type(column.type)) continue;
+    int exact = static_cast<int>(datafile::exact_number_text(column.type, record + column.offset).size());
     column.width = std::max(column.width, exact);
   }
   place_columns(layout);

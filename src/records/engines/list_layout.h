@@ -3,8 +3,8 @@
 // A row is the record number in 7 columns, "*" for a marked record, then each
 // selected field after a blank, in a column as wide as its name or its widest
 // value (B 3, C 1, I 6, W 5, L 11, R 14, S its size - 1, X twice its size, in
-// hexadecimal digits): numbers right-aligned,
-// texts left-aligned. The widths come from the field types and sizes alone, so
+// hexadecimal digits; T 4, U 10, J Q K 20, Y 21, F 15, D 24, E 29): numbers
+// right-aligned, texts left-aligned. The widths come from the field types and sizes alone, so
 // every column's place in a row is known before a record is read: the grid of
 // BROWSE draws and scrolls by them.
 #pragma once
@@ -43,8 +43,9 @@ struct ListLayout {
 ListLayout list_layout(const datafile::FieldTable& table, const FieldSelection& selected);
 // The columns of the fields of table given (field-table positions), in that order.
 ListLayout list_layout_of(const datafile::FieldTable& table, const int* fields, int count);
-// Widens each real column to its value's exact shortest text in record: a record
-// shown alone (DISPLAY) keeps no column with other rows, so no real is shortened.
+// Widens each real column (R F D E, and Y) to its value's exact shortest text in
+// record: a record shown alone (DISPLAY) keeps no column with other rows, so no
+// real is shortened.
 void fit_reals_to(ListLayout& layout, const uint8_t* record);
 
 // The header row of field names, and the row of a record of the file in use

@@ -36,7 +36,7 @@ ConversionFault convert_field(FieldMove move, const FieldDescriptor& from, const
       std::memcpy(out, stored, to.size);
       return ConversionFault::none;
     case FieldMove::number:
-      return datafile::encode_number(to.type, datafile::decode_number(from.type, stored), out)
+      return datafile::store_value(to.type, datafile::decode_value(from.type, stored), out)
                  ? ConversionFault::none
                  : ConversionFault::out_of_range;
     case FieldMove::text:
@@ -83,23 +83,21 @@ void put_empty_record(const datafile::FieldTable& table, uint8_t* record) {
 }
 
 std::string number_text(const FieldDescriptor& field, const uint8_t* stored) {
-  double value = datafile::decode_number(field.type, stored);
-  if (field.type == 'R') return datafile::real_text(value);
-  return std::to_string(static_cast<int64_t>(value));
+  return datafile::number_text(field.type, stored);
 }
 
 ConversionFault text_to_number(const FieldDescriptor& to, std::string_view text, uint8_t* out) {
-  double value = 0;  // a blank text: the field's empty value
-  datafile::NumberReading reading =
-      trimmed(text).empty() ? datafile::NumberReading::number : datafile::read_field_number(to.type, text, value);
-  switch (reading) {
-    case datafile::NumberReading::number: break;
+  if (trimmed(text).empty()) {  // a blank text: the field's empty value
+    std::memset(out, 0, to.size);
+    return ConversionFault::none;
+  }
+  switch (datafile::read_field_number(to.type, text, out)) {
+    case datafile::NumberReading::number: return ConversionFault::none;
     case datafile::NumberReading::not_a_number: return ConversionFault::not_a_number;
     case datafile::NumberReading::not_whole: return ConversionFault::not_whole;
     case datafile::NumberReading::out_of_range: return ConversionFault::out_of_range;
   }
-  return datafile::encode_number(to.type, value, out) ? ConversionFault::none
-                                                       : ConversionFault::out_of_range;
+  return ConversionFault::none;
 }
 
 void plan_conversion(const datafile::FieldTable& from, const datafile::FieldTable& to,

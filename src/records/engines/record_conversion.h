@@ -3,8 +3,9 @@
 // old field it was made from in the structure form (its row there, whatever its
 // name now), converted to its type; a field added in the form gets its type's
 // empty value.
-// Same type and size: the bytes as they are. Numbers to numbers: by value, whole
-// types rounded (halves away from 0), refused outside the type's range. Texts to
+// Same type and size: the bytes as they are. Numbers to numbers: by value
+// (datafile::store_value), whole types and Y rounded (halves away from 0), reals
+// to the nearest value of their format, refused outside the type's range. Texts to
 // texts: cut to the new size or padded with blanks. A number to a text: its listed
 // form, refused when it does not fit. A text to a number: read as the field's
 // number (blank: 0), refused when it is none, not whole for a whole-number field,
@@ -51,8 +52,9 @@ enum class ConversionFault { none, out_of_range, not_a_number, not_whole, not_he
 // An empty record of table: every field's empty value (numbers 0, texts empty).
 void put_empty_record(const datafile::FieldTable& table, uint8_t* record);
 
-// The text a number field's value is listed as: whole numbers in decimal, reals
-// in the fewest digits that read back to the stored value.
+// The text a number field's value is listed as (datafile::number_text): whole
+// numbers in decimal, Y exactly, reals in the fewest digits that read back to the
+// stored value in its format.
 std::string number_text(const datafile::FieldDescriptor& field, const uint8_t* stored);
 
 // A text read as the field's number (datafile::read_field_number; blank: 0) into

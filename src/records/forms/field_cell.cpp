@@ -33,9 +33,10 @@ std::string out_of_range(const FieldDescriptor& field) {
   return cat("Value out of range for field ", field.name, "....");
 }
 
-bool store_number(const FieldDescriptor& field, double value, uint8_t* bytes, std::string& refusal) {
-  if (value == datafile::decode_number(field.type, bytes)) return true;  // keep the bytes
-  if (datafile::encode_number(field.type, value, bytes)) return true;
+bool store_number(const FieldDescriptor& field, const datafile::Number& value, uint8_t* bytes,
+                  std::string& refusal) {
+  if (datafile::is_same_value(value, datafile::decode_value(field.type, bytes))) return true;  // keep the bytes
+  if (datafile::store_value(field.type, value, bytes)) return true;
   refusal = out_of_range(field);
   return false;
 }
@@ -62,15 +63,6 @@ void store_text(const FieldDescriptor& field, int width, Str typed, uint8_t* byt
   datafile::encode_text('S', field.size, text, bytes);
 }
 
-screen::EditorType whole_editor_type(char type) {
-  switch (type) {
-    case 'B': return screen::EditorType::byte;
-    case 'I': return screen::EditorType::integer;
-    case 'W': return screen::EditorType::word;
-    default: return screen::EditorType::whole_long;
-  }
-}
-
 }  // namespace
 
 Str cell_text(const FieldDescriptor& field, const uint8_t* bytes, int width) {
@@ -81,10 +73,11 @@ Str cell_text(const FieldDescriptor& field, const uint8_t* bytes, int width) {
   return part;
 }
 
-int real_decimals(double value, bool& is_exact) {
-  std::string text = datafile::real_text(value);
+int real_decimals(const datafile::FieldDescriptor& field, const uint8_t* bytes, bool& is_exact) {
+  std::string text = datafile::number_text(field.type, bytes);
   size_t point = text.find('.');
-  bool is_fixed = text.find('E') == std::string::npos;
+  bool is_fixed = text.find('E') == std::string::npos && text.find('I') == std::string::npos &&
+                  text.find('N') == std::string::npos;  // no exponent, no NaN or infinity
   int whole = static_cast<int>(point == std::string::npos ? text.size() : point);
   int needed = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
   int decimals = std::clamp(real_width - whole - 1, 0, std::max(2, needed));
@@ -94,26 +87,21 @@ int real_decimals(double value, bool& is_exact) {
 
 screen::FieldEditor field_editor(const FieldDescriptor& field, const uint8_t* bytes, int row, int column,
                                  int width, int row_width) {
-  if (field.type == 'R') {
-    double value = datafile::real48_decode(bytes);
-    bool is_exact = false;
-    return screen::real_number_editor(value, row, column, width, real_decimals(value, is_exact));
-  }
-  if (datafile::is_numeric_type(field.type))
-    return screen::whole_number_editor(whole_editor_type(field.type),
-                                       static_cast<int64_t>(datafile::decode_number(field.type, bytes)), row,
-                                       column, width);
-  return screen::string_field_editor(cell_text(field, bytes, width), row, column, width, row_width);
+  if (!datafile::is_numeric_type(field.type))
+    return screen::string_field_editor(cell_text(field, bytes, width), row, column, width, row_width);
+  bool is_exact = false;
+  int decimals = datafile::is_whole_type(field.type) ? 0 : real_decimals(field, bytes, is_exact);
+  return screen::number_editor(field.type, datafile::decode_value(field.type, bytes), row, column, width, decimals);
 }
 
 bool store_edited(const FieldDescriptor& field, const screen::FieldEditor& editor, uint8_t* bytes,
                   std::string& refusal) {
   if (datafile::is_raw_type(field.type)) return refuse_raw(field, refusal);
-  switch (editor.type) {
-    case screen::EditorType::string: store_text(field, editor.width, editor.text, bytes); return true;
-    case screen::EditorType::real: return store_number(field, editor.real_result, bytes, refusal);
-    default: return store_number(field, static_cast<double>(editor.whole_result), bytes, refusal);
+  if (editor.type == screen::EditorType::string) {
+    store_text(field, editor.width, editor.text, bytes);
+    return true;
   }
+  return store_number(field, editor.result, bytes, refusal);
 }
 
 bool store_typed_line(const FieldDescriptor& field, Str typed, uint8_t* bytes, std::string& refusal) {
@@ -127,9 +115,10 @@ bool store_typed_line(const FieldDescriptor& field, Str typed, uint8_t* bytes, s
     datafile::encode_text(field.type, field.size, typed, bytes);
     return true;
   }
-  double value = 0;
-  switch (datafile::read_field_number(field.type, typed.view(), value)) {
-    case datafile::NumberReading::number: return store_number(field, value, bytes, refusal);
+  uint8_t typed_bytes[16];
+  switch (datafile::read_field_number(field.type, typed.view(), typed_bytes)) {
+    case datafile::NumberReading::number:
+      return store_number(field, datafile::decode_value(field.type, typed_bytes), bytes, refusal);
     case datafile::NumberReading::out_of_range: refusal = out_of_range(field); return false;
     case datafile::NumberReading::not_whole:
       refusal = cat("Whole number expected for field ", field.name, "..( see ", typed, "...");

@@ -23,13 +23,14 @@ namespace records {
 // padded to width, the console's controls shown as a middle dot.
 Str cell_text(const datafile::FieldDescriptor& field, const uint8_t* bytes, int width);
 
-// The decimals a real is shown with in the real editor's 12 cells: those of its
-// shortest exact text, at least 2, as many as fit. is_exact: that display reads
-// back to the value.
-int real_decimals(double value, bool& is_exact);
+// The decimals a real (R F D E, and Y) is shown with in the real editor's 12
+// cells: those of its shortest exact text, at least 2, as many as fit. is_exact:
+// that display reads back to the value.
+int real_decimals(const datafile::FieldDescriptor& field, const uint8_t* bytes, bool& is_exact);
 
 // The editor of the field's type over the value in bytes, its value cells width
-// wide at (row, column) of the text window (column is where a colon goes). A C
+// wide at (row, column) of the text window (column is where a colon goes): a
+// whole type's editor with its range, the real editor for R F D E and Y. A C
 // field is a text of one character. A text wider than row_width (0: one row) goes
 // on in the rows below.
 screen::FieldEditor field_editor(const datafile::FieldDescriptor& field, const uint8_t* bytes, int row,

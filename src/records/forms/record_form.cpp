@@ -69,17 +69,13 @@ uint8_t* bytes_of(Form& form, const FormCell& cell) { return form.work + field_o
 
 // {===== layout
 
+// A whole number's cells hold its type's widest value; the reals (and Y) have the
+// real editor's cells.
 int value_width(const FieldDescriptor& f) {
-  switch (f.type) {
-    case 'B': return 3;
-    case 'I': return 6;
-    case 'W': return 5;
-    case 'L': return 11;
-    case 'R': return real_width;
-    case 'S': return f.size - 1;
-    case 'X': return 2 * f.size;
-    default: return 1;  // C
-  }
+  if (datafile::is_whole_type(f.type)) return datafile::widest_number_text(f.type);
+  if (datafile::is_numeric_type(f.type)) return real_width;
+  if (datafile::is_raw_type(f.type)) return 2 * f.size;
+  return f.type == 'S' ? f.size - 1 : 1;
 }
 
 void lay_out_cells(Form& form) {
@@ -102,8 +98,8 @@ void lay_out_cells(Form& form) {
 
 // {===== values as the cells show them
 
-std::string fixed_text(double value, int decimals) {
-  return datafile::fixed_point_text(value, decimals).substr(0, real_width);
+std::string fixed_text(const datafile::Number& value, int decimals) {
+  return datafile::fixed_point_value_text(value, decimals).substr(0, real_width);
 }
 
 std::string with_colons(const std::string& text, bool has_colons) {
@@ -117,10 +113,11 @@ Str shown_text(Form& form, const FormCell& cell) {
 
 std::string number_text(Form& form, const FormCell& cell) {
   const FieldDescriptor& f = field_of(form, cell);
-  double value = datafile::decode_number(f.type, bytes_of(form, cell));
-  if (f.type != 'R') return right_aligned(std::to_string(static_cast<int64_t>(value)), cell.width);
+  const uint8_t* bytes = bytes_of(form, cell);
+  if (datafile::is_whole_type(f.type)) return right_aligned(datafile::number_text(f.type, bytes), cell.width);
   bool is_exact = false;
-  return right_aligned(fixed_text(value, real_decimals(value, is_exact)), cell.width);
+  int decimals = real_decimals(f, bytes, is_exact);
+  return right_aligned(fixed_text(datafile::decode_value(f.type, bytes), decimals), cell.width);
 }
 
 // {===== drawing (kept out of the stream output)
@@ -134,10 +131,10 @@ void write_at(int column, int row, std::string_view text) {
 void draw_real_note(Form& form, const FormCell& cell) {
   platform::goto_xy(real_note_column, cell.row);
   platform::clear_to_eol();
-  double value = datafile::decode_number('R', bytes_of(form, cell));
+  const FieldDescriptor& f = field_of(form, cell);
   bool is_exact = false;
-  real_decimals(value, is_exact);
-  if (!is_exact) platform::write("= " + datafile::real_text(value));
+  real_decimals(f, bytes_of(form, cell), is_exact);
+  if (!is_exact) platform::write("= " + datafile::number_text(f.type, bytes_of(form, cell)));
 }
 
 void draw_cell(Form& form, const FormCell& cell) {
@@ -149,7 +146,7 @@ void draw_cell(Form& form, const FormCell& cell) {
   write_at(name_column, cell.row, f.name.view());
   if (datafile::is_numeric_type(f.type)) {
     write_at(value_column, cell.row, with_colons(number_text(form, cell), screen::is_delimited));
-    if (f.type == 'R') draw_real_note(form, cell);
+    if (!datafile::is_whole_type(f.type)) draw_real_note(form, cell);
     return;
   }
   Str text = shown_text(form, cell);
