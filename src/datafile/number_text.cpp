@@ -108,9 +108,9 @@ int widest_number_text(char type) {
     case 'U': return 10;                     // 4294967295
     case 'J': case 'K': case 'Q': return 20; // -9223372036854775808, 18446744073709551615
     case 'Y': return 21;                     // -922337203685477.5808
-    case 'F': return 15;                     // -1.17549435E-38
+    case 'F': return 15;                     // -1.00000075E-36
     case 'D': return 24;                     // -2.2250738585072014E-308
-    case 'E': return 29;                     // -3.3621031431120935063E-4932
+    case 'E': return 29;                     // -1.39445750492450867696E-1477
     default: return 0;
   }
 }

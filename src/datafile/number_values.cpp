@@ -1,8 +1,9 @@
 // datafile/number_values.cpp: the IEEE single and double and the x87 extended
 // byte by byte, and the value of a field of any numeric type: decoded exactly,
 // stored with its type's rounding and range, converted and compared exactly
-// whatever the kinds, and told apart from what its type cannot hold.
+// whatever the kinds, and the reals that are no finite number told apart.
 #include <cmath>
+#include <cstring>
 
 #include "datafile/descriptor.h"
 #include "datafile/numbers.h"
@@ -245,7 +246,12 @@ bool store_value(char type, const Number& value, uint8_t* bytes) {
     return read_field_number(type, text, bytes) == NumberReading::number;
   }
   switch (type) {
-    case 'R': return real48_encode_wide(value.real, bytes);
+    case 'R': {
+      uint8_t stored[6];
+      if (!real48_encode_wide(value.real, stored)) return false;
+      std::memcpy(bytes, stored, sizeof stored);
+      return true;
+    }
     case 'F': {
       float real = 0;
       if (!nearest_real(value.real, real)) return false;
@@ -263,9 +269,8 @@ bool store_value(char type, const Number& value, uint8_t* bytes) {
   }
 }
 
-bool is_held_value(char type, const uint8_t* bytes) {
+bool is_finite_real(char type, const uint8_t* bytes) {
   switch (type) {
-    case 'R': return bytes[0] != 0 || (real48_bits(bytes) & ((uint64_t{1} << 39) - 1)) == 0;
     case 'F': return ((get_u32(bytes) >> 23) & 0xFF) != 0xFF;
     case 'D': return ((get_u64(bytes) >> 52) & 0x7FF) != 0x7FF;
     case 'E': {

@@ -153,10 +153,10 @@ bool store_value(char type, const Number& value, uint8_t* bytes);
 // The least and greatest value of a whole type (B I W L T U J Q K).
 void whole_range(char type, Int128& least, Int128& greatest);
 
-// Does the field hold a value its type can hold? Not so: a NaN or an infinity in
-// F, D and E, an extended the x87 refuses as an operand, a 6-byte real with
-// exponent 0 and a fraction that is not 0 (read as 0).
-bool is_held_value(char type, const uint8_t* bytes);
+// Is a field of type F, D or E a finite number? Not so: a NaN, an infinity, or an
+// extended the x87 refuses as an operand (read as a NaN). Every other type: true.
+// (The values no type can hold, of every type, are told by value_check.h.)
+bool is_finite_real(char type, const uint8_t* bytes);
 
 // Two values compared by what they are, exactly whatever their kinds (a whole
 // number with an extended, a count of 1/10000 with a double); a NaN is unordered,

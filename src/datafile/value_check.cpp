@@ -1,6 +1,8 @@
 // datafile/value_check.cpp: which stored values their type cannot hold.
 #include "datafile/value_check.h"
 
+#include "datafile/numbers.h"
+
 namespace datafile {
 
 ValueFault value_fault(char type, uint8_t size, const uint8_t* bytes) {
@@ -15,7 +17,7 @@ ValueFault value_fault(char type, uint8_t size, const uint8_t* bytes) {
     case 'C':
       return bytes[0] < 32 || bytes[0] == 127 ? ValueFault::control_character : ValueFault::none;
     default:
-      return ValueFault::none;
+      return is_finite_real(type, bytes) ? ValueFault::none : ValueFault::not_finite;
   }
 }
 

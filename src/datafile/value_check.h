@@ -11,6 +11,7 @@ enum class ValueFault {
   length_past_size,       // S: a length byte above the size - 1
   real_without_exponent,  // R: exponent 0 (the value 0) with a fraction that is not 0
   control_character,      // C: a control code (0-31, 127)
+  not_finite,             // F D E: a NaN or an infinity (datafile::is_finite_real)
 };
 
 // What is wrong with the value of a field of that type and size at bytes; every

@@ -210,14 +210,16 @@ constexpr std::string_view modify_lines[] = {
     "*efect: modifica in mod ecran structura",
     "fisierului curent; la salvare, datele sint",
     "rescrise in noua structura (cimpurile se",
-    "potrivesc dupa nume, numerele sint",
-    "convertite, textele trunchiate sau",
-    "completate); fisierele vechi se pastreaza",
-    "ca NUME.BAK si NUME.sbk.",
+    "potrivesc dupa nume, numerele sint convertite,",
+    "textele trunchiate sau completate); fisierele",
+    "vechi se pastreaza ca NUME.BAK si NUME.sbk.",
     "In forma structurii (si la CREAte, USE):",
-    "nume, tip (B C I L R S W) si, pentru S,",
-    "marimea: ea numara si octetul de lungime,",
-    "deci un string[25] din Pascal este S 26.",
+    "nume, tip si, pentru S, marimea: ea numara",
+    "si octetul de lungime: un string[25] din",
+    "Pascal este S 26. Tipuri: B Byte C Char",
+    "I SmallInt W Word L LongInt R Real48 S String",
+    "T ShortInt U LongWord J Int64 Q QWord K Comp",
+    "Y Currency F Single D Double E Extended",
 };
 
 constexpr std::string_view sort_lines[] = {

@@ -78,8 +78,11 @@ TEST(HelpPages, QuotedLinesTitlesAndCounts) {
       {6, "SKIP", 5, {{1, "format : SKIP {nr}"}}},
       {7, "DISPLAY", 5, {{1, "format :"}, {2, "DISPlay [FIELD {cp1,cp2,..}]"}, {3, "*efect:"}}},
       {8, "CREATE", 3, {{1, "format :"}, {2, " CREAte"}, {3, "*efect:"}}},
-      // The structure form's S size counts the length byte.
-      {16, "MODIFY", 12, {{1, "format : MODIfy STRUcture"}, {12, "deci un string[25] din Pascal este S 26."}}},
+      // The structure form's S size counts the length byte; every type letter
+      // with its Pascal name.
+      {16, "MODIFY", 14, {{1, "format : MODIfy STRUcture"}, {10, "si octetul de lungime: un string[25] din"},
+                          {11, "Pascal este S 26. Tipuri: B Byte C Char"},
+                          {14, "Y Currency F Single D Double E Extended"}}},
       {18, "FOR", 23, {{1, " forma: FOR {conditie};"},
                        {5, " operatori: <,>,<=,>=,<>,=,and,or,not,$ ;"},
                        {11, " operatorul unar @(sir_caract,incepul,lungime),"},

@@ -25,6 +25,7 @@ std::string what_is_wrong(const datafile::FieldDescriptor& field) {
     case 'S': return "a length above " + std::to_string(field.size - 1);
     case 'R': return "a zero exponent with a fraction that is not zero";
     case 'C': return "a control character";
+    case 'F': case 'D': case 'E': return "a NaN or an infinity";
     default: return "a value its type cannot hold";
   }
 }

@@ -30,6 +30,10 @@ constexpr int type_column = 23;
 constexpr int size_column = 27, size_width = 3;
 constexpr int offset_column = 33, offset_width = 6;
 constexpr int size_note_column = 42;
+// The hint row's two texts: the keys, and the type letters while a type cell is
+// edited (the Pascal names are on the help page of MODIFY).
+constexpr std::string_view key_hint = "Enter:next \x18:back  empty name:save  Esc:cancel";
+constexpr int hint_width = 52;  // the record length stands after it
 constexpr int largest_offset = 255;
 constexpr int default_string_size = 10;
 
@@ -56,6 +60,13 @@ int row_of(int field) { return first_field_row + (field - 1) % fields_per_page; 
 void write_at(int column, int row, std::string_view text) {
   platform::goto_xy(column, row);
   platform::write(text);
+}
+
+// A hint over the one before it.
+void write_hint(std::string_view text) {
+  std::string line(text);
+  line.resize(hint_width, ' ');
+  write_at(2, hint_row, line);
 }
 
 void place_offsets(FieldTable& table) {
@@ -123,7 +134,7 @@ void draw_frame(std::string_view structure_name) {
   write_at(offset_column, heading_row, "Offset");
   // A Pascal string[n] takes n + 1 bytes: its length byte comes first.
   write_at(size_note_column, heading_row, "S size = length + 1 (string[25]: 26)");
-  write_at(2, hint_row, "Enter:next \x18:back  empty name:save  Esc:cancel");
+  write_hint(key_hint);
 }
 
 // A refusal on the message row; it reaches the stream output as one line. There
@@ -365,7 +376,11 @@ void edit_cell(const Form& form, const FieldDescriptor& current, const Str& show
                                 : screen::whole_number_editor(screen::EditorType::byte, current.size, row, size_column,
                                                               size_width);
   Quiet quiet;
+  // The letters a type cell takes, on the hint row while it is edited (the
+  // message row keeps a refusal).
+  if (form.cell == Cell::type) write_hint(cat("Types ", datafile::type_letters, " (F1 on MODI)"));
   screen::edit_field(editor);
+  if (form.cell == Cell::type) write_hint(key_hint);
   if (form.cell == Cell::size)
     input.size = static_cast<uint8_t>(editor.whole_result);
   else
