@@ -219,7 +219,7 @@ constexpr std::string_view modify_lines[] = {
     "Pascal este S 26. Tipuri: B Byte C Char",
     "I SmallInt W Word L LongInt R Real48 S String",
     "T ShortInt U LongWord J Int64 Q QWord K Comp",
-    "Y Currency F Single D Double E Extended",
+    "Y Currency F Single D Double E Extended X octeti",
 };
 
 constexpr std::string_view sort_lines[] = {

@@ -82,7 +82,7 @@ TEST(HelpPages, QuotedLinesTitlesAndCounts) {
       // with its Pascal name.
       {16, "MODIFY", 14, {{1, "format : MODIfy STRUcture"}, {10, "si octetul de lungime: un string[25] din"},
                           {11, "Pascal este S 26. Tipuri: B Byte C Char"},
-                          {14, "Y Currency F Single D Double E Extended"}}},
+                          {14, "Y Currency F Single D Double E Extended X octeti"}}},
       {18, "FOR", 23, {{1, " forma: FOR {conditie};"},
                        {5, " operatori: <,>,<=,>=,<>,=,and,or,not,$ ;"},
                        {11, " operatorul unar @(sir_caract,incepul,lungime),"},
