@@ -10,6 +10,7 @@
 //   nested record  ADDR: record CITY ... end      -> ADDR_CITY
 //   array          SCORE: array[0..2] of Word     -> SCORE1, SCORE2, SCORE3
 //   array of array GRID: array[1..2, 1..3] of T   -> GRID1_1 ... GRID2_3
+//   filler         GAP1: array[1..3] of Byte      -> GAP1, raw bytes (X) of size 3
 // (elements are numbered 1..k whatever the bounds; an underscore goes between a name
 // that ends in a digit and the number). Names are upper-cased and cut to 15.
 #pragma once
@@ -66,6 +67,15 @@ struct PascalRecord {
 // record uses, names equal after cutting, and what a structure cannot hold (over 50
 // fields, over 1000 bytes, a field over 255 bytes or at an offset over 255).
 PascalRecord read_pascal_record(std::string_view source, const PascalOptions& options);
+
+// The structure of a record read: its fields, and for each run of bytes in no field
+// (the padding an aligned record leaves between fields and at its end) a field of
+// raw bytes (X) named GAP1, GAP2 ... (a number no field's name takes), so that the
+// record length is the sum of the sizes, as a structure has it. False, with failure
+// set (ending in "no structure was made...."), when the gaps take the structure past
+// 50 fields or one starts past offset 255.
+bool structure_of_record(const PascalRecord& record, const PascalOptions& options, FieldTable& table,
+                         std::string& failure);
 
 // Whether every compiler gives the same result for this source (with options.align),
 // so that the user need not be asked which one wrote the file.

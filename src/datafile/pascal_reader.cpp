@@ -83,6 +83,18 @@ const pascal::TypeDeclaration* choose(const Declarations& declarations, const Pa
 
 // ---- fields ------------------------------------------------------------------
 
+// A field of raw bytes: GAPn: array[a..b] of Byte, as a declaration written from a
+// structure holds a filler (X) field, so that the structure makes the round trip.
+bool is_filler(const Declarations& declarations, std::string_view upper_name, int node_index) {
+  if (upper_name.size() < 4 || upper_name.substr(0, 3) != "GAP") return false;
+  for (char c : upper_name.substr(3))
+    if (c < '0' || c > '9') return false;
+  const Node& node = declarations.nodes[node_index];
+  if (node.kind != NodeKind::array || node.element < 0) return false;
+  const Node& element = declarations.nodes[node.element];
+  return element.kind == NodeKind::scalar && element.letter == 'B' && element.size == 1 && node.size <= 255;
+}
+
 int64_t field_count(const Declarations& declarations, const Node& node) {
   switch (node.kind) {
     case NodeKind::scalar: case NodeKind::string: return 1;
@@ -93,8 +105,12 @@ int64_t field_count(const Declarations& declarations, const Node& node) {
     }
     case NodeKind::record: {
       int64_t sum = 0;
-      for (const pascal::RecordField& field : node.fields)
-        sum = std::min(sum + field_count(declarations, declarations.nodes[field.type]), pascal::largest_size);
+      for (const pascal::RecordField& field : node.fields) {
+        int64_t count = is_filler(declarations, upper_case(field.name), field.type)
+                            ? 1
+                            : field_count(declarations, declarations.nodes[field.type]);
+        sum = std::min(sum + count, pascal::largest_size);
+      }
       return sum;
     }
     case NodeKind::failed: return 0;
@@ -146,8 +162,13 @@ class Flattener {
     } else if (node.kind == NodeKind::record) {
       for (const pascal::RecordField& field : node.fields) {
         std::string upper = upper_case(field.name);
-        add(field.type, offset + field.offset, name.empty() ? upper : cat(name, "_", upper),
-            path.empty() ? field.name : cat(path, ".", field.name), field.line);
+        std::string flat = name.empty() ? upper : cat(name, "_", upper);
+        std::string flat_path = path.empty() ? field.name : cat(path, ".", field.name);
+        if (is_filler(declarations_, upper, field.type))
+          fields.push_back({flat, 'X', static_cast<int>(declarations_.nodes[field.type].size),
+                            static_cast<int>(offset + field.offset), flat_path, field.line});
+        else
+          add(field.type, offset + field.offset, flat, flat_path, field.line);
       }
     }
   }

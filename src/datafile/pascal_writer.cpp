@@ -2,7 +2,8 @@
 // structure's, so that a programmer gets a reader for the data.
 //
 // The record is `packed`: no compiler adds a byte, whatever its alignment settings.
-// Bytes in no field become `GAPn: array[1..k] of Byte`. Fields that overlap cannot
+// Bytes in no field become `GAPn: array[1..k] of Byte`, as do fields of raw bytes
+// (X) under their names. Fields that overlap cannot
 // follow each other in one field list, so the fields are dealt into layers, each
 // layer's fields apart from each other (the first layer takes every field it can), and
 // more than one layer becomes the variants of a `case Byte of` part: all variants
@@ -56,6 +57,8 @@ class Names {
 
 // The Pascal type of a field, or "" when its letter and size have none.
 std::string type_text(const PascalField& field) {
+  // Raw bytes; named GAPn they read back as raw bytes.
+  if (is_raw_type(field.type)) return cat("array[1..", std::to_string(field.size), "] of Byte");
   if (field.type == 'S') {
     if (field.size == 1) return "Byte";  // only a length byte: always an empty text
     return field.size >= 2 && field.size <= 256 ? cat("String[", std::to_string(field.size - 1), "]") : "";

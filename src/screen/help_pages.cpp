@@ -135,6 +135,16 @@ constexpr std::string_view create_lines[] = {
     "format :",
     " CREAte",
     "*efect:",
+    "creeaza fisierul {nume}.DAT gol, cu structura",
+    "introdusa in forma de structura;",
+    "CREAte {nume} FROM {sursa.pas} [TYPE {tip}]",
+    "      [ALIGN {n}]: structura dupa un record",
+    "Pascal (primul sau {tip}); compilatorul",
+    "(T/F/D) se cere cind schimba asezarea;",
+    "octetii de aliniere devin cimpuri GAPn (X);",
+    "forma se deschide pentru verificare: Enter",
+    "o pastreaza, Esc renunta; un {nume}.DAT",
+    "existent ramine si este verificat (CHECK).",
 };
 
 constexpr std::string_view ink_lines[] = {
@@ -173,6 +183,8 @@ constexpr std::string_view copy_lines[] = {
     "3-COPY TO {nume} CSV [FIELD {cp1,..}]",
     "         [{dom}][FOR {cond}]",
     "  scrie inregistrarile ca text CSV (UTF-8).",
+    "4-COPY STRUcture TO {nume.pas}",
+    "  scrie declaratia Pascal a inregistrarii.",
 };
 
 constexpr std::string_view sum_lines[] = {

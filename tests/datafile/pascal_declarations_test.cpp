@@ -1,8 +1,8 @@
 // datafile/pascal_declarations_test.cpp: what the Pascal declaration reader makes of
 // sources, case by case: the compiler's choices (Integer, Real, String, enumerations,
 // alignment), directives, comments, names of nested records and arrays, constants,
-// which record is read, the parts of a program it skips, and every refusal with its
-// message. The layouts themselves are proved against fpc in pascal_layout_test.cpp.
+// which record is read, the parts of a program it skips, every refusal with its
+// message, and the record as a structure (fillers for raw bytes and padding). The layouts themselves are proved against fpc in pascal_layout_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -311,6 +311,62 @@ const ReadCase refusal_cases[] = {
      "Syntax error in line 2 of DECL.PAS (a field name expected): no structure was made...."},
 };
 INSTANTIATE_TEST_SUITE_P(Refusals, ReadDeclaration, testing::ValuesIn(refusal_cases), case_name);
+
+// ---- fillers: the raw bytes of a declaration written from a structure ---------
+
+const ReadCase filler_cases[] = {
+    {"GAPn of Bytes is one field of raw bytes", tp, "type R = record A: Byte; GAP1: array[1..3] of Byte; end;",
+     "A B1@0 GAP1 X3@1 | 4"},
+    {"any bounds and case", tp, "type R = record Gap12: array[0..1] of Byte; B: Word; end;", "GAP12 X2@0 B W2@2 | 4"},
+    {"inside a nested record", tp, "type R = record A: record GAP2: array[1..2] of Byte; end; end;",
+     "A_GAP2 X2@0 | 2"},
+    {"a filler counts once towards 50 fields", tp, "type R = record GAP1: array[1..60] of Byte; end;",
+     "GAP1 X60@0 | 60"},
+    {"another name is Byte fields", tp, "type R = record PAD: array[1..2] of Byte; end;", "PAD1 B1@0 PAD2 B1@1 | 2"},
+    {"GAP without a number", tp, "type R = record GAP: array[1..2] of Byte; end;", "GAP1 B1@0 GAP2 B1@1 | 2"},
+    {"GAPn of Words", tp, "type R = record GAP1: array[1..2] of Word; end;", "GAP1_1 W2@0 GAP1_2 W2@2 | 4"},
+    {"GAPn of Chars", tp, "type R = record GAP1: array[1..2] of Char; end;", "GAP1_1 C1@0 GAP1_2 C1@1 | 2"},
+};
+INSTANTIATE_TEST_SUITE_P(Fillers, ReadDeclaration, testing::ValuesIn(filler_cases), case_name);
+
+// A record read as a structure: the padding of an aligned record held by fillers,
+// GAPn numbered past the names the fields take; refused when they do not fit.
+TEST(PascalStructure, PaddingBecomesFillers) {
+  struct Case {
+    const char* source;
+    PascalCompiler compiler;
+    const char* expected;  // "NAME Tsize@offset ... | length", or the failure
+  } cases[] = {
+      {"type R = record A: Byte; L: LongInt; W: Word; end;", fpc, "A B1@0 GAP1 X3@1 L L4@4 W W2@8 GAP2 X2@10 | 12"},
+      {"type R = record A: Byte; L: LongInt; W: Word; end;", tp, "A B1@0 L L4@1 W W2@5 | 7"},
+      {"type R = record GAP1: Byte; L: LongInt; end;", fpc, "GAP1 B1@0 GAP2 X3@1 L L4@4 | 8"},
+      {"type\n  R = record A: array[1..25] of record B: Byte; W: Word; end; end;", fpc,
+       "Record R in line 2 of DECL.PAS has 50 fields and 25 runs of padding, more than the 50 fields a structure "
+       "holds: no structure was made...."},
+      // T ends at 264, and the record is rounded up to its LongInt's 4.
+      {"type R = record L: LongInt; S: String[250]; T: String[9]; end;", fpc,
+       "Record R in line 1 of DECL.PAS has padding at offset 265, past the 255 a structure can hold: no structure "
+       "was made...."},
+  };
+  for (const Case& c : cases) {
+    datafile::PascalOptions options;
+    options.source_name = "DECL.PAS";
+    options.compiler = c.compiler;
+    datafile::PascalRecord record = datafile::read_pascal_record(c.source, options);
+    ASSERT_EQ(record.failure, "") << c.source;
+    datafile::FieldTable table;
+    std::string failure;
+    bool is_made = datafile::structure_of_record(record, options, table, failure);
+    std::string text = failure;
+    for (int i = 1; is_made && i <= table.field_count; ++i) {
+      const datafile::FieldDescriptor& f = table.field(i);
+      text += f.name.str() + " " + f.type + std::to_string(f.size) + "@" + std::to_string(f.offset) + " ";
+    }
+    if (is_made) text += "| " + std::to_string(table.record_length);
+    EXPECT_EQ(text, c.expected) << c.source;
+    EXPECT_EQ(is_made, failure.empty()) << c.source;
+  }
+}
 
 // ---- other properties --------------------------------------------------------
 

@@ -187,7 +187,7 @@ TEST(PascalWriter, WritesGapsAsByteArraysAndOverlapsAsVariants) {
        "    B: Word;\n"
        "    GAP2: array[1..2] of Byte;  { bytes 5-6 are in no field }\n"
        "  end;\n",
-       "A B1@0 GAP1_1 B1@1 GAP1_2 B1@2 B W2@3 GAP2_1 B1@5 GAP2_2 B1@6 | 7"},
+       "A B1@0 GAP1 X2@1 B W2@3 GAP2 X2@5 | 7"},  // the gaps read back as raw bytes
       {{place("WHOLE", 'L', 4, 0), place("HIGH", 'W', 2, 2), place("LOW", 'W', 2, 0), place("TOP", 'B', 1, 3)}, 5, "TParts",
        "type\n"
        "  TParts = packed record\n"
@@ -246,7 +246,7 @@ TEST(PascalWriter, RefusesWhatHasNoDeclaration) {
     const char* failure;
   };
   const Case cases[] = {
-      {place("ODD", 'X', 3, 0), 3, "Field ODD (X, 3 bytes) has no Pascal type: no declaration was written...."},
+      {place("ODD", 'Z', 3, 0), 3, "Field ODD (Z, 3 bytes) has no Pascal type: no declaration was written...."},
       {place("WORD", 'W', 3, 0), 3, "Field WORD (W, 3 bytes) has no Pascal type: no declaration was written...."},
       {place("LONG", 'L', 4, 2), 5, "Field LONG ends past the 5 bytes of the record: no declaration was written...."},
   };

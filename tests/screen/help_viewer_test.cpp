@@ -77,7 +77,7 @@ TEST(HelpPages, QuotedLinesTitlesAndCounts) {
       {5, "GO", 7, {{1, "format : GO {nr}"}}},
       {6, "SKIP", 5, {{1, "format : SKIP {nr}"}}},
       {7, "DISPLAY", 5, {{1, "format :"}, {2, "DISPlay [FIELD {cp1,cp2,..}]"}, {3, "*efect:"}}},
-      {8, "CREATE", 3, {{1, "format :"}, {2, " CREAte"}, {3, "*efect:"}}},
+      {8, "CREATE", 13, {{1, "format :"}, {2, " CREAte"}, {3, "*efect:"}}},  // and CREATE FROM after them
       // The structure form's S size counts the length byte; every type letter
       // with its Pascal name.
       {16, "MODIFY", 14, {{1, "format : MODIfy STRUcture"}, {10, "si octetul de lungime: un string[25] din"},

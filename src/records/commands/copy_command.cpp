@@ -5,6 +5,7 @@
 // COPY TO name CSV ...: the same selection as a CSV file (csv_transfer.h).
 // COPY src dst: any file copied byte for byte, no file in use needed; dst may be
 // a directory, which receives a file of the source's name.
+// COPY STRUCTURE TO name.pas: records/commands/pascal_commands.h.
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "datafile/rewrite.h"
 #include "platform/files.h"
 #include "records/commands/commands.h"
+#include "records/commands/pascal_commands.h"
 #include "records/input/conventions.h"
 #include "records/engines/csv_transfer.h"
 #include "records/engines/destination.h"
@@ -190,12 +192,16 @@ void copy_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
   Arguments rest = arguments;
   Str typed;
-  if (!cut_word_clause(rest, "TO", typed))
-    copy_file(file, trimmed(rest.view()));
-  else if (cut_word(rest, "CSV"))
+  if (!cut_word_clause(rest, "TO", typed)) return copy_file(file, trimmed(rest.view()));
+  FirstWord structure = first_word(rest.view());
+  if (is_keyword(structure.word, "STRUCTURE")) {
+    if (structure.rest.empty()) return copy_structure_to(file, typed);
+    fail(cat("Sintax error..( see ", structure.rest, "..."));
+  } else if (cut_word(rest, "CSV")) {
     copy_to_csv(file, typed, rest);
-  else
+  } else {
     copy_to(file, typed, rest);
+  }
 }
 
 }  // namespace records

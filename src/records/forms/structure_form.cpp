@@ -423,9 +423,10 @@ bool read_cell_line(const Form& form, const FieldDescriptor& current, const Str&
 }  // namespace
 
 bool structure_form(std::string_view structure_name, datafile::FieldTable& table,
-                    FieldOrigins* origins) {
+                    FieldOrigins* origins, FormStart start) {
   Form form;
   form.work = table;
+  if (start == FormStart::after_last_field) form.field = table.field_count + 1;
   for (int i = 0; i < datafile::max_fields; ++i) form.origins.of[i] = i < table.field_count ? i : -1;
   place_offsets(form.work);
   draw_frame(structure_name);

@@ -28,8 +28,12 @@ namespace records {
 // Runs the form in the command window on a copy of table, titled with the
 // structure file's name. True when the user saved: table then holds the fields
 // with their offsets, and origins (when given) where each came from. False on
-// Esc: table is unchanged.
+// Esc: table is unchanged. For a review (a structure made from a declaration) the
+// form starts on the empty row after the last field, so that Enter keeps the
+// structure as it is (a script's empty line) and Esc drops it; the fields above
+// can still be changed.
+enum class FormStart { first_field, after_last_field };
 bool structure_form(std::string_view structure_name, datafile::FieldTable& table,
-                    FieldOrigins* origins = nullptr);
+                    FieldOrigins* origins = nullptr, FormStart start = FormStart::first_field);
 
 }  // namespace records
