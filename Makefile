@@ -14,7 +14,7 @@ BUILD_PACKAGES = cmake g++ ninja-build pkg-config libncurses-dev
 # write, groff and mandoc for the man pages, dpkg-dev for the package, python3 for
 # CSV files other programs write.
 TEST_PACKAGES = googletest libgtest-dev tmux fp-compiler groff-base mandoc dpkg-dev python3
-BENCH_PACKAGES = libbenchmark-dev sqlite3
+BENCH_PACKAGES = libbenchmark-dev sqlite3 python3
 DEB_PACKAGES = dpkg-dev
 # Builds use up to 8 cores; tests run 4 at a time, since the terminal tests wait on tmux.
 JOBS ?= $(shell nproc 2>/dev/null | awk '{print ($$1 > 8 ? 8 : $$1)}')
@@ -27,7 +27,7 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build run test bench compare progress-bench deps clean install uninstall deb \
+.PHONY: all build run test bench compare progress-bench browse-bench deps clean install uninstall deb \
         build-deps test-deps bench-deps deb-deps
 
 all: build
@@ -109,6 +109,14 @@ progress-bench: bench-deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
 	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/progress.sh $(PROGRESS_N)
+
+# BROWSE's first screen and LOCATE near the end of files of BROWSE_N records
+# (10^6 and 10^8), against LIST NEXT 18 and COUNT FOR (see bench/browse.sh).
+BROWSE_N ?= 1000000 100000000
+browse-bench: bench-deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
+	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/browse.sh $(BROWSE_N)
 
 # The Debian package, built in a tree of its own with Debian's hardening flags: the
 # layout of `make install PREFIX=/usr`, into $(BUILD)/ (cmake/make_deb.sh).
