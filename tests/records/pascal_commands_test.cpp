@@ -1,6 +1,7 @@
 // records/pascal_commands_test.cpp: CREATE name FROM source.pas and COPY STRUCTURE TO
 // name.pas against Free Pascal. A program compiled by fpc writes a data file of
-// one record type (packed, and aligned so that its padding becomes GAPn fillers)
+// one record type of every field type (packed, and aligned so that its padding
+// becomes GAPn fillers)
 // and prints every value; CREATE FROM makes the structure that reads each value as
 // the program printed it, and the declaration COPY STRUCTURE TO writes compiles
 // into a program that reads the file and prints the same. Then the question of the
@@ -20,9 +21,9 @@ using Lines = std::vector<std::string>;
 using records_fixture::entries;
 using records_fixture::session_in;
 
-// Every type letter a Pascal record declares today but the new ones; aligned, the
-// String[20] after a Word leaves a byte before the LongInt, the Boolean and Char
-// one before the SmallInt, and the last Byte three at the end.
+// Every type a structure holds: the old letters and the Pascal types of today.
+// Aligned, the String[20] after a Word leaves a byte before the LongInt, and the
+// larger types (the Extended at a multiple of 16) leave more.
 const std::string record_fields = R"(
     Code: Word;
     Name: String[20];
@@ -32,32 +33,51 @@ const std::string record_fields = R"(
     Letter: Char;
     Small: SmallInt;
     Tiny: Byte;
+    Short: ShortInt;
+    Big: LongWord;
+    Huge: Int64;
+    Unsigned: QWord;
+    Ratio: Single;
+    Exact: Double;
+    Wide: Extended;
+    Whole: Comp;
+    Money: Currency;
   end;
 )";
 
-// The statements that print a record x of a type with those fields, as CSV.
+// The statements that print a record x of a type with those fields, as CSV (a
+// Comp as the 64-bit whole number it holds).
 const std::string print_record =
     "WriteLn(x.Code, ',', x.Name, ',', x.Qty, ',', FloatToStr(Real2Double(x.Price)), ',', Ord(x.Flag), ',', "
-    "x.Letter, ',', x.Small, ',', x.Tiny);";
+    "x.Letter, ',', x.Small, ',', x.Tiny, ',', x.Short, ',', x.Big, ',', x.Huge, ',', x.Unsigned, ',', "
+    "FloatToStr(x.Ratio), ',', FloatToStr(x.Exact), ',', FloatToStr(x.Wide), ',', PInt64(@x.Whole)^, ',', "
+    "CurrToStr(x.Money));";
 
 std::string writer_program(bool is_packed) {
   return std::string(is_packed ? "" : "{$MODE FPC}\n") +
          "program w;\nuses real48utils, sysutils;\ntype\n  TStock = " + (is_packed ? "packed " : "") + "record" +
          record_fields + R"(
 var f: file of TStock; x: TStock;
-procedure put(c: Word; n: String; q: LongInt; p: Double; b: Boolean; l: Char; s: SmallInt; t: Byte);
+procedure put(c: Word; n: String; q: LongInt; p: Double; b: Boolean; l: Char; s: SmallInt; t: Byte;
+              sh: ShortInt; lw: LongWord; i6: Int64; qw: QWord; sg: Single; db: Double; ex: Extended;
+              cp: Int64; cu: Currency);
 begin
   FillChar(x, SizeOf(x), 0);
   x.Code := c; x.Name := n; x.Qty := q; x.Price := Double2Real(p); x.Flag := b; x.Letter := l;
-  x.Small := s; x.Tiny := t;
+  x.Small := s; x.Tiny := t; x.Short := sh; x.Big := lw; x.Huge := i6; x.Unsigned := qw;
+  x.Ratio := sg; x.Exact := db; x.Wide := ex; PInt64(@x.Whole)^ := cp; x.Money := cu;
   Write(f, x);
   )" + print_record + R"(
 end;
 begin
   Assign(f, 'STOCK.DAT'); Rewrite(f);
-  put(101, 'Fuse 16 A', 12, 1.25, True, 'A', -7, 200);
-  put(65535, 'x', -2147483647 - 1, -2.5, False, 'z', 32767, 0);
-  put(0, 'Cable ties 200 mm', 2147483647, 10000000000.0, True, '#', -32768, 255);
+  put(101, 'Fuse 16 A', 12, 1.25, True, 'A', -7, 200,
+      -100, 4294967295, -9223372036854775807 - 1, 18446744073709551615, 1.5, 0.25, -1234.875,
+      -7000000001, 12.5);
+  put(65535, 'x', -2147483647 - 1, -2.5, False, 'z', 32767, 0,
+      127, 0, 42, 3, -0.25, 123456.75, 2, 9223372036854775807, -0.0001);
+  put(0, 'Cable ties 200 mm', 2147483647, 10000000000.0, True, '#', -32768, 255,
+      -128, 1, 9223372036854775807, 0, 1024, 1048576.5, 0.5, 0, 922337203685477.5807);
   Close(f);
   WriteLn(SizeOf(x));
 end.
@@ -70,7 +90,8 @@ std::string declaration(bool is_packed) {
          "record" + record_fields;
 }
 
-const char* const value_fields = "CODE,NAME,QTY,PRICE,FLAG,LETTER,SMALL,TINY";
+const char* const value_fields =
+    "CODE,NAME,QTY,PRICE,FLAG,LETTER,SMALL,TINY,SHORT,BIG,HUGE,UNSIGNED,RATIO,EXACT,WIDE,WHOLE,MONEY";
 
 // What the writer printed: a CSV row a record, and the record's size to fpc.
 struct Written {
@@ -165,18 +186,22 @@ TEST_F(PascalFixture, CopyStructureToGivesAReaderOfAnAlignedFile) { check_copy_s
 TEST_F(PascalFixture, AnExistingFileIsKeptAndCheckedAtOnce) {
   Written written = write_stock(false);
   std::string data = dir.read_file("STOCK.DAT");
-  // Read as packed (Turbo Pascal: the sizes of the fields, 38 bytes), the aligned
-  // records go wrong from the first padding byte on.
+  // Read as packed (Turbo Pascal: the fields back to back), the aligned records go
+  // wrong from the first padding byte on.
   Lines lines = session_in(dir.path(), "CREATE STOCK FROM DECL\nT\n\n").lines;
   EXPECT_EQ(dir.read_file("STOCK.DAT"), data);
-  const int64_t size = static_cast<int64_t>(data.size()), packed = 38;
-  ASSERT_EQ(size, 3 * written.size);
-  ASSERT_NE(size % packed, 0);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], "Structure of " + dir.file("STOCK.str")) << lines[1];  // after the question
-  std::string flagged = "File size " + std::to_string(size) + " is not a multiple of the record length 38: " +
-                        std::to_string(size % packed) + " bytes after record " + std::to_string(size / packed) +
-                        " are not shown....";
+  const int64_t size = static_cast<int64_t>(data.size());
+  ASSERT_EQ(size, 3 * written.size);
+  auto length_row = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Record length: ", 0) == 0; });
+  ASSERT_NE(length_row, lines.end());
+  const int64_t packed = std::stoll(length_row->substr(15));
+  EXPECT_LT(packed, written.size);
+  ASSERT_NE(size % packed, 0);
+  std::string flagged = "File size " + std::to_string(size) + " is not a multiple of the record length " +
+                        std::to_string(packed) + ": " + std::to_string(size % packed) + " bytes after record " +
+                        std::to_string(size / packed) + " are not shown....";
   EXPECT_NE(std::find(lines.begin(), lines.end(), flagged), lines.end()) << testing::PrintToString(lines);
   EXPECT_NE(lines.back().find("records have values their field cannot hold...."), std::string::npos) << lines.back();
   lines = session_in(dir.path(), "CREATE FRESH FROM DECL\nF\n\nCOUNT\n").lines;
@@ -185,11 +210,11 @@ TEST_F(PascalFixture, AnExistingFileIsKeptAndCheckedAtOnce) {
 }
 
 // ALIGN n on the line answers for the record's alignment: with explicit sizes the
-// compilers then agree, and no one is asked.
+// compilers then agree, and no one is asked (16 is Free Pascal's own limit).
 TEST_F(PascalFixture, AlignOnTheLineReplacesTheQuestion) {
   Written written = write_stock(false);
   ASSERT_TRUE(dir.write_file("PLAIN.PAS", "type\n  TStock = record" + record_fields));
-  Lines lines = session_in(dir.path(), "CREATE STOCK FROM PLAIN ALIGN 4\n\nLIST STRUCTURE\n").lines;
+  Lines lines = session_in(dir.path(), "CREATE STOCK FROM PLAIN ALIGN 16\n\nLIST STRUCTURE\n").lines;
   for (const std::string& line : lines) EXPECT_EQ(line.find("Which compiler"), std::string::npos) << line;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Record length: " + std::to_string(written.size) + " bytes"), 2)
       << testing::PrintToString(lines);
