@@ -419,4 +419,53 @@ TEST_F(Browse, RefusedBeforeTheGrid) {
   EXPECT_EQ(stream.exit_code, 3);
 }
 
+// The types beyond the old ones: reals of four and eight bytes in the real
+// editor and their exact text on the cell line, a whole type of eight bytes, and
+// raw bytes, shown as their digits and not edited.
+TEST(BrowseTypes, EveryTypeOnTheCellLineAndInItsEditor) {
+  support::TempDir dir;
+  const std::vector<datafile::FieldSpec> reals = {{"N", 'L', 4}, {"F", 'F', 4}, {"D", 'D', 8}};
+  std::vector<datafile::FieldSpec> all = reals;
+  all.push_back({"J", 'J', 8});
+  all.push_back({"X", 'X', 3});
+  // J (a signed 64-bit whole number) as its eight bytes, least significant first.
+  auto q = [](int64_t value) {
+    std::string bytes;
+    for (int k = 0; k < 8; ++k) bytes += static_cast<char>(static_cast<uint64_t>(value) >> (8 * k) & 0xFF);
+    return bytes;
+  };
+  const std::string raw = "\x0a\xb0\x0c";
+  auto record = [&](const std::string& n, const std::string& f, int64_t q_value) {
+    return records_fixture::record_bytes(reals, {{n, f, "0.1"}}) + q(q_value) + raw;
+  };
+  std::string data;
+  for (int n = 1; n <= 3; ++n) data += record(std::to_string(n), "2.5", -9);
+  ASSERT_TRUE(dir.write_file("G.str", datafile::structure_file_bytes(all)));
+  auto browse = [&](const std::string& grid_keys) {
+    records_fixture::session_in(dir.path(), "x" + support::line_keys("USE G") + support::line_keys("BROWSE") + keys(grid_keys),
+                                false);
+    return vc::row_at_end_of_input(24);
+  };
+  struct Case {
+    const char* keys;
+    const char* cell_line;
+    std::string stored;  // record 1's bytes after the keys
+  } cases[] = {
+      {"{Right}", " F F4: 2.5", data.substr(0, 27)},
+      {"{Right}{Right}", " D D8: 0.1", data.substr(0, 27)},
+      {"{Right}{Right}{Right}", " J J8: -9", data.substr(0, 27)},
+      {"{End}", " X X3: 0AB00C", data.substr(0, 27)},
+      {"{End}{Enter}", " Field X holds raw bytes, which are not edited....", data.substr(0, 27)},
+      {"{Right}{Enter}0.25{Enter}", " F F4: 0.25", record("1", "0.25", -9)},
+      {"{Right}{Right}{Right}{Enter}123456789012{Enter}", " J J8: 123456789012", record("1", "2.5", 123456789012)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(dir.write_file("G.DAT", data));
+    EXPECT_EQ(browse(c.keys), c.cell_line) << c.keys;
+    std::string after = dir.read_file("G.DAT");
+    EXPECT_TRUE(after.substr(0, 27) == c.stored) << c.keys;
+    EXPECT_TRUE(after.substr(27) == data.substr(27)) << c.keys << ": another record changed";
+  }
+}
+
 }  // namespace

@@ -323,7 +323,8 @@ screen::FieldEditor cell_editor(const BrowseGrid& grid, const datafile::FieldDes
   CellPlace place = current_cell_place(grid);
   if (datafile::is_numeric_type(field.type)) {
     int colon = screen::is_delimited ? 1 : 0;
-    int cells = field.type == 'R' ? std::min(column.width, screen::real_field_capacity) : column.width;
+    int capacity = datafile::is_whole_type(field.type) ? screen::whole_field_capacity : screen::real_field_capacity;
+    int cells = std::min(column.width, capacity);
     return field_editor(field, bytes, place.row, place.x + column.width - cells - colon, cells);
   }
   int width = field.type == 'C' ? 1 : field.size - 1;
@@ -359,6 +360,13 @@ bool edit_cell(Browse& browse, screen::WholeKey& moving_key) {
   }
   const ListColumn& column = grid.layout.columns[grid.column];
   const datafile::FieldDescriptor& field = grid.file.table->field(column.field);
+  // Raw bytes are not typed into (the record form passes over them too): the
+  // refusal at once, with no editor.
+  std::string refusal;
+  if (datafile::is_raw_type(field.type) && !store_edited(field, screen::FieldEditor{}, current_record(grid), refusal)) {
+    show_message(grid, refusal);
+    return false;
+  }
   std::vector<uint8_t> edited(current_record(grid), current_record(grid) + grid.file.table->record_length);
   for (;;) {
     screen::FieldEditor editor = cell_editor(grid, field, edited.data() + column.offset);
@@ -375,7 +383,6 @@ bool edit_cell(Browse& browse, screen::WholeKey& moving_key) {
       draw_grid(grid);
       return false;
     }
-    std::string refusal;
     if (!store_edited(field, editor, edited.data() + column.offset, refusal)) {
       draw_grid(grid);
       show_message(grid, refusal);

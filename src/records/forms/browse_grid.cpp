@@ -191,12 +191,12 @@ void draw_hints(const BrowseGrid& grid) {
   show_cells(hint_row(grid), cells);
 }
 
-// The whole value of a field as the cell line shows it: numbers as exactly as
-// they are stored, texts with the bytes the console would obey shown as dots.
+// The whole value of a field as the cell line shows it: numbers of every type as
+// exactly as they are stored, raw bytes as their digits, texts with the bytes the
+// console would obey shown as dots.
 std::string whole_value(const datafile::FieldDescriptor& field, const uint8_t* bytes) {
-  if (field.type == 'R') return datafile::exact_real_text(datafile::real48_decode(bytes));
-  if (datafile::is_numeric_type(field.type))
-    return std::to_string(static_cast<int64_t>(datafile::decode_number(field.type, bytes)));
+  if (datafile::is_numeric_type(field.type)) return datafile::exact_number_text(field.type, bytes);
+  if (datafile::is_raw_type(field.type)) return std::string(datafile::decode_text(field.type, field.size, bytes).view());
   std::string text(datafile::stored_text(field.type, field.size, bytes));
   make_showable(text);
   return text;
