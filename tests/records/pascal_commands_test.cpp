@@ -226,7 +226,7 @@ TEST(CreateFrom, RefusalsWriteNothing) {
   support::TempDir dir;
   ASSERT_TRUE(dir.write_file("DECL.PAS", "type\n  R = record\n    A: Word;\n    B: LongInt;\n  end;\n"));
   ASSERT_TRUE(dir.write_file("PTR.PAS", "type\n  R = record\n    A: Word;\n\n\n\n    P: Pointer;\n  end;\n"));
-  const std::string question = " Which compiler wrote the file of DECL.PAS: Turbo Pascal, Free Pascal or Delphi ? (T/F/D)";
+  const std::string question = " Which compiler wrote DECL.PAS: Turbo Pascal, Free Pascal or Delphi ? (T/F/D)";
   struct Case {
     std::string input;
     Lines lines;

@@ -68,7 +68,7 @@ bool read_align(const Str& text, int& align) {
 // differently; false on Esc or when a script's line answers none.
 bool choose_compiler(std::string_view source, datafile::PascalOptions& options) {
   if (datafile::same_for_every_compiler(source, options)) return true;
-  char answer = ask_letter(cat("Which compiler wrote the file of ", options.source_name,
+  char answer = ask_letter(cat("Which compiler wrote ", options.source_name,
                                ": Turbo Pascal, Free Pascal or Delphi ? (T/F/D)"),
                            "TFD", "no structure was made");
   if (answer == 0) return false;
