@@ -10,7 +10,7 @@
 #include "datafile/data_fixture.h"
 #include "platform/virtual_console.h"
 #include "records/records_fixture.h"
-#include "records/commands/structure_report.h"
+#include "records/commands/structure_report_test_hooks.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 // offset + size - 1.
 #include "records/commands/structure_report.h"
 
+#include "records/commands/structure_report_test_hooks.h"
+
 #include <algorithm>
 #include <cstdlib>
 
