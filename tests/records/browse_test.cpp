@@ -392,6 +392,15 @@ TEST_F(Browse, LeavingPutsTheScreenBackAtTheRecordUnderTheCursor) {
   EXPECT_EQ(shown.row(7), "");
   EXPECT_EQ(shown.cursor_row, 6);
   EXPECT_EQ(shown.cursor_column, 3);
+  // Row 4 is drawn anew: a longer position text before BROWSE started further left.
+  std::vector<std::vector<std::string>> many(100000, std::vector<std::string>{"1"});  // FilePos:100000
+  records_fixture::write_data_file(dir, "M", {{"N", 'B', 1}}, many);
+  records_fixture::session_in(dir.path(), "x" + support::line_keys("USE M") + support::line_keys("GO BOTTOM") +
+                                              support::line_keys("BROWSE") + keys("{CtrlHome}{Esc}"),
+                              false);
+  std::string file_line = vc::row_at_end_of_input(4);
+  ASSERT_GE(file_line.size(), 11u);
+  EXPECT_EQ(file_line.substr(file_line.size() - 11), "  FilePos:1") << file_line;
   // F1 shows the help page of BROWSE; Esc closes it, the grid as it was.
   Shown help = run("BROWSE", "{F1}");
   EXPECT_NE(help.row(3).find(" BROWSE "), std::string::npos) << help.row(3);

@@ -519,9 +519,11 @@ void browse_command(session::Session& session, const Arguments& arguments) {
               is_noedit || browse.is_file_read_only);
   run_grid(browse);
   restore_screen(browse);
+  // Row 4 as drawn now, not as the screen before held it: the position may have
+  // moved the text's start since.
+  screen::file_line_redraw(file);
   screen::use_command_window();
   platform::goto_xy(browse.cursor_column, browse.cursor_row);
-  screen::position_refresh(file);
 }
 
 }  // namespace records
