@@ -76,10 +76,6 @@ struct FieldEditor {
 // beeps and the field starts again: from value (integer, word) or from the
 // refused text (byte, long integer).
 FieldEditor whole_number_editor(EditorType type, int64_t value, int row, int column, int width);
-// The real editor shows value in fixed point with decimals places (decimals below
-// width). A value left without typing a character comes back exactly as it came in;
-// a typed text that is no number beeps and the field starts again from value.
-FieldEditor real_number_editor(double value, int row, int column, int width, int decimals);
 // The editor of a numeric field of any type over its value: the whole types
 // edit as the old whole type nearest them (T as I; U J Q K as L: a refused text
 // stays to be corrected), with their own range; the other types (R F D E Y) in the

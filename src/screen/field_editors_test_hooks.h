@@ -5,8 +5,15 @@
 #include <cstdint>
 
 #include "platform/text.h"
+#include "screen/field_editors.h"
 
 namespace screen {
+
+// The real editor over a 6-byte real: value in fixed point with decimals places
+// (decimals below width). A value left without typing a character comes back
+// exactly as it came in; a typed text that is no number beeps and the field
+// starts again from value. (number_editor makes the same editor for the real types.)
+FieldEditor real_number_editor(double value, int row, int column, int width, int decimals);
 
 void integer_editor(int16_t value, int row, int column, int width, int16_t& result);
 void word_editor(uint16_t value, int row, int column, int width, uint16_t& result);
