@@ -54,6 +54,8 @@ bool evaluate(Term& term, const RecordView& view, TermValue& value) {
   const Value& result = state.values[state.program.result];
   value.type = state.program.result_type;
   value.number = result.number;
+  value.is_whole = result.type == 'R' && result.is_whole;
+  value.whole = result.whole;
   value.text = result.text.view();
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "condition/condition.h"
 #include "datafile/field_table.h"
+#include "datafile/numbers.h"
 
 namespace condition {
 
@@ -26,9 +27,15 @@ struct Term {
 
 // What a term gives: a number (type 'R', a value a 6-byte real holds) or a text
 // ('S'); the text lies in the term and lasts until the term is evaluated again.
+// A term of whole numbers only (fields of the whole-number types, constants of
+// digits, with +, -, * and divisions that come out whole) also gives its exact
+// value as a 128-bit integer (is_whole): the value before any rounding to the
+// 6-byte real.
 struct TermValue {
   char type = 'R';
   double number = 0;
+  bool is_whole = false;
+  datafile::Int128 whole = 0;
   std::string_view text;
 };
 

@@ -349,6 +349,13 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
   }
   if (reading == datafile::NumberReading::number) {
     operand.kind = OperandKind::number;
+    // Digits alone are a whole number, carried exactly too (the term has no sign
+    // of its own, and "$" is no number in a term).
+    std::string_view digits = text.view();
+    uint64_t whole = 0;
+    operand.is_whole = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos &&
+                       datafile::read_unsigned64(digits, whole) == datafile::NumberReading::number;
+    operand.whole = whole;
     type = 'R';
     return true;
   }

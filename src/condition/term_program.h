@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "datafile/field_table.h"
+#include "datafile/numbers.h"
 #include "platform/text.h"
 
 namespace condition {
@@ -24,6 +25,8 @@ struct Operand {
   OperandKind kind = OperandKind::number;
   uint8_t index = 0;         // value: its index; field: its position 1..50
   double number = 0;         // number constant, already a 6-byte real
+  bool is_whole = false;     // number constant written as decimal digits: whole holds it exactly
+  datafile::Int128 whole = 0;
   uint16_t text_start = 0;   // text constant: where it lies in the pool's texts
   uint16_t text_length = 0;
 };
@@ -70,9 +73,17 @@ struct TermProgram {
 };
 
 // The values a run computes: one per slot and operand.
+// A number is carried twice: as the term has always computed it (each result
+// rounded to the 6-byte real, which is what "?" and FOR see), and, while every
+// operand so far is a whole number (a field of a whole-number type, a constant of
+// decimal digits) and every result is one, exactly as a 128-bit integer
+// (is_whole). A real operand, a division that leaves a fraction or a result past
+// 128 bits ends the exact form; REPLACE stores the exact one where there is one.
 struct Value {
   char type = 'R';  // 'R' number, 'S' text
   double number = 0;
+  bool is_whole = false;
+  datafile::Int128 whole = 0;
   Str text;
 };
 constexpr int max_values = 255;

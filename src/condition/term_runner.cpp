@@ -14,6 +14,44 @@ namespace {
 
 using cmdline::fail;
 
+// {===== exact whole numbers: 128-bit, checked
+
+// A number with its exact whole form where it has one.
+struct ExactNumber {
+  bool is_whole = false;
+  datafile::Int128 whole = 0;
+  double real = 0;
+};
+
+// left operation right exactly; false when the result is no whole number of 128
+// bits (a division with a remainder, or one past 128 bits).
+bool exact_whole(char operation, datafile::Int128 left, datafile::Int128 right, datafile::Int128& result) {
+  switch (operation) {
+    case '+': return !__builtin_add_overflow(left, right, &result);
+    case '-': return !__builtin_sub_overflow(left, right, &result);
+    case '*': return !__builtin_mul_overflow(left, right, &result);
+    default:
+      constexpr datafile::Int128 least = static_cast<datafile::Int128>(static_cast<datafile::Uint128>(1) << 127);
+      if (right == 0 || (right == -1 && left == least) || left % right != 0) return false;
+      result = left / right;
+      return true;
+  }
+}
+
+// A field's number: a whole-number type's exactly too.
+ExactNumber field_number(char type, const uint8_t* bytes) {
+  ExactNumber number{false, 0, datafile::decode_number(type, bytes)};
+  if (datafile::kind_of_type(type) == datafile::NumberKind::whole) {
+    number.is_whole = true;
+    number.whole = datafile::decode_value(type, bytes).whole;
+  } else if (datafile::is_whole_type(type)) {  // B I W L: their doubles are exact
+    number.is_whole = true;
+    number.whole = static_cast<datafile::Int128>(number.real);
+  }
+  return number;
+}
+
+
 struct Runner {
   const ProgramCode& code;
   const TermContext& context;
@@ -27,17 +65,21 @@ struct Runner {
     return context.table->field(operand.index);
   }
 
-  double number_of(const Operand& operand) const {
+  // An operand's number, with its exact whole form where it has one.
+  ExactNumber number_of(const Operand& operand) const {
     switch (operand.kind) {
-      case OperandKind::value: return context.values[operand.index].number;
-      case OperandKind::number: return operand.number;
+      case OperandKind::value: {
+        const Value& value = context.values[operand.index];
+        return {value.is_whole, value.whole, value.number};
+      }
+      case OperandKind::number: return {operand.is_whole, operand.whole, operand.number};
       case OperandKind::field: {
         const datafile::FieldDescriptor& field = field_of(operand);
-        return datafile::decode_number(field.type, context.record + field.offset);
+        return field_number(field.type, context.record + field.offset);
       }
-      case OperandKind::text: return 0;
+      case OperandKind::text: return {};
     }
-    return 0;
+    return {};
   }
 
   // The text of an operand; a field's is decoded into scratch.
@@ -56,8 +98,11 @@ struct Runner {
   }
 
   bool compute_number(const TermStep& step, Value& target) const {
-    double left = number_of(step.left);
-    double right = number_of(step.right);
+    ExactNumber left_number = number_of(step.left), right_number = number_of(step.right);
+    target.is_whole = left_number.is_whole && right_number.is_whole &&
+                      exact_whole(step.operation, left_number.whole, right_number.whole, target.whole);
+    double left = left_number.real;
+    double right = right_number.real;
     double result = 0;
     switch (step.operation) {
       case '/':
@@ -91,7 +136,10 @@ struct Runner {
   void load(const TermStep& step, Value& target) const {
     target.type = step.type;
     if (step.type == 'R') {
-      target.number = number_of(step.left);
+      ExactNumber number = number_of(step.left);
+      target.number = number.real;
+      target.is_whole = number.is_whole;
+      target.whole = number.whole;
     } else {
       Str scratch;
       target.text = text_of(step.left, scratch);

@@ -3,7 +3,8 @@
 // as the source or target of a transfer.
 //
 // A data file in use comes with two companions, its structure and its mark list,
-// and all three are in use together: in this kova (compared by file identity, the
+// and its hidden undo journal with the files the journal keeps; all are in use
+// together: in this kova (compared by file identity, the
 // device and inode, since one file has many spellings; the mark list also by name
 // while it does not exist yet, since DELETE will make it under that name), and in
 // another program that holds the data file's lock (another kova's file in use).
@@ -16,8 +17,9 @@ namespace datafile {
 
 struct DataFile;
 
-// Which of the files of in_use, this kova's file in use, path is.
-enum class UseRole { none, data, structure, marks };
+// Which of the files of in_use, this kova's file in use, path is: undo is its undo
+// journal, a file it keeps (datafile/undo_format.h) or a temporary of the journal.
+enum class UseRole { none, data, structure, marks, undo };
 UseRole role_in_use(const DataFile& in_use, std::string_view path);
 inline bool is_in_use_here(const DataFile& in_use, std::string_view path) {
   return role_in_use(in_use, path) != UseRole::none;

@@ -9,6 +9,7 @@
 #include "datafile/marks_test_hooks.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
+#include "datafile/undo_journal.h"
 
 namespace datafile {
 
@@ -250,13 +251,63 @@ bool append_mark(DataFile& file, MarkAppend& append, int64_t recno) {
          start_rewriting(file, append);
 }
 
-bool finish_append(DataFile& file, MarkAppend& append) {
-  if (!append.is_rewriting && has_open_list(file)) return write_pending(file, append);
+namespace {
+
+bool cannot_drop_journal(const DataFile& file) {
+  return cmdline::fail(cat("Cannot delete file ", undo_journal_name(file.data_name), "...."));
+}
+
+// The pending entries written in place behind the undo journal's step: the
+// list's old size is on the disk before the first entry, and the step's END
+// after the last; a kill in between cuts the list back at the next USE.
+bool write_pending_journaled(DataFile& file, MarkAppend& append, const MarkUndo& undo) {
+  if (append.pending.empty()) return true;
+  if (!undo.is_journal_on) return (drop_undo(file.data_name) || cannot_drop_journal(file)) && write_pending(file, append);
+  UndoWriter writer;
+  undo_prepare(writer, file.data_name, file.data_file, file.table.record_length, undo.command);
+  platform::File* files[undo_roles] = {nullptr, nullptr, &file.mark_file};
+  int64_t old_size = platform::file_size(file.mark_file);
+  old_size -= old_size % mark_entry_size;
+  bool is_kept = old_size >= 0 && undo_begin_step(writer) && undo_note_size(writer, UndoRole::marks, old_size) &&
+                 undo_make_durable(writer);
+  bool is_written = is_kept && write_pending(file, append);
+  bool is_ended = is_written && undo_end_step(writer, append.added, files);
+  if (!is_ended) {
+    undo_roll_back_step(writer, files);
+    mark_list_changed(file);
+  }
+  std::string failure = undo_failure_message(writer);
+  undo_close(writer);
+  if (is_ended) return true;
+  return is_kept && !is_written ? false : cmdline::fail(failure);  // the list's own failure is told already
+}
+
+// A list rewritten or made new, as one change with its kept old list.
+bool commit_kept_list(DataFile& file, Rewrite& rewrite, const MarkUndo& undo, int64_t count) {
+  KeptChange change;
+  std::string paths[undo_roles] = {"", "", has_open_list(file) ? file.mark_name : mark_list_name(file.data_name)};
+  if (!begin_kept_change(change, undo.is_journal_on, file.data_name, file.table.record_length, paths)) {
+    abandon_rewrite(rewrite);
+    return false;
+  }
+  bool is_committed = commit_rewrite(rewrite);
+  end_kept_change(change, is_committed, undo.command, count, file.data_file);
+  return is_committed;
+}
+
+}  // namespace
+
+bool finish_append(DataFile& file, MarkAppend& append, const MarkUndo& undo) {
+  if (!append.is_rewriting && has_open_list(file)) return write_pending_journaled(file, append, undo);
   // A list made new gets its entries before it takes its name: it appears with
   // all of them or not at all.
   if (!append.is_rewriting && !start_rewriting(file, append)) return false;
   append.is_rewriting = false;
-  return commit_rewrite(append.rewrite) && open_or_create_mark_list(file);
+  return commit_kept_list(file, append.rewrite, undo, append.added) && open_or_create_mark_list(file);
+}
+
+bool commit_marks_rewrite(DataFile& file, Rewrite& rewrite, const MarkUndo& undo, int64_t count) {
+  return commit_kept_list(file, rewrite, undo, count);
 }
 
 void abandon_append(MarkAppend& append) {

@@ -115,15 +115,27 @@ struct MarkAppend {
 };
 // False (message shown, error flag set) when the rewrite cannot be made.
 bool append_mark(DataFile& file, MarkAppend& append, int64_t recno);
+
+// How a change of the mark list keeps its undo journal (datafile/undo_journal.h):
+// entries added in place note the list's old size first; a list rewritten or
+// made new keeps the old one (or that there was none) under its kept name. Off:
+// the journal of the change before goes first, as with any change without one.
+struct MarkUndo {
+  bool is_journal_on = false;
+  std::string_view command;  // what the journal names: DELETE, RECALL ...
+};
+
 // Puts the entries in place; a list that does not exist yet is made with them, in
 // one step. False (message shown, error flag set) on a failure, which leaves the
 // list as it was (or not there).
-bool finish_append(DataFile& file, MarkAppend& append);
+bool finish_append(DataFile& file, MarkAppend& append, const MarkUndo& undo = MarkUndo{});
 void abandon_append(MarkAppend& append);
 
 // A rewrite of file's mark list that streams its entries: begin, add the entries
-// kept, then commit (a failure keeps the old list) or abandon.
+// kept, then commit (a failure keeps the old list) or abandon. count: the records
+// whose mark the rewrite takes away, for the journal.
 bool begin_marks_rewrite(DataFile& file, Rewrite& rewrite);
 void add_to_marks_rewrite(Rewrite& rewrite, int64_t recno);
+bool commit_marks_rewrite(DataFile& file, Rewrite& rewrite, const MarkUndo& undo = MarkUndo{}, int64_t count = 0);
 
 }  // namespace datafile

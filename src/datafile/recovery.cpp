@@ -11,6 +11,7 @@
 #include "datafile/intent.h"
 #include "datafile/marks.h"
 #include "datafile/open_file.h"
+#include "datafile/undo_restore.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 
@@ -225,7 +226,15 @@ bool recover_file(std::string_view data_name) {
     if (recovery == Recovery::held) return fail(in_use_elsewhere_message(data));
     return recovery == Recovery::unusable;
   }
-  remove_stale_temporaries({data, intent_name(data), companion_name(data_name, ".str"), mark_list_name(data_name)},
+  // An interrupted change in place, or an interrupted UNDO, is put right from the
+  // undo journal once every change of whole files is complete.
+  UndoRecovery undo = recover_undo(data_name);
+  if (undo == UndoRecovery::failed) {
+    platform::close_file(probe);
+    return false;
+  }
+  remove_stale_temporaries({data, intent_name(data), companion_name(data_name, ".str"), mark_list_name(data_name),
+                            undo_journal_name(data_name)},
                            data);
   platform::close_file(probe);
   return true;

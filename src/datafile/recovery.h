@@ -14,8 +14,10 @@
 namespace datafile {
 
 // Before data_name is used or replaced: an interrupted change of its files is
-// completed (an interrupted APPEND FROM is cut back to the old size), told in one
-// line, and temporary files left beside its files by a killed kova are removed.
+// completed (an interrupted APPEND FROM is cut back to the old size), an
+// interrupted change in place or UNDO is put right from the undo journal
+// (datafile/undo_restore.h), each told in one line, and temporary files left
+// beside its files by a killed kova are removed.
 // Nothing is done while another kova holds the data file or the change; false
 // (message shown) while another kova is completing a change of these files, or
 // when it cannot be completed here (a read-only directory): then they must not

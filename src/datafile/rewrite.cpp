@@ -23,7 +23,8 @@ RewriteRole role_of(const DataFile& in_use, const std::string& target) {
     case UseRole::structure: return RewriteRole::structure_in_use;
     // A mark list that does not exist yet has no handle to hand over.
     case UseRole::marks: return in_use.mark_file.is_open() ? RewriteRole::marks_in_use : RewriteRole::other;
-    case UseRole::none: return RewriteRole::other;
+    case UseRole::none:
+    case UseRole::undo: return RewriteRole::other;
   }
   return RewriteRole::other;
 }
@@ -294,6 +295,26 @@ bool begin_rewrite(DataFile& in_use, std::string_view target, Rewrite& rewrite, 
     abandon_rewrite(rewrite);
     return fail(cat("Cannot create file ", target, "...."));
   }
+  return true;
+}
+
+bool begin_rewrite_from(DataFile& in_use, std::string_view target, const std::string& existing, Rewrite& rewrite) {
+  abandon_rewrite(rewrite);
+  rewrite.target = std::string(target);
+  rewrite.path = platform::link_target(rewrite.target);
+  rewrite.is_failed = false;
+  rewrite.is_new_target = !platform::file_exists(rewrite.path);
+  rewrite.in_use = &in_use;
+  rewrite.role = role_of(in_use, rewrite.path);
+  bool needs_lock = rewrite.role == RewriteRole::data_in_use || rewrite.role == RewriteRole::other;
+  if (!platform::link_temporary_beside(rewrite.path, existing, rewrite.temporary) ||
+      !platform::open_file(rewrite.temporary, platform::OpenMode::read_write, rewrite.file) ||
+      (needs_lock && !platform::lock_file(rewrite.file))) {
+    abandon_rewrite(rewrite);
+    return fail(cat("Cannot create file ", target, "...."));
+  }
+  // Its bytes are on the disk already: the commit's flush finds nothing to write.
+  rewrite.file.position = platform::file_size(rewrite.file);
   return true;
 }
 

@@ -95,6 +95,11 @@ struct Rewrite {
 // flag set) on a failure.
 bool begin_rewrite(DataFile& in_use, std::string_view target, Rewrite& rewrite, bool must_be_new = false);
 
+// Starts replacing target by an existing file (UNDO puts a kept file back): the
+// temporary file is a second name of existing (a hard link: no copy, no space),
+// which the commit renames over the target as it does any other.
+bool begin_rewrite_from(DataFile& in_use, std::string_view target, const std::string& existing, Rewrite& rewrite);
+
 // Appends count bytes to the temporary file through a 64 KiB buffer. A failure is
 // remembered (is_failed) and reported by the commit; false once one has happened.
 // Writing directly at rewrite.file with platform::write_at works too, as long as

@@ -189,21 +189,37 @@ int64_t read_at(File& file, int64_t position, void* buffer, int64_t count) {
   return total;
 }
 
+namespace {
+
+// The errno of the last write or flush that failed: state as errno is state, read
+// by the caller that shows the failure (to tell a full disk from other faults).
+int last_failure = 0;
+
+bool failed_with(int error) {
+  last_failure = error;
+  return false;
+}
+
+}  // namespace
+
 bool write_at(File& file, int64_t position, const void* buffer, int64_t count, int64_t* written) {
   int64_t total = 0;
   if (written) *written = 0;
-  if (!file.is_open() || position < 0 || count < 0) return false;
-  if (write_fault_fires()) return false;
+  if (!file.is_open() || position < 0 || count < 0) return failed_with(EBADF);
+  if (write_fault_fires()) return failed_with(EIO);
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (total < count) {
     ssize_t put = pwrite(file.descriptor, bytes + total, count - total, position + total);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
+    // A write that moves nothing, without an error, is a full disk too.
+    if (put <= 0) return failed_with(put < 0 ? errno : ENOSPC);
     total += put;
     if (written) *written = total;
   }
-  return total == count;
+  return true;
 }
+
+bool last_failure_was_no_room() { return last_failure == ENOSPC || last_failure == EDQUOT; }
 
 int64_t read_next(File& file, void* buffer, int64_t count) {
   int64_t got = read_at(file, file.position, buffer, count);
@@ -237,7 +253,13 @@ bool truncate_file(File& file, int64_t size) {
   return file.is_open() && ftruncate(file.descriptor, size) == 0;
 }
 
-bool flush_file(File& file) { return file.is_open() && fsync(file.descriptor) == 0; }
+bool flush_file(File& file) {
+  return (file.is_open() && fsync(file.descriptor) == 0) || failed_with(file.is_open() ? errno : EBADF);
+}
+
+bool flush_data(File& file) {
+  return (file.is_open() && fdatasync(file.descriptor) == 0) || failed_with(file.is_open() ? errno : EBADF);
+}
 
 bool lock_file(File& file) {
   return file.is_open() && flock(file.descriptor, LOCK_EX | LOCK_NB) == 0;
@@ -279,20 +301,29 @@ bool link_file(const std::string& existing, const std::string& new_name, bool* h
   return false;
 }
 
+namespace {
+
+// A name for a temporary file of path that no entry had a moment ago.
+std::string temporary_candidate(const std::string& path) {
+  NameParts parts = split_name(path);
+  std::string name = parts.directory + "." + parts.name + parts.extension + ".";
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t seed = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                  (++live.made * 0x9E3779B97F4A7C15ull);
+  for (int i = 0; i < 6; ++i, seed /= 36) name += letters[seed % 36];
+  return name;
+}
+
+}  // namespace
+
 bool create_temporary_beside(const std::string& path, File& file, std::string& temporary) {
   close_file(file);
-  NameParts parts = split_name(path);
-  std::string prefix = parts.directory + "." + parts.name + parts.extension + ".";
   // Made like any new file (the umask decides its permissions), under a name
   // taken only if no entry has it yet.
-  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t seed = (static_cast<uint64_t>(getpid()) << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
-                    (++live.made * 0x9E3779B97F4A7C15ull);
-    std::string name = prefix;
-    for (int i = 0; i < 6; ++i, seed /= 36) name += letters[seed % 36];
+    std::string name = temporary_candidate(path);
     std::string os_path = os_name(name);
     install_cleanup();
     hold_signals();
@@ -304,6 +335,24 @@ bool create_temporary_beside(const std::string& path, File& file, std::string& t
     if (descriptor < 0) return false;
     file.descriptor = descriptor;
     file.position = 0;
+    temporary = name;
+    return true;
+  }
+  return false;
+}
+
+bool link_temporary_beside(const std::string& path, const std::string& existing, std::string& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_candidate(path);
+    std::string os_path = os_name(name);
+    install_cleanup();
+    hold_signals();
+    bool is_linked = ::link(os_name(existing).c_str(), os_path.c_str()) == 0;
+    int error = errno;
+    if (is_linked) mark_live(os_path);
+    release_signals();
+    if (!is_linked && error == EEXIST) continue;
+    if (!is_linked) return false;
     temporary = name;
     return true;
   }

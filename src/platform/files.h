@@ -82,6 +82,12 @@ struct FileStamp {
 bool file_stamp(const File& file, FileStamp& stamp);
 bool truncate_file(File& file, int64_t size);
 bool flush_file(File& file);                // to the disk (fsync)
+// To the disk: the bytes, and of the file's own data only what reading them back
+// needs (its size), not its times (fdatasync). Cheaper for a file written in place.
+bool flush_data(File& file);
+// Did the last write or flush that failed fail for want of room (a full disk, a
+// quota)? Tells "no room" from any other failure in a message.
+bool last_failure_was_no_room();
 
 // Advisory exclusive lock of the whole file, without waiting; held until closing.
 // False when another open file holds it (another program, or another handle).
@@ -105,6 +111,9 @@ bool link_file(const std::string& existing, const std::string& new_name, bool* h
 // Until it is renamed or removed through this seam, the temporary file is live:
 // kova removes it when it ends (exit, end of input, SIGTERM, SIGHUP, SIGINT).
 bool create_temporary_beside(const std::string& path, File& file, std::string& temporary);
+// The same kind of temporary name for path, made as a second name (a hard link,
+// which needs no space) of the existing file; live like the others.
+bool link_temporary_beside(const std::string& path, const std::string& existing, std::string& temporary);
 // Is name one of the temporary names create_temporary_beside gives for path, or
 // such a name + "~" + anything (a second name made from one)?
 bool is_temporary_of(const std::string& path, std::string_view name);

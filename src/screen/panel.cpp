@@ -251,6 +251,16 @@ void file_line_redraw(const datafile::DataFile& file) {
   if (datafile::is_open(file)) position_refresh(file);
 }
 
+void settings_line(std::string_view text) {
+  // Columns 24-43: the title's box after its title, up to its frame.
+  constexpr int first = 24, last = 43;
+  text = text.substr(0, last - first + 1);
+  std::string row = std::string(last - first + 1 - text.size(), ' ') + std::string(text);
+  uint8_t attribute = static_cast<uint8_t>((platform::text_attribute() & 0x70) | (platform::highlight_colour() & 0x0F));
+  for (int column = first; column <= last; ++column)
+    platform::write_cell(2, column, platform::Cell{static_cast<uint8_t>(row[column - first]), attribute});
+}
+
 void position_refresh(const datafile::DataFile& file) {
   // Written straight into the cells: a long record number must not wrap into
   // the command window. It starts at column 68, further left when it needs more

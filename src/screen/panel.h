@@ -58,6 +58,10 @@ void file_change_redraw(const datafile::DataFile& file, bool keeps_window);
 // a setting the file line shows changed).
 void file_line_redraw(const datafile::DataFile& file);
 
+// The session's settings that differ from the start (SET), on row 2 inside the
+// title's box, right-aligned before its right edge; empty: none (the room blank).
+void settings_line(std::string_view text);
+
 // "FilePos:" and the current record number or "EOF" at column 68 of row 4.
 void position_refresh(const datafile::DataFile& file);
 

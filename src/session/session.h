@@ -30,6 +30,11 @@ struct Settings {
   // The code page of the texts in data files: KOVA_CODEPAGE's at the start, then
   // SET CODEPAGE TO n. The platform's tables follow it (platform/code_page.h).
   int code_page = 437;
+  // Changes keep an undo journal beside the file (datafile/undo_journal.h); SET
+  // UNDO OFF saves its writes and its room, and gives up UNDO and the roll-back
+  // of a change a kill interrupts. The last change itself is the journal's to
+  // tell, on the disk beside the file, whichever kova made it.
+  bool is_undo_on = true;
 };
 
 // What the last LOCATE searched for, which CONTINUE goes on with: its condition,

@@ -11,6 +11,7 @@
 #include "datafile/data_file.h"
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
+#include "datafile/undo_journal.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/files.h"
@@ -166,6 +167,12 @@ void rename_command(const datafile::DataFile& in_use, const ArgumentText& argume
     return;
   }
   if (!platform::rename_no_replace(old_path, new_path)) {
+    cmdline::fail("Cannot rename file " + old_name + "...");
+    return;
+  }
+  // A data file's undo journal and kept files take its new name with it.
+  if (!datafile::rename_undo(old_path, new_path)) {
+    platform::rename_file(new_path, old_path);
     cmdline::fail("Cannot rename file " + old_name + "...");
     return;
   }

@@ -1,11 +1,13 @@
 // tests/e2e/crash_test.cpp: the real kova killed (kill -9, and SIGTERM, SIGHUP,
 // SIGINT) at random moments of MODIFY, SORT and COPY TO onto an existing name,
-// PACK, DELETE, REPLACE and APPEND FROM on files of 100000 records (300000 for
-// the long copies). After every kill a fresh kova opens
-// the file; then its data file, structure and mark list are byte for byte the old
-// set or the new set (REPLACE, which changes records in place: every record old
-// or new, none torn), and no temporary file is left. Bounded: a few dozen kills
-// per command, each within the time the whole command takes.
+// PACK, DELETE, REPLACE, APPEND FROM and UNDO on files of 100000 records (300000
+// for the long copies). After every kill a fresh kova opens the file; then its
+// data file, structure and mark list are byte for byte the old set or the new set
+// (REPLACE too: a kill while it writes the undo journal or the records is rolled
+// back from the journal), and no temporary file is left. After a change of the
+// file in use found complete, UNDO gives the old set back byte for byte; after an
+// UNDO that a kill cut short before it began, UNDO still does. Bounded: a few
+// dozen kills per command, each within the time the whole command takes.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/hidden_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -73,6 +76,15 @@ struct Scenario {
   std::string input;
   std::vector<std::string> watched;
   std::string used;
+  // What UNDO does after a kill: undoes_new, a change of the file in use: the new
+  // set found, UNDO gives the old set back; undoes_old, UNDO itself killed: the
+  // old set (the change) found, UNDO still takes it back to the new set.
+  enum class Undo { none, undoes_new, undoes_old } undo = Undo::none;
+  std::string prepare = "";  // run to its end before the input each time (the change an UNDO takes back)
+  // A change whose journal is written once its files are in place (those that
+  // replace whole files, APPEND FROM): a kill between the two leaves the change
+  // without an undo. A change in place always has its journal first.
+  bool may_lose_undo = false;
 };
 
 const char* const missing = "\x01(missing)";
@@ -98,11 +110,31 @@ class Crash : public ::testing::Test {
     options.timeout_signal = signal_number;
     return support::run_program(kova_path, options);
   }
-  std::vector<std::string> hidden_entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
-    return names;
+  // A temporary file or intent record left; the undo journal stays on purpose.
+  std::vector<std::string> hidden_entries() { return support::stray_hidden_entries(dir.path()); }
+  void start_files(const Scenario& scenario) {
+    write_files(scenario);
+    if (!scenario.prepare.empty()) {
+      ASSERT_EQ(kova(scenario.prepare).exit_code, 0) << scenario.name;
+    }
+  }
+  // UNDO in a fresh kova after a kill: the files it must give.
+  // Returns what it found: "" when UNDO is not for this outcome.
+  std::string check_undo(const Scenario& scenario, const std::string& outcome,
+                         const std::map<std::string, std::string>& old_set,
+                         const std::map<std::string, std::string>& new_set) {
+    bool undoes = (scenario.undo == Scenario::Undo::undoes_new && outcome == "new") ||
+                  (scenario.undo == Scenario::Undo::undoes_old && outcome == "old");
+    if (!undoes) return "";
+    if (support::undo_entries(dir.path()).empty()) {
+      EXPECT_TRUE(scenario.may_lose_undo) << "the change has no undo journal";
+      return ", no undo";
+    }
+    support::RunResult undone = kova("USE " + scenario.used + "\nUNDO\n");
+    EXPECT_NE(undone.stdout_bytes.find(" was undone...."), std::string::npos) << undone.stdout_bytes;
+    EXPECT_TRUE(watched(scenario) == (outcome == "new" ? old_set : new_set)) << "UNDO did not give the set back";
+    EXPECT_EQ(support::undo_entries(dir.path()), std::vector<std::string>{}) << "after UNDO";
+    return ", undone";
   }
   // Runs the scenario to its end once (the new set) and then kills it again and
   // again; check(old set, new set, bytes after the kill) decides each outcome.
@@ -110,7 +142,7 @@ class Crash : public ::testing::Test {
                                           const std::map<std::string, std::string>&,
                                           const std::map<std::string, std::string>&)>;
   void kill_again_and_again(const Scenario& scenario, Check check, int signal_number = SIGKILL) {
-    write_files(scenario);
+    start_files(scenario);
     std::map<std::string, std::string> old_set = watched(scenario);
     auto start = std::chrono::steady_clock::now();
     support::RunResult whole = kova(scenario.input);
@@ -123,7 +155,7 @@ class Crash : public ::testing::Test {
     std::uniform_int_distribution<int> moment(static_cast<int>(took.count()) / 4 + 1, static_cast<int>(took.count()) + 2);
     std::map<std::string, int> outcomes;
     for (int kill = 0; kill < kills_per_command; ++kill) {
-      write_files(scenario);
+      start_files(scenario);
       int at = moment(random);
       kova(scenario.input, std::chrono::milliseconds(at), signal_number);
       // A fresh kova opens the file and finds it whole.
@@ -142,7 +174,8 @@ class Crash : public ::testing::Test {
       EXPECT_NE(after.stdout_bytes.find(std::to_string(size / length) + " records."), std::string::npos)
           << after.stdout_bytes;
       EXPECT_EQ(hidden_entries(), std::vector<std::string>{}) << "temporary files left";
-      ++outcomes[outcome + (after.stdout_bytes.find("interrupted") != std::string::npos ? " (recovered)" : "")];
+      std::string undo = check_undo(scenario, outcome, old_set, new_set);
+      ++outcomes[outcome + (after.stdout_bytes.find("interrupted") != std::string::npos ? " (recovered)" : "") + undo];
     }
     std::string summary;
     for (const auto& [what, count] : outcomes) summary += " " + what + ": " + std::to_string(count);
@@ -166,7 +199,8 @@ const std::string data = records();
 
 TEST_F(Crash, ModifyLeavesTheOldOrTheNewStructureWithItsRecords) {
   // K W -> L: every record is rewritten, 16 bytes to 18.
-  Scenario modify{"MODIFY STRUCTURE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nMODI STRU\n\n\n\nL\n\n\n\n\n", {"F.DAT", "F.str"}, "F"};
+  Scenario modify{"MODIFY STRUCTURE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nMODI STRU\n\n\n\nL\n\n\n\n\n", {"F.DAT", "F.str"}, "F",
+                  Scenario::Undo::undoes_new, "", true};
   kill_again_and_again(modify, whole_set);
 }
 
@@ -196,7 +230,8 @@ TEST_F(Crash, CopyToAnExistingNameLeavesTheOldOrTheNewDestination) {
 }
 
 TEST_F(Crash, PackLeavesTheOldRecordsWithTheirMarksOrTheNewWithNone) {
-  Scenario pack{"PACK", {{"F.DAT", data}, {"F.str", structure}, {"F.mrk", marks()}}, "USE F\nPACK\n", {"F.DAT", "F.mrk"}, "F"};
+  Scenario pack{"PACK", {{"F.DAT", data}, {"F.str", structure}, {"F.mrk", marks()}}, "USE F\nPACK\n", {"F.DAT", "F.mrk"}, "F",
+                Scenario::Undo::undoes_new, "", true};
   kill_again_and_again(pack, whole_set);
 }
 
@@ -204,10 +239,10 @@ TEST_F(Crash, PackLeavesTheOldRecordsWithTheirMarksOrTheNewWithNone) {
 // rewrite: the list as it was, or with every new entry; made whole or not at all.
 TEST_F(Crash, DeleteLeavesTheOldMarksOrAllTheNewOnes) {
   Scenario more{"DELETE onto a mark list", {{"F.DAT", data}, {"F.str", structure}, {"F.mrk", marks()}},
-                "USE F\nDELETE FOR (K<500)\n", {"F.mrk"}, "F"};
+                "USE F\nDELETE FOR (K<500)\n", {"F.mrk"}, "F", Scenario::Undo::undoes_new, "", true};
   kill_again_and_again(more, whole_set);
   Scenario made{"DELETE making the mark list", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nDELETE ALL\n",
-                {"F.mrk"}, "F"};
+                {"F.mrk"}, "F", Scenario::Undo::undoes_new, "", true};
   kill_again_and_again(made, whole_set);
 }
 
@@ -216,27 +251,39 @@ TEST_F(Crash, AppendFromLeavesTheOldRecordsOrAllTheNewOnes) {
                   {{"F.DAT", data}, {"F.str", structure}, {"SRC.DAT", data}, {"SRC.str", structure}},
                   "USE F\nAPPEND FROM SRC\n",
                   {"F.DAT"},
-                  "F"};
+                  "F",
+                  Scenario::Undo::undoes_new,
+                  "",
+                  true};
   kill_again_and_again(append, whole_set);
   // A source long enough to go in several pieces.
   append.files["SRC.DAT"] = data + data + data;
   kill_again_and_again(append, whole_set);
 }
 
-TEST_F(Crash, ReplaceLeavesEveryRecordOldOrNew) {
-  Scenario replace{"REPLACE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nREPLACE FIELD K WITH 7\n", {"F.DAT"}, "F"};
-  kill_again_and_again(replace, [](auto& old_set, auto& new_set, auto& now) -> std::string {
-    const std::string &before = old_set.at("F.DAT"), &after = new_set.at("F.DAT"), &seen = now.at("F.DAT");
-    if (seen == before) return "old";
-    if (seen == after) return "new";
-    if (seen.size() != before.size()) return "mixed: the size changed";
-    for (size_t at = 0; at < seen.size(); at += record_length) {
-      std::string record = seen.substr(at, record_length);
-      if (record != before.substr(at, record_length) && record != after.substr(at, record_length))
-        return "mixed: record " + std::to_string(at / record_length + 1) + " torn";
-    }
-    return "new";  // the records before the kill replaced, the rest old: as designed
-  });
+// A kill while REPLACE writes its journal or its records is rolled back at the
+// next USE: the old records or all the new ones, never some of each.
+TEST_F(Crash, ReplaceLeavesTheOldRecordsOrAllTheNewOnes) {
+  Scenario replace{"REPLACE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nREPLACE FIELD K WITH 7\n", {"F.DAT"}, "F",
+                   Scenario::Undo::undoes_new};
+  kill_again_and_again(replace, whole_set);
+  // About every other record: the journal holds short runs.
+  replace.name = "REPLACE FOR";
+  replace.input = "USE F\nREPLACE FIELD S WITH S+'x' FOR (K<500)\n";
+  kill_again_and_again(replace, whole_set);
+}
+
+// UNDO killed: the changed file or the restored one. Of a change in place (its
+// old records written back from the journal, finished at the next USE once
+// begun) and of a change that replaced whole files (the kept files renamed back
+// as one change).
+TEST_F(Crash, UndoLeavesTheChangedOrTheRestoredFile) {
+  Scenario replace{"UNDO of REPLACE", {{"F.DAT", data}, {"F.str", structure}}, "USE F\nUNDO\n", {"F.DAT"}, "F",
+                   Scenario::Undo::undoes_old, "USE F\nREPLACE FIELD K WITH 7\n"};
+  kill_again_and_again(replace, whole_set);
+  Scenario pack{"UNDO of PACK", {{"F.DAT", data}, {"F.str", structure}, {"F.mrk", marks()}}, "USE F\nUNDO\n",
+                {"F.DAT", "F.mrk"}, "F", Scenario::Undo::undoes_old, "USE F\nPACK\n"};
+  kill_again_and_again(pack, whole_set);
 }
 
 // SIGTERM, SIGHUP and SIGINT end kova with its temporary files removed, and a

@@ -172,9 +172,10 @@ TEST_F(ExampleData, QuotesNeverReachFileNames) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     names.insert(entry.path().filename().string());
+  // The APPEND FROM is the last change of STOC: its undo journal stays.
   EXPECT_EQ(names, (std::set<std::string>{"NOM.DAT", "NOM.str", "STOC.DAT", "STOC.str", "parts_out.CSV",
                                           "two words.DAT", "two words.str", "sorted.DAT", "sorted.str",
-                                          "by class.DAT", "by class.str"}));
+                                          "by class.DAT", "by class.str", ".STOC.DAT.kova-undo"}));
 }
 
 TEST_F(ExampleData, TheCheckersAcceptTheExampleFiles) {

@@ -1,11 +1,15 @@
 // tests/e2e/fault_sweep_test.cpp: every writer of the real kova, with each step of
 // its work (every system call that changes a file: create, write, flush, cut,
 // reserve, copy, link, rename, remove) failed in turn with EIO and with ENOSPC, and
-// killed just before it (support/syscall_faults.h). After the run and the next
-// kova's USE of the file, the files are the old set, and the run said "Cannot ..."
+// killed just before it (support/syscall_faults.h), the steps of the undo journal
+// among them. After the run and the next kova's USE of the file, the files are the
+// old set, and the run said "Cannot ..." (or "No room to keep the undo copy ...")
 // and ended with exit code 3, or they are the whole new set; and nothing is left
-// beside them. Small files: a run takes milliseconds, a writer a few hundred runs.
-// Then intent records that cannot be trusted, which the next USE leaves alone.
+// beside them but the undo journal. A new set of a change of the file in use is
+// then taken back by UNDO to the old set byte for byte; an UNDO swept the same way
+// leaves the changed set or the restored one. Small files: a run takes
+// milliseconds, a writer a few hundred runs. Then intent records that cannot be
+// trusted, which the next USE leaves alone.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "datafile/descriptor.h"
+#include "support/hidden_files.h"
 #include "support/run_program.h"
 #include "support/syscall_faults.h"
 #include "support/temp_dir.h"
@@ -88,6 +93,12 @@ struct Writer {
   // Made by the change but not needed by it: missing when the run said it could
   // not make them ("Cannot create file NAME....").
   std::vector<std::string> backups = {};
+  // A change of the file in use: its new set is taken back by UNDO. may_lose_undo:
+  // its journal is written after the files are in place (whole files replaced,
+  // APPEND FROM), so a failure or kill between the two leaves no undo (told).
+  bool undoes = false;
+  bool may_lose_undo = false;
+  std::string prepare = "";  // run to its end first each time, without faults (the change an UNDO takes back)
 };
 
 const std::vector<std::string> data_file = {"F.DAT", "F.str"};
@@ -129,16 +140,28 @@ class FaultSweep : public ::testing::Test {
       bytes[entry.path().filename().string()] = dir.read_file(entry.path().filename().string());
     return bytes;
   }
-  std::vector<std::string> hidden_entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
-    return names;
+  // A temporary file or intent record left; the undo journal stays on purpose.
+  std::vector<std::string> hidden_entries() { return support::stray_hidden_entries(dir.path()); }
+  void start_files(const Writer& writer) {
+    write_files(writer);
+    if (!writer.prepare.empty()) {
+      ASSERT_EQ(kova(writer.prepare).exit_code, 0) << writer.name;
+    }
+  }
+  // After a run that left the new set of a change of the file in use: UNDO gives
+  // the old set back, where the journal was kept.
+  std::string check_undo(const Writer& writer, const Files& old_set, const Files& new_set, const Files& now) {
+    if (!writer.undoes || now != new_set) return "";
+    if (support::undo_entries(dir.path()).empty()) return writer.may_lose_undo ? "" : "the change kept no undo journal";
+    support::RunResult undone = kova(writer.next + "UNDO\n");
+    if (undone.stdout_bytes.find(" was undone....") == std::string::npos) return "UNDO: " + undone.stdout_bytes;
+    return watched(writer) == old_set ? "" : "UNDO did not give the old set back";
   }
   // What is wrong with the files after one run with a fault at step; "" when nothing.
   std::string judge(const Writer& writer, support::Fault fault, const support::Step& step,
                     const support::RunResult& run, const Files& old_set, const Files& new_set, Files now) {
-    bool is_reported = run.exit_code == 3 && run.stdout_bytes.find(" Cannot ") != std::string::npos;
+    bool is_reported = run.exit_code == 3 && (run.stdout_bytes.find(" Cannot ") != std::string::npos ||
+                                              run.stdout_bytes.find(" No room to keep the undo copy") != std::string::npos);
     for (const std::string& backup : writer.backups)
       if (now.at(backup) == missing && is_reported &&
           run.stdout_bytes.find("Cannot create file " + dir.file(backup)) != std::string::npos)
@@ -155,7 +178,7 @@ class FaultSweep : public ::testing::Test {
   }
   // The writer run once to count its steps, then with a fault at each of them.
   void sweep(const Writer& writer) {
-    write_files(writer);
+    start_files(writer);
     Files old_set = watched(writer);
     support::TempDir logs;
     std::string log = logs.file("steps");
@@ -171,7 +194,7 @@ class FaultSweep : public ::testing::Test {
       for (support::Fault fault : {support::Fault::eio, support::Fault::enospc, support::Fault::kill}) {
         SCOPED_TRACE(std::string(writer.name) + ", step " + std::to_string(at) + " (" + step.kind + " " +
                      step.path + "): " + support::fault_name(fault));
-        write_files(writer);
+        start_files(writer);
         support::RunResult run = kova(writer.input, support::fault_environment(dir.path(), fault, static_cast<int>(at)));
         Files now = watched(writer);
         if (!writer.next.empty()) {
@@ -183,6 +206,7 @@ class FaultSweep : public ::testing::Test {
         std::string fault_found = judge(writer, fault, step, run, old_set, new_set, now);
         EXPECT_EQ(fault_found, "") << run.stdout_bytes;
         EXPECT_EQ(hidden_entries(), std::vector<std::string>{}) << "left over";
+        EXPECT_EQ(check_undo(writer, old_set, new_set, now), "");
         ++outcomes[fault_found.empty() ? (now == old_set ? "old" : "new") : "faulty"];
       }
     }
@@ -196,7 +220,7 @@ class FaultSweep : public ::testing::Test {
 // {===== the writers
 
 TEST_F(FaultSweep, Pack) {
-  sweep({"PACK", with(data_file, {"F.mrk"}), "USE F\nPACK\n", {"F.DAT", "F.mrk"}, "USE F\n"});
+  sweep({"PACK", with(data_file, {"F.mrk"}), "USE F\nPACK\n", {"F.DAT", "F.mrk"}, "USE F\n", false, {}, true, true});
 }
 
 TEST_F(FaultSweep, SortCopyAndTotalOntoAnExistingNameWithAMarkList) {
@@ -219,14 +243,16 @@ TEST_F(FaultSweep, SortAndCopyOntoANewName) {
 
 TEST_F(FaultSweep, ModifyStructureWithItsBackups) {
   sweep({"MODIFY STRUCTURE", with(data_file, {"F.mrk"}), "USE F\nMODI STRU\n\n\n\nL\n\n\n\n\n\n\n",
-         {"F.DAT", "F.str", "F.mrk"}, "USE F\n", false, {"F.BAK", "F.sbk"}});
+         {"F.DAT", "F.str", "F.mrk"}, "USE F\n", false, {"F.BAK", "F.sbk"}, true, true});
 }
 
 TEST_F(FaultSweep, AppendFrom) {
-  sweep({"APPEND FROM", with(data_file, {"SRC.DAT", "SRC.str"}), "USE F\nAPPEND FROM SRC\n", {"F.DAT"}, "USE F\n"});
+  sweep({"APPEND FROM", with(data_file, {"SRC.DAT", "SRC.str"}), "USE F\nAPPEND FROM SRC\n", {"F.DAT"}, "USE F\n",
+         false, {}, true, true});
   sweep({"APPEND FROM a long file", with(data_file, {"LONG.DAT", "LONG.str"}), "USE F\nAPPEND FROM LONG\n", {"F.DAT"},
-         "USE F\n"});
-  sweep({"APPEND FROM CSV", with(data_file, {"SRC.CSV"}), "USE F\nAPPEND FROM SRC CSV\n", {"F.DAT"}, "USE F\n"});
+         "USE F\n", false, {}, true, true});
+  sweep({"APPEND FROM CSV", with(data_file, {"SRC.CSV"}), "USE F\nAPPEND FROM SRC CSV\n", {"F.DAT"}, "USE F\n", false,
+         {}, true, true});
 }
 
 TEST_F(FaultSweep, Exports) {
@@ -236,16 +262,40 @@ TEST_F(FaultSweep, Exports) {
 }
 
 TEST_F(FaultSweep, MarkLists) {
-  sweep({"DELETE making the mark list", data_file, "USE F\nDELETE FOR (K>1)\n", {"F.mrk"}, "USE F\n"});
-  sweep({"DELETE onto the mark list", with(data_file, {"F.mrk"}), "USE F\nDELETE FOR (K>1)\n", {"F.mrk"}, "USE F\n"});
-  sweep({"RECALL", with(data_file, {"F.mrk"}), "USE F\nRECALL ALL\n", {"F.mrk"}, "USE F\n"});
+  sweep({"DELETE making the mark list", data_file, "USE F\nDELETE FOR (K>1)\n", {"F.mrk"}, "USE F\n", false, {}, true,
+         true});
+  // Entries added in place: the journal holds the list's old size first.
+  sweep({"DELETE onto the mark list", with(data_file, {"F.mrk"}), "USE F\nDELETE FOR (K>1)\n", {"F.mrk"}, "USE F\n",
+         false, {}, true});
+  sweep({"RECALL", with(data_file, {"F.mrk"}), "USE F\nRECALL ALL\n", {"F.mrk"}, "USE F\n", false, {}, true, true});
 }
 
+// The undo journal's steps come first (its head and frames, flushed, put in
+// place), then the records and their flush, then the step's end: a kill on the
+// way is rolled back at the next USE.
 TEST_F(FaultSweep, RecordsWrittenInPlace) {
-  sweep({"REPLACE", data_file, "USE F\nREPLACE FIELD K WITH 7\n", {"F.DAT"}, "USE F\n", true});
-  sweep({"APPEND", data_file, "USE F\nAPPEND\n9\n9\nnine\n", {"F.DAT"}, "USE F\n", true});
+  sweep({"REPLACE", data_file, "USE F\nREPLACE FIELD K WITH 7\n", {"F.DAT"}, "USE F\n", false, {}, true});
+  sweep({"APPEND", data_file, "USE F\nAPPEND\n9\n9\nnine\n", {"F.DAT"}, "USE F\n", false, {}, true});
   // Record 2 changed, then Esc and N on record 3 end the EDIT.
-  sweep({"EDIT", data_file, "USE F\nEDIT 2\n\n\nchanged\n\x1b\nN\n", {"F.DAT"}, "USE F\n", true});
+  sweep({"EDIT", data_file, "USE F\nEDIT 2\n\n\nchanged\n\x1b\nN\n", {"F.DAT"}, "USE F\n", false, {}, true});
+  // Without the journal: one write in place, as before it.
+  sweep({"REPLACE, no journal", data_file, "USE F\nSET UNDO OFF\nREPLACE FIELD K WITH 7\n", {"F.DAT"}, "USE F\n", true});
+}
+
+// UNDO swept: the changed set or the restored one (in place: the UNDO frame
+// first, finished at the next USE once written; whole files: the kept files
+// renamed back as one change).
+TEST_F(FaultSweep, Undo) {
+  sweep({"UNDO of REPLACE", data_file, "USE F\nUNDO\n", {"F.DAT"}, "USE F\n", false, {}, false, false,
+         "USE F\nREPLACE FIELD K WITH 7\n"});
+  sweep({"UNDO of EDIT", data_file, "USE F\nUNDO\n", {"F.DAT"}, "USE F\n", false, {}, false, false,
+         "USE F\nEDIT 2\n\n\nchanged\n\x1b\nN\n"});
+  sweep({"UNDO of DELETE", with(data_file, {"F.mrk"}), "USE F\nUNDO\n", {"F.mrk"}, "USE F\n", false, {}, false, false,
+         "USE F\nDELETE FOR (K>1)\n"});
+  sweep({"UNDO of PACK", with(data_file, {"F.mrk"}), "USE F\nUNDO\n", {"F.DAT", "F.mrk"}, "USE F\n", false, {}, false,
+         false, "USE F\nPACK\n"});
+  sweep({"UNDO of MODIFY", data_file, "USE F\nUNDO\n", {"F.DAT", "F.str"}, "USE F\n", false, {}, false, false,
+         "USE F\nMODI STRU\n\n\n\nL\n\n\n\n\n\n\n"});
 }
 
 // A data file made new drops the old mark list in the same change.

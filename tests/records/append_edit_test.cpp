@@ -479,19 +479,29 @@ TEST_F(Commands, AFailedWriteLeavesWholeRecordsOnly) {
             (Lines{" Cannot write file " + dir.file("DST.DAT") + "....", " " + std::to_string(block) + " Records copied",
                    std::to_string(block + 1) + " records."}));
   EXPECT_EQ(dst().size(), (block + 1) * 18u);
-  // APPEND of one record: the file stays as it was.
-  platform::fail_write_after(1);
-  lines = run("USE DST\nAPPEND\nX\n\n\n\n");
-  platform::clear_file_faults();
-  EXPECT_EQ(lines, (Lines{" Cannot write file " + dir.file("DST.DAT") + "...."}));
-  EXPECT_EQ(dst().size(), (block + 1) * 18u);
-  // EDIT: the record keeps its old bytes, and the editing stops.
-  std::string before = dst();
-  platform::fail_write_after(1);
-  lines = run("USE DST\nEDIT 1\nnew\n\n\n\nnext\n");
-  platform::clear_file_faults();
-  EXPECT_EQ(lines[0], " Cannot write file " + dir.file("DST.DAT") + "....");
-  EXPECT_EQ(dst(), before);
+  // APPEND of one record and EDIT's save: the record's write fails (the third,
+  // after the undo journal's head and the frame of the old size or bytes), or
+  // the journal's own; the file stays as it was, and the editing stops.
+  const std::string journal = dir.file(".DST.DAT.kova-undo");
+  struct Case {
+    const char* input;
+    int failing_write;
+    std::string message;
+  } cases[] = {
+      {"USE DST\nAPPEND\nX\n\n\n\n", 3, " Cannot write file " + dir.file("DST.DAT") + "...."},
+      {"USE DST\nAPPEND\nX\n\n\n\n", 1, " Cannot write file " + journal + ": nothing was changed...."},
+      {"USE DST\nEDIT 1\nnew\n\n\n\nnext\n", 3, " Cannot write file " + dir.file("DST.DAT") + "...."},
+      {"USE DST\nEDIT 1\nnew\n\n\n\nnext\n", 2, " Cannot write file " + journal + ": nothing was changed...."},
+  };
+  for (const Case& c : cases) {
+    std::string before = dst();
+    platform::fail_write_after(c.failing_write);
+    lines = run(c.input);
+    platform::clear_file_faults();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.message) << c.input << " failing write " << c.failing_write;  // EDIT's next line is a command
+    EXPECT_EQ(dst(), before) << c.input << " failing write " << c.failing_write;
+  }
 }
 
 // {===== the real binary in stream mode

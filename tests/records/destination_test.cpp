@@ -13,6 +13,7 @@
 
 #include "records/numbered_file.h"
 #include "records/records_fixture.h"
+#include "support/hidden_files.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
 
@@ -22,6 +23,7 @@ struct Change {
   const char* what;
   std::string input;
   std::vector<std::string> watched;
+  bool keeps_undo;  // a change of the file in use: made, it leaves its undo journal
 };
 
 class FullDisk : public ::testing::Test {
@@ -67,23 +69,17 @@ class FullDisk : public ::testing::Test {
       if (support::holds_room_past_end(entry.path().string())) names.push_back(entry.path().filename().string());
     return names;
   }
-  std::vector<std::string> hidden_entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
-      if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
-    return names;
-  }
   support::SmallDisk disk;
 };
 
 TEST_F(FullDisk, EveryChangeIsWholeOrNoneWhateverRoomIsLeft) {
   if (!disk.is_mounted()) GTEST_SKIP() << disk.reason();
   const Change changes[] = {
-      {"SORT TO an existing name", "USE T\nSORT TO S ON K\nY\nY\n", {"S.DAT", "S.str", "S.mrk"}},
-      {"MODIFY", "USE T\nMODI STRU\n\n\n\nL\n\n", {"T.DAT", "T.str"}},
-      {"PACK", "USE T\nPACK\n", {"T.DAT", "T.mrk"}},
-      {"COPY TO an existing name", "USE T\nCOPY TO S\nY\nY\n", {"S.DAT", "S.str", "S.mrk"}},
-      {"APPEND FROM", "USE T\nAPPEND FROM U\n", {"T.DAT"}},
+      {"SORT TO an existing name", "USE T\nSORT TO S ON K\nY\nY\n", {"S.DAT", "S.str", "S.mrk"}, false},
+      {"MODIFY", "USE T\nMODI STRU\n\n\n\nL\n\n", {"T.DAT", "T.str"}, true},
+      {"PACK", "USE T\nPACK\n", {"T.DAT", "T.mrk"}, true},
+      {"COPY TO an existing name", "USE T\nCOPY TO S\nY\nY\n", {"S.DAT", "S.str", "S.mrk"}, false},
+      {"APPEND FROM", "USE T\nAPPEND FROM U\n", {"T.DAT"}, true},
   };
   for (const Change& change : changes) {
     write_files();
@@ -100,13 +96,15 @@ TEST_F(FullDisk, EveryChangeIsWholeOrNoneWhateverRoomIsLeft) {
       std::map<std::string, std::string> now = watched(change);
       SCOPED_TRACE(std::string(change.what) + " with " + std::to_string(room) + " bytes free");
       EXPECT_TRUE(now == old_set || now == new_set);
-      EXPECT_EQ(hidden_entries(), std::vector<std::string>{});
+      EXPECT_EQ(support::stray_hidden_entries(disk.path()), std::vector<std::string>{});
+      // A change made keeps its undo journal; one refused leaves none.
+      EXPECT_EQ(!support::undo_entries(disk.path()).empty(), now == new_set && change.keeps_undo);
       EXPECT_EQ(overgrown_files(), std::vector<std::string>{});
       if (now == new_set) ++done;
       if (now == old_set) {
         ++refused;
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-          return line.substr(0, 7) == " Cannot";
+          return line.substr(0, 7) == " Cannot" || line.substr(0, 8) == " No room";
         })) << (lines.empty() ? std::string("(no output)") : lines.back());
       }
     }

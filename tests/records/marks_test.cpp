@@ -24,12 +24,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::set<std::string> entries(const support::TempDir& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.insert(entry.path().filename().string());
-  return names;
-}
+using records_fixture::entries;
 
 struct Case {
   const char* input;  // after USE ALLTYPES

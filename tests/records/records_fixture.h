@@ -21,6 +21,7 @@
 #include "platform/virtual_console.h"
 #include "records/commands/commands.h"
 #include "support/pascal.h"
+#include "support/hidden_files.h"
 #include "support/temp_dir.h"
 #include "support/virtual/kova_session.h"
 
@@ -140,11 +141,13 @@ inline void write_data_file(const support::TempDir& dir, const std::string& name
   ASSERT_TRUE(dir.write_file(name + ".DAT", record_bytes(fields, rows)));
 }
 
-// The names in dir, to show that a command left nothing behind.
+// The names in dir, to show that a command left nothing behind: all of them but
+// the undo journal and the files it keeps, which a change leaves on purpose (the
+// undo tests look at those).
 inline std::set<std::string> entries(const support::TempDir& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    names.insert(entry.path().filename().string());
+    if (!support::is_undo_file(entry.path().filename().string())) names.insert(entry.path().filename().string());
   return names;
 }
 

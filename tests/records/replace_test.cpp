@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ TEST_F(Replace, AValueOutOfRangeStopsAtItsRecordAndKeepsTheOnesBefore) {
   // the position where it was (record 1).
   EXPECT_EQ(run("REPLACE FIELD CODE WITH CODE+1, NAME WITH 'new'\nDISPLAY FIELD CODE,NAME\nGO 1\n"
                 "LIST FIELD CODE,NAME NEXT 3\n"),
-            (Lines{" Value out of range for field CODE....", "         CODE NAME", "      1     1 new",
+            (Lines{" Value out of range for field CODE in record 2....", "         CODE NAME", "      1     1 new",
                    "         CODE NAME", "      1     1 new", "      2   255 ABC", "      3     7 HELLO WORL"}));
 }
 
@@ -109,12 +110,12 @@ TEST_F(Replace, FailuresBeforeAnyRecordChangeNothing) {
       {"REPLACE FIELD CODE WITH 1 NEXT X\n", {" Not Numeric Field Following 'NEXT'..."}},
       {"REPLACE FIELD DELTA WITH NAME+'a'\n", {" Different data types.Can't make the replacement"}},
       {"REPLACE FIELD NAME WITH CODE+1\n", {" Different data types.Can't make the replacement"}},
-      {"REPLACE FIELD DELTA WITH COUNT\n", {" Value out of range for field DELTA...."}},
+      {"REPLACE FIELD DELTA WITH COUNT\n", {" Value out of range for field DELTA in record 1...."}},
       {"REPLACE FIELD CODE WITH 256\n", {" Value out of range for field CODE...."}},
       {"REPLACE FIELD COUNT WITH -1\n", {" Value out of range for field COUNT...."}},
       {"REPLACE FIELD PRICE WITH 1E99\n", {" Value out of range for field PRICE...."}},
       {"REPLACE FIELD DELTA WITH 1/0\n", {" Division by zero ...."}},
-      {"REPLACE FIELD CODE WITH 1, DELTA WITH DELTA*2\n", {" Value out of range for field DELTA...."}},
+      {"REPLACE FIELD CODE WITH 1, DELTA WITH DELTA*2\n", {" Value out of range for field DELTA in record 1...."}},
   };
   const std::string original = data();
   for (const Case& c : cases) {
@@ -130,8 +131,10 @@ TEST_F(Replace, ReadOnlyFileIsRefused) {
   EXPECT_EQ(data(), records_fixture::alltypes_files().data);
 }
 
-// Many blocks: every record is replaced exactly once, in place; a failing write
-// stops the command with the blocks before it written and the rest untouched.
+// Many blocks: every record is replaced exactly once, in place. A failing write
+// of the file: without the undo journal, the command stops with the blocks before
+// it written and the rest untouched; with it, every record goes back as it was.
+// A failing write of the journal changes nothing, and says so.
 TEST(ReplaceBlocks, EveryRecordOnceAndAFailedWriteKeepsWhatWasWritten) {
   support::TempDir dir;
   const int32_t count = 40000;
@@ -142,30 +145,55 @@ TEST(ReplaceBlocks, EveryRecordOnceAndAFailedWriteKeepsWhatWasWritten) {
   for (int32_t n = 1; n <= count; ++n) expected += numbered_file::record_of(n, n % 100 < 50 ? n % 100 * 2 : n % 100);
   EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == expected);
 
-  numbered_file::write(dir, count);
-  platform::fail_write_after(2);  // the second block's write
-  Lines lines = records_fixture::stream_lines(dir.path(), "USE NUMBERED\nREPLACE FIELD K WITH 7\n");
-  platform::clear_file_faults();
-  EXPECT_EQ(lines, Lines{" Cannot write file " + dir.file("NUMBERED.DAT") + "...."});
   const int32_t first_block = 64 * 1024 / numbered_file::record_length;
-  std::string partly;
+  std::string partly, untouched;
   for (int32_t n = 1; n <= count; ++n) partly += numbered_file::record_of(n, n <= first_block ? 7 : n % 100);
+  for (int32_t n = 1; n <= count; ++n) untouched += numbered_file::record_of(n, n % 100);
+  const std::string journal = dir.file(".NUMBERED.DAT.kova-undo");
+  auto replace_failing = [&](const std::string& before, int failing_write) {
+    numbered_file::write(dir, count);
+    std::filesystem::remove(journal);
+    platform::fail_write_after(failing_write);
+    Lines lines = records_fixture::stream_lines(dir.path(), "USE NUMBERED\n" + before + "REPLACE FIELD K WITH 7\n");
+    platform::clear_file_faults();
+    return lines.empty() ? std::string() : lines.back();
+  };
+  // Without the journal: one write per block.
+  EXPECT_EQ(replace_failing("SET UNDO OFF\n", 2), " Cannot write file " + dir.file("NUMBERED.DAT") + "....");
   EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == partly);
+  // With it, every write failed in turn (the journal's head and frames, then the
+  // blocks): the file as it was, and the message names what could not be written.
+  std::set<std::string> messages;
+  for (int failing = 1;; ++failing) {
+    std::string last = replace_failing("", failing);
+    if (last == " 40000 records replaced...") break;
+    SCOPED_TRACE("failing write " + std::to_string(failing));
+    ASSERT_LT(failing, 100);
+    messages.insert(last);
+    EXPECT_TRUE(dir.read_file("NUMBERED.DAT") == untouched);
+  }
+  EXPECT_EQ(messages, (std::set<std::string>{" Cannot write file " + dir.file("NUMBERED.DAT") + "....",
+                                             " Cannot write file " + journal + ": nothing was changed...."}));
 }
 
 TEST(ReplaceOnAFullDisk, NoRecordIsLeftCutInTwo) {
   // NUMBERED.DAT holds its records as holes (a sparse file) on a disk with one
   // page left: a write gets its first page and stops at the second, in the middle
-  // of record 683 (4096 = 682 x 6 + 4). REPLACE keeps the 682 records before it
-  // replaced; EDIT of record 683 alone changes nothing. Record 683 stays whole.
+  // of record 683 (4096 = 682 x 6 + 4). Without the undo journal REPLACE keeps the
+  // 682 records before it replaced; EDIT of record 683 alone changes nothing.
+  // With the journal there is no room for it: nothing changes, and it says so.
+  // Record 683 stays whole.
   constexpr int64_t count = 2000, page = 4096, length = numbered_file::record_length;
   const int64_t whole_in_page = page / length;
+  const std::string no_room = " No room to keep the undo copy: nothing was changed....";
   struct Case {
     std::string input;  // after USE NUMBERED
     int64_t replaced;   // the records from the first that hold 7 and 9 afterwards
+    bool is_journaled;
   } cases[] = {
-      {"REPLACE FIELD N WITH 7,K WITH 9\n", whole_in_page},
-      {"EDIT 683\n7\n9\n", 0},
+      {"SET UNDO OFF\nREPLACE FIELD N WITH 7,K WITH 9\n", whole_in_page, false},
+      {"SET UNDO OFF\nEDIT 683\n7\n9\n", 0, false},
+      {"REPLACE FIELD N WITH 7,K WITH 9\n", 0, true},
   };
   for (const Case& c : cases) {
     support::SmallDisk disk(256 * 1024);
@@ -178,8 +206,9 @@ TEST(ReplaceOnAFullDisk, NoRecordIsLeftCutInTwo) {
     disk.fill();
     std::filesystem::remove(disk.file("SPARE"));
 
-    EXPECT_EQ(records_fixture::stream_lines(disk.path(), "USE NUMBERED\n" + c.input),
-              Lines{" Cannot write file " + disk.file("NUMBERED.DAT") + "...."})
+    Lines lines = records_fixture::stream_lines(disk.path(), "USE NUMBERED\n" + c.input);
+    ASSERT_FALSE(lines.empty()) << c.input;
+    EXPECT_EQ(lines.back(), c.is_journaled ? no_room : " Cannot write file " + disk.file("NUMBERED.DAT") + "....")
         << c.input;
     std::ifstream file(disk.file("NUMBERED.DAT"), std::ios::binary);
     std::string data(std::istreambuf_iterator<char>(file), {});

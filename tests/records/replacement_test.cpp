@@ -60,7 +60,13 @@ TEST_F(Compiler, EntriesAndMessagesByTargetType) {
       {"BWITH-5", {"E|-5|13/1|0/0| B|0,0"}, ""},
       {"LWITH-5,WWITH-5", {"C|-5|16/4|0/0| L|0,0", "C|-5|14/2|0/0| W|0,0"}, ""},
       {"PRETWITHPRET*2", {"E|PRET*2|11/2|0/0| I|0,0"}, ""},
-      {"LWITHL*2", {}, " Different data types", 1},
+      // Every numeric target takes a term once its source is neither a field nor
+      // a number (L, W and R took none before: "Different data types "); a real
+      // number for a whole-number target is still refused.
+      {"LWITHL*2", {"E|L*2|16/4|0/0| L|0,0"}, ""},
+      {"WWITHW+PRET,RWITHR*1.1", {"E|W+PRET|14/2|0/0| W|0,0", "E|R*1.1|20/6|0/0| R|0,0"}, ""},
+      {"LWITH-1.5", {}, " Different data types", 1},
+      {"WWITH2.0", {}, " Different data types", 1},
       // A string target: "+" and "-" outside quotes make a term, "*" does not.
       {"NUMEWITHNUME+'x'", {"E|NUME+'x'|0/11|0/0| S|0,0"}, ""},
       {"NUMEWITH'a+b'", {"C|a+b|0/11|0/0| S|0,0"}, ""},

@@ -11,10 +11,11 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "records/commands/commands.h"
-#include "records/input/conventions.h"
+#include "records/engines/journaled_writes.h"
 #include "records/engines/record_conversion.h"
-#include "records/forms/record_form.h"
 #include "records/engines/record_transfer.h"
+#include "records/forms/record_form.h"
+#include "records/input/conventions.h"
 #include "screen/panel.h"
 
 namespace records {
@@ -53,34 +54,32 @@ void clear_form() {
   platform::stream_quiet_end();
 }
 
-// False when the record could not be written; the file is then as it was.
-bool append_record(datafile::DataFile& file, const uint8_t* record) {
-  int64_t end = datafile::data_size(file);
-  if (platform::write_at(file.data_file, end, record, file.table.record_length) &&
-      platform::flush_file(file.data_file))
-    return true;
-  platform::truncate_file(file.data_file, end);
-  return false;
+// The writes of one APPEND or EDIT: each saved record a step of the change, the
+// undo journal ahead of it unless the session keeps none.
+void begin_form_writes(session::Session& session, JournaledWrites& writes, std::string_view command) {
+  begin_writes(writes, session.settings.is_undo_on, session.file, command);
+  writes.is_quiet = true;  // the form goes first, then the message
 }
 
-bool write_back(datafile::DataFile& file, int64_t recno, const RecordPair& record) {
-  const int length = file.table.record_length;
-  return datafile::write_record_back(file.data_file, (recno - 1) * length, record.edited, record.original, length);
-}
-
-void append_one_record(datafile::DataFile& file) {
+void append_one_record(session::Session& session) {
+  datafile::DataFile& file = session.file;
   if (!require_writable_file(file) || !require_whole_records(file)) return;
   uint8_t edited[datafile::max_record_length];
   put_empty_record(file.table, edited);
   FormOutcome outcome = record_form(file.table, cat("New record of ", short_name(file)), edited);
-  bool is_written = outcome.is_saved && append_record(file, edited);
+  JournaledWrites writes;
+  begin_form_writes(session, writes, "APPEND");
+  // False when the record could not be written (message kept); the file is then
+  // as it was.
+  bool is_written = outcome.is_saved && append_in_place(writes, edited, 1);
+  close_writes(writes);
   clear_form();
   screen::status_refresh(file);  // the size changed, and the form's rows go
   int64_t recno = datafile::record_count(file);
   if (is_written) datafile::set_data_position(file, (recno - 1) * file.table.record_length);
   screen::position_refresh(file);
   if (is_written) report_written(cat("Record ", std::to_string(recno), " added...."));
-  if (outcome.is_saved && !is_written) fail(cat("Cannot write file ", file.data_name, "...."));
+  report_failure(writes);
 }
 
 // The record number EDIT starts at; false (message shown) when there is none.
@@ -116,10 +115,10 @@ void append_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
   if (!require_file_in_use(file)) return;
   if (trimmed(arguments.view()).empty()) {
-    append_one_record(file);
+    append_one_record(session);
     return;
   }
-  record_transfer(file, arguments);  // "Sintax error..." unless the text has the FROM form
+  record_transfer(file, arguments, session.settings.is_undo_on);  // "Sintax error..." unless it has the FROM form
 }
 
 void edit_command(session::Session& session, const Arguments& arguments) {
@@ -130,6 +129,8 @@ void edit_command(session::Session& session, const Arguments& arguments) {
   int64_t stop_at = -1;  // where the position goes; -1: the end of the file
   bool is_write_failed = false, is_read_failed = false;
   RecordPair record;
+  JournaledWrites writes;
+  begin_form_writes(session, writes, "EDIT");
   for (; recno <= datafile::record_count(file); ++recno) {
     if (!read_record(file, recno, record.original)) {
       is_read_failed = true;
@@ -140,7 +141,9 @@ void edit_command(session::Session& session, const Arguments& arguments) {
     FormOutcome outcome = record_form(file.table, cat("Record ", std::to_string(recno), " of ", short_name(file)), record.edited);
     bool is_changed =
         outcome.is_saved && std::memcmp(record.edited, record.original, file.table.record_length) != 0;
-    if (is_changed && !write_back(file, recno, record)) {
+    // A record cut by a full disk is put back as it was, one that cannot be
+    // flushed too (the message kept for after the form).
+    if (is_changed && !write_record_in_place(writes, recno - 1, record.edited, record.original)) {
       is_write_failed = true;
     } else if (is_changed) {
       report_written(cat("Record ", std::to_string(recno), " saved...."));
@@ -150,8 +153,9 @@ void edit_command(session::Session& session, const Arguments& arguments) {
       break;
     }
   }
+  close_writes(writes);
   clear_form();
-  if (is_write_failed) fail(cat("Cannot write file ", file.data_name, "...."));
+  report_failure(writes);
   if (is_read_failed) fail(cat("Cannot read file ", file.data_name, "...."));
   datafile::set_data_position(file, stop_at < 0 ? datafile::data_size(file) : stop_at);
   screen::position_refresh(file);

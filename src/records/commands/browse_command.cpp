@@ -23,12 +23,13 @@
 #include "datafile/numbers.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "records/forms/browse_grid.h"
-#include "records/input/command_input.h"
 #include "records/commands/commands.h"
-#include "records/input/conventions.h"
-#include "records/forms/field_cell.h"
+#include "records/engines/journaled_writes.h"
 #include "records/engines/record_marks.h"
+#include "records/forms/browse_grid.h"
+#include "records/forms/field_cell.h"
+#include "records/input/command_input.h"
+#include "records/input/conventions.h"
 #include "records/input/word_clauses.h"
 #include "screen/field_editors.h"
 #include "screen/help_viewer.h"
@@ -48,6 +49,10 @@ struct Browse {
   condition::Condition located;  // F7's condition, for F8
   bool has_located = false;
   bool is_file_read_only = false;
+  bool is_undo_on = true;  // the session's: the cells' writes keep an undo journal
+  // The cells written since the grid opened or last toggled a mark: one change for
+  // UNDO, each cell a step of it (a mark toggled is a change of its own).
+  JournaledWrites writes;
   std::vector<platform::Cell> screen_before;  // the 25 x 80 screen BROWSE found
   int cursor_column = 1, cursor_row = 1;     // and its cursor in the command window
 };
@@ -297,6 +302,13 @@ bool refuse_change(Browse& browse) {
   return false;
 }
 
+// The cells' writes from here on: a change of the file in use the journal calls
+// BROWSE, its messages kept for the grid's own line.
+void begin_cell_writes(Browse& browse) {
+  begin_writes(browse.writes, browse.is_undo_on, *browse.grid.data, "BROWSE");
+  browse.writes.is_quiet = true;
+}
+
 void toggle_mark(Browse& browse) {
   BrowseGrid& grid = browse.grid;
   int64_t recno = current_recno(grid);
@@ -304,10 +316,14 @@ void toggle_mark(Browse& browse) {
   datafile::DataFile& file = *grid.data;
   load_marks(file);
   before_search(grid);
+  // The cells written before are a change of their own, the mark's another.
+  close_writes(browse.writes);
+  datafile::MarkUndo undo{browse.is_undo_on, "BROWSE"};
   if (is_marked(file, recno))
-    recall_one_record(file, recno);
+    recall_one_record(file, recno, undo);
   else
-    mark_one_record(file, recno);
+    mark_one_record(file, recno, undo);
+  begin_cell_writes(browse);
   if (!after_search(grid)) return;
   draw_page(grid);
 }
@@ -334,14 +350,18 @@ screen::FieldEditor cell_editor(const BrowseGrid& grid, const datafile::FieldDes
   return field_editor(field, bytes, row, place.x - 1, width, row_width);
 }
 
+// A cell written is a step of the grid's change: the record's old bytes in the
+// undo journal first, as EDIT writes a record. A record that could not be put
+// back leaves the grid read-only: the next USE puts it back.
 bool write_record(Browse& browse, const uint8_t* edited) {
   BrowseGrid& grid = browse.grid;
   const int length = grid.file.table->record_length;
   uint8_t* shown = current_record(grid);
   if (std::memcmp(edited, shown, length) == 0) return true;
-  int64_t place = (current_recno(grid) - 1) * length;
-  if (!datafile::write_record_back(*grid.file.data_file, place, edited, shown, length)) {
-    show_message(grid, cat("Cannot write file ", grid.file.name, "...."));
+  if (!write_record_in_place(browse.writes, current_recno(grid) - 1, edited, shown)) {
+    show_message(grid, browse.writes.failure);
+    browse.writes.failure.clear();
+    if (browse.writes.is_left_for_use) grid.is_read_only = true;
     return false;
   }
   std::memcpy(shown, edited, length);
@@ -514,10 +534,13 @@ void browse_command(session::Session& session, const Arguments& arguments) {
   if (fields.empty())
     for (int i = 1; i <= table.field_count; ++i) fields.push_back(i);
   browse.is_file_read_only = file.is_read_only;
+  browse.is_undo_on = session.settings.is_undo_on;
   save_screen(browse);
   set_up_grid(browse.grid, file, fields.data(), static_cast<int>(fields.size()), condition, lock,
               is_noedit || browse.is_file_read_only);
+  begin_cell_writes(browse);
   run_grid(browse);
+  close_writes(browse.writes);
   restore_screen(browse);
   // Row 4 as drawn now, not as the screen before held it: the position may have
   // moved the text's start since.

@@ -31,9 +31,10 @@ void sort_command(session::Session& session, const Arguments& arguments);
 void total_command(session::Session& session, const Arguments& arguments);
 void copy_command(session::Session& session, const Arguments& arguments);    // COPY TO name, and COPY src dst
 void modify_command(session::Session& session, const Arguments& arguments);  // MODIFY STRUCTURE
-void set_command(session::Session& session, const Arguments& arguments);     // SET CODEPAGE TO n / ?
+void set_command(session::Session& session, const Arguments& arguments);     // SET CODEPAGE TO n / ?, SET UNDO ON/OFF
 void browse_command(session::Session& session, const Arguments& arguments);
 void locate_command(session::Session& session, const Arguments& arguments);
 void continue_command(session::Session& session, const Arguments& arguments);
+void undo_command(session::Session& session, const Arguments& arguments);    // UNDO, UNDO ?
 
 }  // namespace records

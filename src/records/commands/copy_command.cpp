@@ -15,6 +15,7 @@
 #include "datafile/open_file.h"
 #include "datafile/recovery.h"
 #include "datafile/rewrite.h"
+#include "datafile/undo_journal.h"
 #include "platform/files.h"
 #include "records/commands/commands.h"
 #include "records/commands/pascal_commands.h"
@@ -183,6 +184,8 @@ void copy_file(datafile::DataFile& file, std::string_view arguments) {
     datafile::abandon_rewrite(copy);
     return;
   }
+  // A data file copied over keeps no undo of what it held.
+  datafile::drop_undo(target);
   cmdline::message("1 file copied....");
 }
 

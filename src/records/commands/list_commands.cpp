@@ -29,7 +29,7 @@ void list_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
   Arguments rest;
   if (is_structure_form(arguments, rest)) {
-    structure_command(file, rest, false);
+    structure_command(file, rest, false, session.settings.is_undo_on);
     return;
   }
   CommandInput input;
@@ -66,7 +66,7 @@ void display_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
   Arguments rest;
   if (is_structure_form(arguments, rest)) {
-    structure_command(file, rest, true);
+    structure_command(file, rest, true, session.settings.is_undo_on);
     return;
   }
   CommandInput input;

@@ -19,6 +19,7 @@
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "datafile/rewrite.h"
+#include "datafile/undo_journal.h"
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "records/commands/commands.h"
@@ -96,6 +97,7 @@ void delete_file(datafile::DataFile& file, std::string_view typed) {
     fail(cat("Cannot delete file ", name, "...."));
     return;
   }
+  datafile::drop_undo(name);  // a data file's undo journal and kept files go with it
   cmdline::message(cat("File ", name, " has been deleted..."));
 }
 
@@ -208,26 +210,27 @@ bool recall_record(datafile::DataFile& file, Recall& recall, int64_t recno) {
 
 // Writes the rest of the list and puts it in place; nothing is written when no
 // record was recalled.
-bool finish_recall(datafile::DataFile& file, Recall& recall) {
+// The old list is kept for UNDO (undo).
+bool finish_recall(datafile::DataFile& file, Recall& recall, const datafile::MarkUndo& undo) {
   if (recall.recalled == 0) return true;
   if (!write_entries(file, recall, true)) return false;
   recall.is_rewriting = false;
-  return datafile::commit_rewrite(recall.list);
+  return datafile::commit_marks_rewrite(file, recall.list, undo, recall.recalled);
 }
 
 }  // namespace
 
-bool mark_one_record(datafile::DataFile& file, int64_t recno) {
+bool mark_one_record(datafile::DataFile& file, int64_t recno, const datafile::MarkUndo& undo) {
   if (recno > datafile::largest_markable_recno) return refuse_mark();
   datafile::MarkAppend added;
-  if (datafile::append_mark(file, added, recno) && datafile::finish_append(file, added)) return true;
+  if (datafile::append_mark(file, added, recno) && datafile::finish_append(file, added, undo)) return true;
   datafile::abandon_append(added);
   return false;
 }
 
-bool recall_one_record(datafile::DataFile& file, int64_t recno) {
+bool recall_one_record(datafile::DataFile& file, int64_t recno, const datafile::MarkUndo& undo) {
   Recall recall;
-  if (recall_record(file, recall, recno) && finish_recall(file, recall)) return true;
+  if (recall_record(file, recall, recno) && finish_recall(file, recall, undo)) return true;
   if (recall.is_rewriting) datafile::abandon_rewrite(recall.list);
   return false;
 }
@@ -251,7 +254,7 @@ void delete_command(session::Session& session, const Arguments& arguments) {
     return;
   }
   screen::position_refresh(file);
-  if (!finish_marking(file, added)) return restore_position(file, before);
+  if (!finish_marking(file, added, {session.settings.is_undo_on, "DELETE"})) return restore_position(file, before);
   report(added.added, "marked");
 }
 
@@ -261,9 +264,9 @@ bool mark_record(datafile::DataFile& file, datafile::MarkAppend& added, int64_t 
   return datafile::append_mark(file, added, recno);
 }
 
-bool finish_marking(datafile::DataFile& file, datafile::MarkAppend& added) {
+bool finish_marking(datafile::DataFile& file, datafile::MarkAppend& added, const datafile::MarkUndo& undo) {
   // Nothing to add and no list: none is made.
-  return (added.added == 0 && file.mark_name.empty()) || datafile::finish_append(file, added);
+  return (added.added == 0 && file.mark_name.empty()) || datafile::finish_append(file, added, undo);
 }
 
 void recall_command(session::Session& session, const Arguments& arguments) {
@@ -276,7 +279,7 @@ void recall_command(session::Session& session, const Arguments& arguments) {
   bool is_walked = walk_qualifying(file, input.range, input.condition, [&](int64_t recno) {
     return !is_marked(file, recno) || recall_record(file, recall, recno);
   });
-  if (!is_walked || !finish_recall(file, recall)) {
+  if (!is_walked || !finish_recall(file, recall, {session.settings.is_undo_on, "RECALL"})) {
     if (recall.is_rewriting) datafile::abandon_rewrite(recall.list);
     if (is_walked) restore_position(file, before);
     return;
@@ -320,7 +323,18 @@ void pack_command(session::Session& session, const Arguments& arguments) {
     }
     datafile::add_to_commit(set, marks);
   }
-  if (!datafile::commit_set(set)) return;
+  // The old data file and mark list stay under their kept names for UNDO.
+  datafile::KeptChange kept;
+  std::string paths[datafile::undo_roles] = {has_marked_record ? file.data_name : "", "",
+                                             has_list ? file.mark_name : ""};
+  if (set.count > 0 && !datafile::begin_kept_change(kept, session.settings.is_undo_on, file.data_name,
+                                                     file.table.record_length, paths)) {
+    datafile::abandon_set(set);
+    return;
+  }
+  bool is_committed = datafile::commit_set(set);
+  if (set.count > 0) datafile::end_kept_change(kept, is_committed, "PACK", removed, file.data_file);
+  if (!is_committed) return;
   load_marks(file);
   datafile::set_data_position(file, 0);
   screen::status_refresh(file);

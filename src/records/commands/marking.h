@@ -15,6 +15,7 @@ bool mark_record(datafile::DataFile& file, datafile::MarkAppend& added, int64_t 
 // Puts the gathered marks in place (added.added of them; with none and no list,
 // no list is made); false (message shown) on a failure, which leaves the mark list
 // as it was.
-bool finish_marking(datafile::DataFile& file, datafile::MarkAppend& added);
+// undo: how the change keeps its undo journal (datafile/marks.h).
+bool finish_marking(datafile::DataFile& file, datafile::MarkAppend& added, const datafile::MarkUndo& undo);
 
 }  // namespace records

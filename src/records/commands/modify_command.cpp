@@ -15,6 +15,7 @@
 #include "cmdline/message.h"
 #include "datafile/in_use.h"
 #include "datafile/rewrite.h"
+#include "datafile/undo_journal.h"
 #include "platform/files.h"
 #include "records/commands/commands.h"
 #include "records/input/conventions.h"
@@ -99,19 +100,27 @@ bool convert_records(datafile::DataFile& file, const datafile::FieldTable& old_t
 }
 
 // Steps 2 and 3, one change: after a crash the next USE finds both files old or
-// both new.
-bool put_in_place(datafile::DataFile& file, const std::string& data_backup, const std::string& structure_backup,
-                  const datafile::FieldTable& table, NewFiles& made) {
+// both new. The old files also stay under their kept names (second names of the
+// backups' files: no space) for UNDO.
+bool put_in_place(datafile::DataFile& file, bool is_journal_on, const std::string& data_backup,
+                  const std::string& structure_backup, const datafile::FieldTable& table, NewFiles& made) {
   uint8_t bytes[datafile::max_fields * datafile::descriptor_size];
   datafile::rewrite_append(made.structure, bytes, datafile::encode_structure(table, bytes));
   datafile::CommitSet set;
   set.owner = file.data_name;
   datafile::add_to_commit(set, made.data, data_backup);
   datafile::add_to_commit(set, made.structure, structure_backup);
-  return datafile::commit_set(set);
+  datafile::KeptChange kept;
+  std::string paths[datafile::undo_roles] = {file.data_name, file.structure_name, ""};
+  if (!datafile::begin_kept_change(kept, is_journal_on, file.data_name, file.table.record_length, paths)) return false;
+  int64_t records = datafile::record_count(file);
+  bool is_committed = datafile::commit_set(set);
+  datafile::end_kept_change(kept, is_committed, "MODIFY", records, file.data_file);
+  return is_committed;
 }
 
-void rewrite_in(datafile::DataFile& file, const datafile::FieldTable& old_table, const datafile::FieldTable& table,
+void rewrite_in(datafile::DataFile& file, bool is_journal_on, const datafile::FieldTable& old_table,
+                const datafile::FieldTable& table,
                 const FieldOrigins& origins, const std::string& data_backup,
                 const std::string& structure_backup) {
   int64_t recno = datafile::current_recno(file);
@@ -120,7 +129,7 @@ void rewrite_in(datafile::DataFile& file, const datafile::FieldTable& old_table,
   bool is_done = datafile::begin_rewrite(file, file.data_name, made.data) &&
                  datafile::begin_rewrite(file, file.structure_name, made.structure) &&
                  convert_records(file, old_table, table, origins, made.data) &&
-                 put_in_place(file, data_backup, structure_backup, table, made);
+                 put_in_place(file, is_journal_on, data_backup, structure_backup, table, made);
   datafile::abandon_rewrite(made.data);
   datafile::abandon_rewrite(made.structure);
   if (is_done) {
@@ -154,7 +163,7 @@ void modify_command(session::Session& session, const Arguments& arguments) {
   screen::status_refresh(file);
   screen::position_refresh(file);
   if (!is_saved || is_same_structure(old_table, table, origins)) return;
-  rewrite_in(file, old_table, table, origins, data_backup, structure_backup);
+  rewrite_in(file, session.settings.is_undo_on, old_table, table, origins, data_backup, structure_backup);
 }
 
 }  // namespace records

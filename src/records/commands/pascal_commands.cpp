@@ -115,7 +115,7 @@ void create_from(session::Session& session, const Arguments& arguments, const St
   NewFile data = names.has_data ? NewFile{} : NewFile{names.data, false};
   if (!write_new_files(file, data, {names.structure, names.has_structure}, table)) return;
   if (!datafile::open_data_file(file, names.data, names.structure)) return;
-  if (names.has_data) structure_command(file, Arguments("CHECK"), true);
+  if (names.has_data) structure_command(file, Arguments("CHECK"), true, session.settings.is_undo_on);
 }
 
 void copy_structure_to(datafile::DataFile& file, const Str& typed) {

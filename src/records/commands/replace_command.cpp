@@ -5,15 +5,22 @@
 // walk's block (a later one sees what an earlier one stored), and is written back
 // at its place.
 //
-// Values: numbers are converted to the target's type and a value it cannot hold
-// stops the command with "Value out of range for field NAME....": that record is
-// not written, the ones before it stay replaced. Texts are cut to the field. For a
+// Values: numbers are converted to the target's type (a term of whole numbers
+// worked out exactly, see condition/term.h) and a value it cannot hold stops the
+// command with "Value out of range for field NAME in record N....": that record
+// is not written, the ones before it stay replaced. Texts are cut to the field. For a
 // string target a term's "+" joins texts and "-" removes the first occurrence of
 // the right text from the left one (the term evaluation's text arithmetic).
 //
 // The scope is walked a block at a time, and the replaced records of a block are
-// written back in one write, from the first of them to the last.
+// written back in one write, from the first of them to the last. With the undo
+// journal (records/engines/journaled_writes.h) their old bytes go to it first and the
+// blocks wait in a batch for it: a kill leaves the file as it was at the next
+// USE, a failure to write puts it back at once, and a value out of range keeps
+// the records before it replaced, which UNDO takes back.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "cmdline/message.h"
@@ -22,10 +29,11 @@
 #include "datafile/numbers.h"
 #include "platform/files.h"
 #include "records/commands/commands.h"
-#include "records/input/conventions.h"
-#include "records/engines/record_walk.h"
 #include "records/commands/replace_test_hooks.h"
 #include "records/commands/replacement.h"
+#include "records/engines/journaled_writes.h"
+#include "records/engines/record_walk.h"
+#include "records/input/conventions.h"
 #include "screen/panel.h"
 
 namespace records {
@@ -51,11 +59,23 @@ struct ReplacePlan {
   // write that a full disk cuts short puts the record it cut back from here.
   uint8_t original_block[walk_block_bytes];
   bool is_replaced[walk_block_bytes];  // by the block's record: replaced, not yet written
+  bool is_journaled = false;           // the writes go through the undo journal
+  bool is_write_failed = false;        // a write (of the journal or the file) failed
+  JournaledWrites writes;
 };
 
+// A constant that cannot fit: refused before any record is read.
 bool out_of_range(datafile::DataFile& file, const EntryPlan& entry_plan) {
   fail(cat("Value out of range for field ", file.table.field(entry_plan.target_position).name.view(),
            "...."));
+  return false;
+}
+
+// A value a record's assignment gives that the target cannot hold: the command
+// stops at that record, which it names.
+bool out_of_range_in(datafile::DataFile& file, const EntryPlan& entry_plan, int64_t recno) {
+  fail(cat("Value out of range for field ", file.table.field(entry_plan.target_position).name.view(), " in record ",
+           std::to_string(recno), "...."));
   return false;
 }
 
@@ -138,18 +158,21 @@ Str substring_of(std::string_view text, const ReplacementEntry& entry) {
   return Str(whole.copy(entry.start < 1 ? 1 : entry.start, entry.length));
 }
 
-bool store_number(datafile::DataFile& file, const EntryPlan& entry_plan, const ReplacementEntry& entry, double value, uint8_t* record) {
-  if (!datafile::encode_number(entry.target_type, value, record + entry.target_offset))
-    return out_of_range(file, entry_plan);
-  return true;
-}
-
-// A field's value, exactly, into the target's type (rounded to it, range-checked).
-bool store_value(datafile::DataFile& file, const EntryPlan& entry_plan, const ReplacementEntry& entry,
-                 const datafile::Number& value, uint8_t* record) {
-  if (!datafile::store_value(entry.target_type, value, record + entry.target_offset))
-    return out_of_range(file, entry_plan);
-  return true;
+// A number into a numeric target, the record named when the target cannot hold
+// it: a whole one exactly (range-checked, never rounded; into a real type its
+// nearest value), any other as the nearest value the type holds (whole-number
+// types round halves away from 0).
+bool store_number(datafile::DataFile& file, const EntryPlan& entry_plan, const ReplacementEntry& entry,
+                  const datafile::Number& value, uint8_t* record, int64_t recno) {
+  datafile::Number stored = value;
+  // A whole number of 64 bits is a long double exactly: a real target rounds it
+  // once, as it would round its text, without writing that text out.
+  const bool is_64_bits = value.whole >= std::numeric_limits<int64_t>::min() && value.whole <= std::numeric_limits<int64_t>::max();
+  if (value.kind == datafile::NumberKind::whole && !datafile::is_whole_type(entry.target_type) && entry.target_type != 'Y' &&
+      is_64_bits)
+    stored = datafile::real_number(static_cast<long double>(static_cast<int64_t>(value.whole)));
+  return datafile::store_value(entry.target_type, stored, record + entry.target_offset) ||
+         out_of_range_in(file, entry_plan, recno);
 }
 
 void store_text(const ReplacementEntry& entry, std::string_view text, uint8_t* record) {
@@ -157,7 +180,8 @@ void store_text(const ReplacementEntry& entry, std::string_view text, uint8_t* r
 }
 
 // Applies one entry to a record; false (message shown) stops the command.
-bool apply_entry(datafile::DataFile& file, const ReplacementEntry& entry, EntryPlan& entry_plan, uint8_t* record) {
+bool apply_entry(datafile::DataFile& file, const ReplacementEntry& entry, EntryPlan& entry_plan, uint8_t* record,
+                 int64_t recno) {
   const uint8_t* source = record + entry.source_offset;
   if (entry_plan.is_number_constant) {
     std::memcpy(record + entry.target_offset, entry_plan.constant, entry.target_size);
@@ -172,7 +196,7 @@ bool apply_entry(datafile::DataFile& file, const ReplacementEntry& entry, EntryP
       store_text(entry, datafile::decode_text(entry_plan.source_type, entry.source_size, source).view(), record);
       return true;
     }
-    return store_value(file, entry_plan, entry, datafile::decode_value(entry_plan.source_type, source), record);
+    return store_number(file, entry_plan, entry, datafile::decode_value(entry_plan.source_type, source), record, recno);
   }
   if (entry.kind == "@F") {
     Str text = datafile::decode_text(entry_plan.source_type, entry.source_size, source);
@@ -191,20 +215,31 @@ bool apply_entry(datafile::DataFile& file, const ReplacementEntry& entry, EntryP
     store_text(entry, value.text, record);
     return true;
   }
-  return store_number(file, entry_plan, entry, value.number, record);
+  datafile::Number number = value.is_whole ? datafile::whole_number(value.whole)
+                                           : datafile::real_number(value.number, datafile::NumberKind::real48);
+  return store_number(file, entry_plan, entry, number, record, recno);
 }
 
-bool apply_replacements(datafile::DataFile& file, ReplacePlan& plan, uint8_t* record) {
+bool apply_replacements(datafile::DataFile& file, ReplacePlan& plan, uint8_t* record, int64_t recno) {
   for (int i = 0; i < plan.compiled.count; ++i)
-    if (!apply_entry(file, plan.compiled.entries[i], plan.entries[i], record)) return false;
+    if (!apply_entry(file, plan.compiled.entries[i], plan.entries[i], record, recno)) return false;
   return true;
+}
+
+// The old bytes of the block's replaced records, in runs of neighbours, to the
+// journal, in one call for the block.
+bool journal_block(datafile::DataFile& file, ReplacePlan& plan, int64_t block_first, int64_t first, int64_t last) {
+  const int64_t length = file.table.record_length;
+  return journal_flagged(plan.writes, block_first + first, plan.original_block + first * length, plan.is_replaced + first,
+                         last - first + 1);
 }
 
 // The replaced records of the block, written back in one write from the first
 // to the last: the records between them go back as they were read. is_replaced[k]
 // for the block's record k, cleared again; a record whose replacement failed lies
-// past the handled ones and is never written. A write stopped part way leaves the
-// records before the stop replaced and the one it cut whole as it was.
+// past the handled ones and is never written. Without the journal, a write stopped
+// part way leaves the records before the stop replaced and the one it cut whole
+// as it was; with it, the batch's failure puts every record of the step back.
 bool write_back(datafile::DataFile& file, ReplacePlan& plan, int64_t block_first, int64_t handled) {
   const int64_t length = file.table.record_length;
   bool* is_replaced = plan.is_replaced;
@@ -216,22 +251,34 @@ bool write_back(datafile::DataFile& file, ReplacePlan& plan, int64_t block_first
     last = k;
   }
   if (first < 0) return true;
+  bool is_journaled = !plan.is_journaled || journal_block(file, plan, block_first, first, last);
   for (int64_t k = first; k <= last; ++k) {
     if (!is_replaced[k]) std::memcpy(original_block + k * length, plan.block + k * length, length);
     is_replaced[k] = false;
   }
-  if (!datafile::write_records_in_place(file.data_file, (block_first + first) * length,
-                                        plan.block + first * length, original_block + first * length,
-                                        (last - first + 1) * length, static_cast<int>(length))) {
+  int64_t position = (block_first + first) * length, bytes = (last - first + 1) * length;
+  if (plan.is_journaled) {
+    plan.is_write_failed = !is_journaled || !queue_write(plan.writes, position, plan.block + first * length, bytes);
+    return !plan.is_write_failed;
+  }
+  if (!datafile::write_records_in_place(file.data_file, position, plan.block + first * length,
+                                        original_block + first * length, bytes, static_cast<int>(length))) {
     fail(cat("Cannot write file ", file.data_name, "...."));
     return false;
   }
   return true;
 }
 
-// The plain twin of write_back: one replaced record written at once, on its own.
-bool write_record(datafile::DataFile& file, int64_t index, const uint8_t* bytes, const uint8_t* original) {
+// The plain twin of write_back: one replaced record written at once, on its own
+// (with the journal: journaled, and queued on its own).
+bool write_record(datafile::DataFile& file, ReplacePlan& plan, int64_t index, const uint8_t* bytes,
+                  const uint8_t* original) {
   const int64_t length = file.table.record_length;
+  if (plan.is_journaled) {
+    plan.is_write_failed = !journal_records(plan.writes, index, original, 1) ||
+                           !queue_write(plan.writes, index * length, bytes, length);
+    return !plan.is_write_failed;
+  }
   if (datafile::write_records_in_place(file.data_file, index * length, bytes, original, length,
                                        static_cast<int>(length)))
     return true;
@@ -241,7 +288,24 @@ bool write_record(datafile::DataFile& file, int64_t index, const uint8_t* bytes,
 
 enum class WriteBack { by_block, by_record };
 
-void replace_records(datafile::DataFile& file, const Arguments& arguments, WriteBack how) {
+// The writes of the change: through the undo journal unless the session keeps
+// none, which keeps only the span of the target fields of each record (no other
+// byte changes).
+void start_writes(session::Session& session, ReplacePlan& plan) {
+  datafile::DataFile& file = session.file;
+  plan.is_journaled = session.settings.is_undo_on;
+  begin_writes(plan.writes, plan.is_journaled, file, "REPLACE");
+  int low = datafile::max_record_length, high = 0;
+  for (int i = 0; i < plan.compiled.count; ++i) {
+    const ReplacementEntry& entry = plan.compiled.entries[i];
+    low = std::min(low, static_cast<int>(entry.target_offset));
+    high = std::max(high, entry.target_offset + entry.target_size);
+  }
+  if (high > low) keep_slice(plan.writes, datafile::RecordSlice{low, high - low});
+}
+
+void replace_records(session::Session& session, const Arguments& arguments, WriteBack how) {
+  datafile::DataFile& file = session.file;
   CommandInput input;
   if (!require_writable_file(file) || !cut_clauses(arguments, scope_clause | field_clause | for_clause, input) ||
       !scope_range(file, input) || !prepare_condition(file.table, input))
@@ -254,25 +318,34 @@ void replace_records(datafile::DataFile& file, const Arguments& arguments, Write
     return;
   }
   if (!plan_replacements(file, *plan)) return;
+  start_writes(session, *plan);
   // The qualifying records are changed where they lie in the walk's block, which
   // then goes back to the file; a record whose replacement failed is not written.
   const int64_t length = file.table.record_length;
   int64_t replaced = 0;
+  bool is_dropped = plan->is_journaled;  // the old journal: replaced by this one, or dropped
   WalkEnd end = walk_blocks_in_use(file, 
       input.range, &input.condition,
       [&](const condition::RecordView& view, uint8_t* bytes) {
         int64_t k = (bytes - plan->block) / length;
         uint8_t* original = plan->original_block + k * length;
         std::memcpy(original, bytes, length);
-        if (!apply_replacements(file, *plan, bytes)) return Step::fail;
+        if (!apply_replacements(file, *plan, bytes, view.recno)) return Step::fail;
+        if (!is_dropped && !(is_dropped = drop_undo_before_change(file.data_name))) return Step::fail;
         ++replaced;
         if (how == WriteBack::by_record)
-          return write_record(file, view.recno - 1, bytes, original) ? Step::next : Step::fail;
+          return write_record(file, *plan, view.recno - 1, bytes, original) ? Step::next : Step::fail;
         plan->is_replaced[k] = true;
         return Step::next;
       },
       [&](int64_t first, int64_t handled) { return how == WriteBack::by_record || write_back(file, *plan, first, handled); },
       plan->block);
+  if (plan->is_journaled) {
+    // The records before a value out of range stay replaced, as a step of their
+    // own; a failed write has put every record back already.
+    if (!plan->is_write_failed && !end_step(plan->writes) && end == WalkEnd::finished) end = WalkEnd::failed;
+    close_writes(plan->writes);
+  }
   screen::position_refresh(file);
   if (end == WalkEnd::finished) cmdline::message(cat(std::to_string(replaced), " records replaced..."));
 }
@@ -280,11 +353,11 @@ void replace_records(datafile::DataFile& file, const Arguments& arguments, Write
 }  // namespace
 
 void replace_command(session::Session& session, const Arguments& arguments) {
-  replace_records(session.file, arguments, WriteBack::by_block);
+  replace_records(session, arguments, WriteBack::by_block);
 }
 
 void replace_record_by_record(session::Session& session, const Arguments& arguments) {
-  replace_records(session.file, arguments, WriteBack::by_record);
+  replace_records(session, arguments, WriteBack::by_record);
 }
 
 }  // namespace records

@@ -111,6 +111,11 @@ bool compile_text_target(const datafile::FieldTable& table, ReplacementEntry& en
   return refuse(cat("Unknown identifier (", source, ")"));
 }
 
+// Every numeric target takes a term. I, B and T targets try it first, as they
+// always did (so a signed number is a term there, which REPLACE plans as the
+// constant it reads as); the others after the field and the number, so that
+// every source they took before (a signed number a constant) is taken alike, and
+// a real number for a whole-number target is still refused, never rounded.
 bool compile_numeric_target(const datafile::FieldTable& table, ReplacementEntry& entry, std::string_view source) {
   char target = entry.target_type;
   if (takes_terms(target) && takes_term(entry, source, "+-*/")) return true;
@@ -123,6 +128,7 @@ bool compile_numeric_target(const datafile::FieldTable& table, ReplacementEntry&
   // refused as out of range when the command plans its constants.
   uint8_t stored[16];
   datafile::NumberReading reading = datafile::read_field_number(target, source, stored);
+  if (reading == datafile::NumberReading::not_a_number && takes_term(entry, source, "+-*/")) return true;
   if (reading == datafile::NumberReading::not_a_number || reading == datafile::NumberReading::not_whole)
     return refuse("Different data types ");
   entry.kind = "C";

@@ -1,7 +1,8 @@
 // records/commands/set_command.cpp: SET, the one command word for the session's settings:
 // SET CODEPAGE TO n (the code page of the texts in data files) and SET CODEPAGE ?
-// (one text shown in every code page kova knows, to pick the page by its letters).
-// A setting lives until it is set again or kova ends.
+// (one text shown in every code page kova knows, to pick the page by its letters);
+// SET UNDO ON and SET UNDO OFF (whether changes keep an undo journal). A setting
+// lives until it is set again or kova ends.
 #include <string>
 
 #include "datafile/data_file.h"
@@ -76,11 +77,20 @@ void code_page_setting(session::Session& session, std::string_view text) {
   set_code_page(session, to.rest);
 }
 
+// The panel shows the journal off (row 2) for as long as it is.
+void undo_setting(session::Session& session, std::string_view value) {
+  if (value != "ON" && value != "OFF") return syntax_error(value);
+  session.settings.is_undo_on = value == "ON";
+  screen::settings_line(session.settings.is_undo_on ? "" : "UNDO OFF");
+  cmdline::message(session.settings.is_undo_on ? "Changes keep an undo copy...." : "Changes keep no undo copy....");
+}
+
 }  // namespace
 
 void set_command(session::Session& session, const Arguments& arguments) {
   FirstWord setting = first_word(arguments.view());
   if (is_keyword(setting.word, "CODEPAGE")) return code_page_setting(session, setting.rest);
+  if (setting.word == "UNDO") return undo_setting(session, setting.rest);
   syntax_error(trimmed(arguments.view()));
 }
 

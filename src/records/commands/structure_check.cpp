@@ -74,7 +74,7 @@ bool check_values(datafile::DataFile& file, CheckInput& check, std::vector<std::
     datafile::abandon_append(marks);
     return false;
   }
-  if (check.is_marking && !finish_marking(file, marks)) return false;
+  if (check.is_marking && !finish_marking(file, marks, {check.is_undo_on, "DISPLAY STRU"})) return false;
   for (int i = 0; i < table.field_count; ++i)
     if (findings[i].count > 0) rows.push_back(findings_row(table.fields[i], findings[i]));
   if (bad_records == 0)

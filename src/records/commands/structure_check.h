@@ -17,6 +17,7 @@ namespace records {
 struct CheckInput {
   CommandInput input;    // the scope and the FOR condition
   bool is_marking = false;
+  bool is_undo_on = true;  // the marks MARK adds keep an undo journal
 };
 
 // Reads "[scope] [FOR condition] [MARK]"; false (message shown) when the command

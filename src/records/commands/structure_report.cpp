@@ -166,12 +166,13 @@ bool is_structure_form(const Arguments& arguments, Arguments& rest) {
   return true;
 }
 
-bool structure_command(datafile::DataFile& file, const Arguments& rest, bool is_paged) {
+bool structure_command(datafile::DataFile& file, const Arguments& rest, bool is_paged, bool is_undo_on) {
   if (!require_file_in_use(file)) return false;
   FirstWord check = first_word(rest.view());
   bool is_checked = is_keyword(check.word, "CHECK");
   if (!check.word.empty() && !is_checked) return fail(cat("Sintax error..( see ", trimmed(rest.view()), "..."));
   CheckInput input;
+  input.is_undo_on = is_undo_on;
   if (is_checked && !prepare_check(file, Arguments(check.rest), input)) return false;
   PagedRows pages(is_paged);
   if (!write_all(pages, structure_rows(file.table, file.structure_name, datafile::data_size(file)))) return true;

@@ -19,7 +19,8 @@ namespace records {
 bool is_structure_form(const Arguments& arguments, Arguments& rest);
 
 // The report on the file in use, paged on the terminal when is_paged, then CHECK
-// when rest asks for it; false when the command failed.
-bool structure_command(datafile::DataFile& file, const Arguments& rest, bool is_paged);
+// when rest asks for it (its MARK keeping an undo journal when is_undo_on); false
+// when the command failed.
+bool structure_command(datafile::DataFile& file, const Arguments& rest, bool is_paged, bool is_undo_on);
 
 }  // namespace records

@@ -275,12 +275,13 @@ void prepare_import(datafile::DataFile& file, Import& import) {
 // Checks every row, then writes them; on any failure the file keeps its old end.
 // A kill while they are written is undone at the next USE through the intent
 // record of APPEND FROM.
-bool run_import(datafile::DataFile& file, Import& import, std::string& skipped) {
+bool run_import(datafile::DataFile& file, Import& import, std::string& skipped, bool is_journal_on) {
   std::string unused;
   if (!import_pass(file, import, false, skipped)) return false;
-  if (!datafile::begin_append_intent(import.intent, file.data_name, import.start_size)) return false;
+  if (!begin_append(file, import.intent, import.start_size)) return false;
   bool is_done = end_append(file, import.intent, import.start_size, import_pass(file, import, true, unused));
   if (!is_done) import.added = 0;
+  keep_append_undo(file, is_journal_on, "APPEND FROM", import.start_size, import.added);
   return is_done;
 }
 
@@ -312,14 +313,14 @@ void copy_to_csv(datafile::DataFile& file, const Str& typed, const cmdline::Argu
   cmdline::message(cat(std::to_string(rows), " records copied...."));
 }
 
-void append_from_csv(datafile::DataFile& file, const Str& typed, const cmdline::ArgumentText& rest) {
+void append_from_csv(datafile::DataFile& file, const Str& typed, const cmdline::ArgumentText& rest, bool is_journal_on) {
   auto import = std::make_unique<Import>();
   if (!cut_clauses(rest, scope_clause | for_clause, import->input) ||
       !prepare_condition(file.table, import->input) || !open_import(*import, typed))
     return;
   prepare_import(file, *import);
   std::string skipped;
-  bool is_done = run_import(file, *import, skipped);
+  bool is_done = run_import(file, *import, skipped, is_journal_on);
   platform::close_file(import->file);
   if (!is_done) return;
   datafile::set_data_position(file, 0);

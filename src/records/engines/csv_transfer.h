@@ -24,6 +24,6 @@ void copy_to_csv(datafile::DataFile& file, const Str& typed, const cmdline::Argu
 // range checked, a fraction refused for a whole-number field, texts encoded into
 // the data code page and refused when longer than the field). The first bad value stops the import with its field and line, and
 // then nothing is added: every row is checked before the first is written.
-void append_from_csv(datafile::DataFile& file, const Str& typed, const cmdline::ArgumentText& rest);
+void append_from_csv(datafile::DataFile& file, const Str& typed, const cmdline::ArgumentText& rest, bool is_journal_on);
 
 }  // namespace records

@@ -9,6 +9,7 @@
 
 #include "datafile/in_use.h"
 #include "datafile/recovery.h"
+#include "datafile/undo_journal.h"
 #include "platform/files.h"
 #include "records/input/conventions.h"
 #include "records/engines/new_files.h"
@@ -96,7 +97,10 @@ bool commit_destination(Destination& destination) {
     datafile::add_to_commit(set, destination.structure);
   }
   set.dropped = datafile::mark_list_to_drop(destination.data_name);
-  return datafile::commit_set(set);
+  if (!datafile::commit_set(set)) return false;
+  // Nor does its undo journal still fit it.
+  datafile::drop_undo(destination.data_name);
+  return true;
 }
 
 bool structure_in_use_bytes(datafile::DataFile& file, uint8_t* bytes, int64_t& size) {

@@ -5,6 +5,7 @@
 
 #include "datafile/marks.h"
 #include "datafile/rewrite.h"
+#include "datafile/undo_journal.h"
 #include "platform/files.h"
 #include "records/input/conventions.h"
 
@@ -29,7 +30,10 @@ bool write_new_files(datafile::DataFile& in_use, NewFile data, NewFile structure
     datafile::rewrite_append(structure_rewrite, bytes, structure_size);
     datafile::add_to_commit(set, structure_rewrite);
   }
-  return datafile::commit_set(set);
+  if (!datafile::commit_set(set)) return false;
+  // A data file made new has no change to undo.
+  if (!data.name.empty()) datafile::drop_undo(data.name);
+  return true;
 }
 
 bool require_directory_of(std::string_view path) {

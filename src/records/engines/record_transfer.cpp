@@ -29,12 +29,14 @@
 #include "datafile/in_use.h"
 #include "datafile/open_file.h"
 #include "datafile/recovery.h"
+#include "datafile/undo_journal.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "records/input/conventions.h"
 #include "records/engines/csv_transfer.h"
+#include "records/engines/journaled_writes.h"
 #include "records/engines/record_transfer_test_hooks.h"
 #include "records/engines/record_walk.h"
+#include "records/input/conventions.h"
 #include "records/input/word_clauses.h"
 #include "screen/panel.h"
 
@@ -380,6 +382,28 @@ int64_t transfer_block_records(int record_length) {
   return (steps > 0 ? steps : 1) * progress_step;
 }
 
+bool begin_append(datafile::DataFile& file, datafile::AppendIntent& intent, int64_t old_size) {
+  if (!drop_undo_before_change(file.data_name)) return false;
+  return datafile::begin_append_intent(intent, file.data_name, old_size);
+}
+
+void keep_append_undo(datafile::DataFile& file, bool is_journal_on, std::string_view command, int64_t old_size,
+                      int64_t count) {
+  if (!is_journal_on || count == 0) return;
+  // The records are flushed and the intent record gone: a journal that cannot be
+  // written leaves them, without an undo (told).
+  datafile::UndoWriter writer;
+  datafile::undo_prepare(writer, file.data_name, file.data_file, file.table.record_length, command);
+  platform::File* touched[datafile::undo_roles] = {&file.data_file, nullptr, nullptr};
+  bool is_kept = datafile::undo_begin_step(writer) &&
+                 datafile::undo_note_size(writer, datafile::UndoRole::data, old_size) &&
+                 datafile::undo_make_durable(writer) && datafile::undo_end_step(writer, count, touched);
+  datafile::undo_close(writer);
+  if (is_kept) return;
+  datafile::drop_undo(file.data_name);
+  fail(cat("Cannot write file ", datafile::undo_journal_name(file.data_name), "...."));
+}
+
 bool end_append(datafile::DataFile& file, datafile::AppendIntent& intent, int64_t old_size, bool is_kept) {
   bool is_flushed = is_kept && platform::flush_file(file.data_file);
   if (!is_flushed) cut_back(file, old_size);  // while the intent record still guards the cut
@@ -397,13 +421,13 @@ bool require_whole_records(const datafile::DataFile& file) {
   return false;
 }
 
-void record_transfer(datafile::DataFile& file, const cmdline::ArgumentText& arguments) {
+void record_transfer(datafile::DataFile& file, const cmdline::ArgumentText& arguments, bool is_journal_on) {
   if (!require_file_in_use(file) || !require_writable_file(file) || !require_whole_records(file)) return;
   cmdline::ArgumentText rest = arguments;
   Str source_name;
   if (!cut_source_name(rest, source_name)) return;
   if (cut_word(rest, "CSV")) {
-    append_from_csv(file, source_name, rest);
+    append_from_csv(file, source_name, rest, is_journal_on);
     return;
   }
   auto transfer = std::make_unique<Transfer>();
@@ -414,7 +438,7 @@ void record_transfer(datafile::DataFile& file, const cmdline::ArgumentText& argu
   // A kill before the last block is flushed is undone at the next USE, back to
   // the records there were: the intent record holds the old size.
   const int64_t old_size = datafile::data_size(file);
-  if (!datafile::begin_append_intent(transfer->intent, file.data_name, old_size)) {
+  if (!begin_append(file, transfer->intent, old_size)) {
     platform::close_file(transfer->source_file);
     return;
   }
@@ -423,6 +447,7 @@ void record_transfer(datafile::DataFile& file, const cmdline::ArgumentText& argu
   platform::close_file(transfer->source_file);
   // The records written before a failure stay, as any write in place does.
   if (!end_append(file, transfer->intent, old_size, true)) transfer->appended = 0;
+  keep_append_undo(file, is_journal_on, "APPEND FROM", old_size, transfer->appended);
   // Step 10: the file in use as it was, with the records added, positioned at its
   // first record; the count is written after the refresh, which clears the window.
   datafile::set_data_position(file, 0);
