@@ -5,15 +5,14 @@
 namespace cmdline {
 
 // A new word goes at the end: the lookup finds the first place a word occurs,
-// so the old places, and what they give, stay. (DO stands before UNDO, which
-// holds it.)
+// so the old places, and what they give, stay.
 constexpr std::string_view command_table_text =
     "       USE    LIST   APPEND EDIT   GO     SKIP   DISPLAYCREATE INK    PAPER  "
     "QUIT   COPY   SUM    COUNT  REPLACEMODIFY SORT   TOTAL  DIR    DELETE RENAME "
     "MD     RD     CD     CLS    PACK   RECALL ?      "
     "SET    "
     "BROWSE LOCATE CONT   "
-    "DO     UNDO   FREQ   ";
+    "UNDO   ";
 static_assert(command_table_text.size() == 7 * command_slots);
 const std::string_view command_table = command_table_text;
 

@@ -16,7 +16,7 @@ struct CommandTable {
   void (*colour_command)(char which);   // INK passes 'T', PAPER 'B'
 };
 
-constexpr int command_table_version = 4;  // 2: SET; 3: BROWSE, LOCATE and CONTINUE; 4: DO, UNDO, FREQUENCY
+constexpr int command_table_version = 4;  // 2: SET; 3: BROWSE, LOCATE and CONTINUE; 4: UNDO
 
 }  // namespace records
 

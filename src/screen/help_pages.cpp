@@ -21,7 +21,8 @@ constexpr char topic_table_text[] =
     "DELEte APPEnd TOTAl  "
     // Topics added later go at the end, so that every word finds what it found.
     "SET    STRU   CHECK  "
-    "BROWSE LOCATE CONT   ";
+    "BROWSE LOCATE CONT   "
+    "UNDO   ";
 
 struct PageText {
   std::string_view title;
@@ -211,10 +212,12 @@ constexpr std::string_view replace_lines[] = {
     "        [{dom}][FOR {cond}]",
     "*efect: in inregistrarile din {dom} care",
     "satisfac conditia, inlocuieste fiecare cimp",
-    "cu cimpul sau constanta de dupa WITH;",
+    "cu cimpul, constanta sau termenul de dupa",
+    "WITH (vezi WITH);",
     "valorile numerice sint convertite la tipul",
     "cimpului; o valoare in afara domeniului",
-    "opreste comanda; sirurile sint trunchiate.",
+    "opreste comanda la inregistrarea numita;",
+    "sirurile sint trunchiate; UNDO anuleaza.",
 };
 
 constexpr std::string_view modify_lines[] = {
@@ -362,6 +365,13 @@ constexpr std::string_view with_lines[] = {
     " se foloseste in sintaxa comenzii REPLACE;",
     " indica constanta sau cimpul care inlocuieste",
     " cimpul dat in REPLACE prin FIELD.",
+    " Obs: dupa WITH poate sta si un termen cu",
+    " + - * / si paranteze, pentru orice cimp",
+    " numeric (ex.: PRICE WITH PRICE*1.1); un",
+    " termen numai cu numere intregi se calculeaza",
+    " exact (128 de biti), unul cu un real ca in",
+    " FOR; o valoare pe care cimpul nu o poate",
+    " tine opreste comanda la acea inregistrare.",
 };
 
 constexpr std::string_view md_lines[] = {
@@ -383,19 +393,35 @@ constexpr std::string_view rd_lines[] = {
 
 constexpr std::string_view set_lines[] = {
     "format :",
-    "SET CODEpage TO {nr}",
-    "SET CODEpage ?",
+    "SET CODEpage TO {nr}   SET CODEpage ?",
+    "SET UNDO OFF           SET UNDO ON",
     "*efect: SET schimba o optiune a sesiunii;",
     "CODEPAGE TO {nr}: pagina de cod a textelor din",
     "fisierele de date: 437, 850, 852, 866, 1250,",
-    "1251 sau 1252; la pornire este cea data de",
-    "KOVA_CODEPAGE; linia 4 o arata cind un fisier",
-    "este in uz; listarile, tastarea si CSV o",
-    "urmeaza imediat;",
+    "1251 sau 1252 (la pornire: KOVA_CODEPAGE);",
+    "linia 4 o arata cind un fisier este in uz;",
     "CODEPAGE ?: primul cimp text al inregistrarii",
-    "curente, in fiecare pagina de cod, cite o",
-    "linie; * arata pagina in uz: alegeti pagina",
-    "in care literele arata bine.",
+    "curente in fiecare pagina de cod (* = in uz);",
+    "UNDO OFF: modificarile nu mai pastreaza",
+    "jurnalul de anulare (nici UNDO, nici anularea",
+    "la USE a unei modificari intrerupte); linia 2",
+    "arata UNDO OFF; UNDO ON: jurnalul din nou.",
+};
+
+constexpr std::string_view undo_lines[] = {
+    "format : UNDO          UNDO ?",
+    "*efect: anuleaza ultima modificare a",
+    "fisierului curent (REPLACE, EDIT, APPEND,",
+    "DELETE, RECALL, PACK, MODIFY, BROWSE): pune",
+    "la loc ce pastreaza jurnalul de anulare",
+    ".NUME.DAT.kova-undo de linga fisier;",
+    "un singur nivel: al doilea UNDO spune",
+    "\"Nothing to undo....\";",
+    "UNDO ?: arata ce ar anula, fara sa anuleze;",
+    "jurnalul ramine si dupa QUIT sau o oprire;",
+    "o modificare intrerupta de o oprire se",
+    "anuleaza singura la urmatorul USE;",
+    "SET UNDO OFF: modificari fara jurnal.",
 };
 
 constexpr std::string_view structure_lines[] = {
@@ -489,6 +515,7 @@ constexpr PageText topic_pages[help_topic_count] = {
     page("BROWSE", browse_lines),       // 34
     page("LOCATE/CONTINUE", locate_lines),  // 35
     page("LOCATE/CONTINUE", locate_lines),  // 36
+    page("UNDO", undo_lines),           // 37
 };
 
 struct WordPage {

@@ -48,9 +48,7 @@ TEST(CommandLookup, AddedWordsInFullAndByFourLetters) {
       {"LOCATE", 31}, {"LOCA", 31}, {"LOCAT", 0},   {"CONTINUE", 32},
       {"CONT", 32},   {"CONTI", 0}, {"CONTINU", 0}, {"CONTINUES", 0},
       {"continue", 0},  // the line split upper-cases a typed word first
-      // A short word held inside a later one (DO in UNDO) still finds its own slot.
-      {"DO", 33},     {"UNDO", 34},   {"UND", 0},     {"NDO", 0},    {"FREQ", 35},
-      {"FREQUENCY", 35}, {"FREQU", 0}, {"FREQUENCIES", 0},
+      {"UNDO", 33},   {"UND", 0},     {"NDO", 0},     {"UNDOS", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(cmdline::command_lookup(c.word), c.number) << c.word;
 }

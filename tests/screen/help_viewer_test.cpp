@@ -94,7 +94,8 @@ TEST(HelpPages, QuotedLinesTitlesAndCounts) {
       {21, "ALL/NEXT", 9, {{1, " format: ALL sau NEXT {nr};"}}},
       {22, "TO", 6, {{1, " forma: TO {nume_fisier};  "}}},
       {23, "FROM", 5, {{1, " forma: FROM {nume_fisier};"}}},
-      {24, "WITH", 4, {{1, " forma: WITH {cimp sau constanta}"}}},
+      // The note on terms after the four lines of the page.
+      {24, "WITH", 11, {{1, " forma: WITH {cimp sau constanta}"}, {5, " Obs: dupa WITH poate sta si un termen cu"}}},
   };
   for (const Quoted& page : pages) {
     ASSERT_TRUE(screen::compose_topic_page(page.topic)) << page.topic;
