@@ -16,6 +16,7 @@
 #include "datafile/alltypes_pascal.h"
 #include "datafile/data_file.h"
 #include "datafile/descriptor.h"
+#include "datafile/numbers.h"
 #include "datafile/open_file.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
@@ -124,6 +125,10 @@ inline std::string record_bytes(const std::vector<datafile::FieldSpec>& fields,
       std::string value = i < row.size() ? row[i] : "";
       if (datafile::is_text_type(column.type))
         datafile::encode_text(column.type, static_cast<uint8_t>(column.size), value, stored);
+      else if (datafile::kind_of_type(column.type) != datafile::NumberKind::real48)  // no double holds them all
+        EXPECT_EQ(datafile::read_field_number(column.type, value.empty() ? "0" : value, stored),
+                  datafile::NumberReading::number)
+            << column.name << " " << value;
       else
         EXPECT_TRUE(datafile::encode_number(column.type, value.empty() ? 0 : std::stod(value), stored))
             << column.name << " " << value;

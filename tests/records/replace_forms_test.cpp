@@ -1,12 +1,13 @@
 // records/replace_forms_test.cpp: REPLACE's forms for every numeric target, the
 // ones it always took and the terms it takes now, one row each with the value
 // stored (or the message) on a record of every type. A term of whole numbers is
-// worked out exactly in 64 bits; one with a real in it as the term always works
+// worked out exactly in 128 bits; one with a real in it as the term always works
 // it out (each result a 6-byte real); the target takes it if it holds it, and a
 // value it cannot hold stops the command at that record, named.
 #include <string>
 #include <vector>
 
+#include "datafile/numbers.h"
 #include "records/records_fixture.h"
 
 namespace {
@@ -69,6 +70,62 @@ TEST(ReplaceForms, OldAndNewFormsForEveryNumericTarget) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], form.message);
     EXPECT_EQ(trimmed(lines[1]), form.value);
+  }
+}
+
+// The Pascal types: a whole-number term exactly, past 64 bits on the way; a real
+// one in the 6-byte real, stored as the target's nearest value.
+const std::vector<datafile::FieldSpec> pascal_fields = {{"T", 'T', 1}, {"U", 'U', 4}, {"J", 'J', 8},
+                                                        {"Q", 'Q', 8}, {"K", 'K', 8}, {"Y", 'Y', 8},
+                                                        {"F", 'F', 4}, {"D", 'D', 8}, {"E", 'E', 10}};
+
+// Record 1: T -100, U 4000000000, J 9E18, Q 18E18, K 5, Y 2.5, F 0.5, D 2.5, E 2.5.
+TEST(ReplaceForms, TermsForEveryPascalTarget) {
+  const Form forms[] = {
+      {"T WITH T-28", "T", " 1 records replaced...", "-128"},
+      {"T WITH T-29", "T", " Value out of range for field T in record 1....", "-100"},
+      {"T WITH 1.5+0", "T", " 1 records replaced...", "2"},  // a real lane's value, rounded halves away
+      {"U WITH U+294967295", "U", " 1 records replaced...", "4294967295"},
+      {"U WITH U+294967296", "U", " Value out of range for field U in record 1....", "4000000000"},
+      {"U WITH T", "U", " Different data types.Can't make the replacement", "4000000000"},  // a sign U cannot hold
+      {"J WITH J+223372036854775807", "J", " 1 records replaced...", "9223372036854775807"},
+      {"J WITH J+223372036854775808", "J", " Value out of range for field J in record 1....", "9000000000000000000"},
+      {"J WITH J*3/3-1", "J", " 1 records replaced...", "8999999999999999999"},  // 2.7E19 on the way
+      // With a real in it the term is a 6-byte real: 9E18 to its 40 bits (steps of 2^23).
+      {"J WITH J+0.5", "J", " 1 records replaced...", "8999999999999737856"},
+      {"Q WITH Q+446744073709551615", "Q", " 1 records replaced...", "18446744073709551615"},
+      {"Q WITH Q-Q-1", "Q", " Value out of range for field Q in record 1....", "18000000000000000000"},
+      {"K WITH K*K+1", "K", " 1 records replaced...", "26"},
+      {"Y WITH Y*2", "Y", " 1 records replaced...", "5"},
+      {"Y WITH K/4", "Y", " 1 records replaced...", "1.25"},
+      {"F WITH F*3", "F", " 1 records replaced...", "1.5"},
+      {"D WITH D*1.1", "D", " 1 records replaced...", "2.75"},
+      {"D WITH K-7", "D", " 1 records replaced...", "-2"},
+      {"E WITH E/4", "E", " 1 records replaced...", "0.625"},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.replace);
+    support::TempDir dir;
+    records_fixture::write_data_file(
+        dir, "P", pascal_fields,
+        {{"-100", "4000000000", "9000000000000000000", "18000000000000000000", "5", "2.5", "0.5", "2.5", "2.5"}});
+    Lines lines = records_fixture::stream_lines(dir.path(), std::string("USE P\nREPLACE FIELD ") + form.replace + " NEXT 1\n");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], form.message);
+    // The stored value itself: "?" would show it through a term, as a 6-byte real.
+    std::string record = dir.read_file("P.DAT");
+    int offset = 0;
+    const datafile::FieldSpec* shown = &pascal_fields[0];
+    for (const datafile::FieldSpec& field : pascal_fields) {
+      if (field.name == form.shown) {
+        shown = &field;
+        break;
+      }
+      offset += field.size;
+    }
+    ASSERT_GE(record.size(), static_cast<size_t>(offset + shown->size));
+    EXPECT_EQ(datafile::exact_number_text(shown->type, reinterpret_cast<const uint8_t*>(record.data()) + offset),
+              form.value);
   }
 }
 
