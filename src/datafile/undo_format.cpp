@@ -1,6 +1,7 @@
 // datafile/undo_format.cpp: the undo journal's names, frames and the scan that
 // reads a journal back. Every byte of the format is written and read here.
 #include "datafile/undo_format.h"
+#include "datafile/undo_format_test_hooks.h"
 
 #include <cstring>
 

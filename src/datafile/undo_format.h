@@ -108,9 +108,7 @@ std::vector<uint8_t> kept_payload(const UndoKept& kept);
 std::vector<uint8_t> size_payload(const UndoSize& size);
 
 // The payload decoders; false when the payload is not one kova writes.
-bool decode_head(const uint8_t* payload, int64_t length, UndoHead& head);
 bool decode_end(const uint8_t* payload, int64_t length, UndoEnd& end);
-bool decode_kept(const uint8_t* payload, int64_t length, UndoKept& kept);
 bool decode_size(const uint8_t* payload, int64_t length, UndoSize& size);
 
 // The part of each record a RECS frame holds: bytes offset .. offset + width - 1.
@@ -140,8 +138,6 @@ struct RecordRuns {
 };
 // slice: the part of each record kept (default: all of it).
 void start_runs(RecordRuns& runs, int record_length, RecordSlice slice = {});
-// The bytes a run of count records adds (its varints and their parts).
-int64_t run_bytes(const RecordRuns& runs, int64_t first_index, int64_t count);
 // old_records: count whole records, of which the slice is kept.
 void add_run(RecordRuns& runs, int64_t first_index, const uint8_t* old_records, int64_t count);
 

@@ -193,6 +193,19 @@ std::string undo_failure_message(const UndoWriter& writer) {
 
 // {===== changes that replace whole files
 
+namespace {
+
+// After a commit that failed: the second names go again.
+void undo_forget_kept(const UndoKeptSet& set) {
+  for (int role = 0; role < undo_roles; ++role)
+    if (set.is_kept[role] && set.kept[role].existed) platform::remove_file(undo_kept_name(set.data_name, static_cast<UndoRole>(role)));
+}
+
+// Before the commit: the journal of the change before goes, then each existing
+// file of paths gets its kept name as a second name (a hard link: no space, no
+// copy); one that does not exist is noted, UNDO removes what the change makes
+// there. False (message shown, error flag set) when a second name cannot be made:
+// nothing has changed then but the loss of the old journal.
 bool undo_keep_old_files(UndoKeptSet& set) {
   if (!drop_undo(set.data_name)) return cmdline::fail(cat("Cannot delete file ", undo_journal_name(set.data_name), "...."));
   for (int role = 0; role < undo_roles; ++role) {
@@ -213,6 +226,9 @@ bool undo_keep_old_files(UndoKeptSet& set) {
   return true;
 }
 
+// After the commit: the journal of the change, complete from the start (command,
+// its record count, the kept files, the files now). False (message shown, error
+// flag set) when it cannot be written: then the change stands, with no undo.
 bool undo_record_kept(const UndoKeptSet& set, std::string_view command, int64_t count, platform::File& data_now) {
   UndoWriter writer;
   undo_prepare(writer, set.data_name, data_now, set.record_length, command);
@@ -237,10 +253,7 @@ bool undo_record_kept(const UndoKeptSet& set, std::string_view command, int64_t 
   return true;
 }
 
-void undo_forget_kept(const UndoKeptSet& set) {
-  for (int role = 0; role < undo_roles; ++role)
-    if (set.is_kept[role] && set.kept[role].existed) platform::remove_file(undo_kept_name(set.data_name, static_cast<UndoRole>(role)));
-}
+}  // namespace
 
 bool begin_kept_change(KeptChange& change, bool is_journal_on, std::string_view data_name, int record_length,
                        const std::string paths[undo_roles]) {

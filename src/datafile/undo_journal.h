@@ -107,19 +107,6 @@ struct UndoKeptSet {
   bool is_kept[undo_roles] = {};
 };
 
-// Before the commit: the journal of the change before goes, then each existing
-// file of paths gets its kept name as a second name (a hard link: no space, no
-// copy); one that does not exist is noted, UNDO removes what the change makes
-// there. False (message shown, error flag set) when a second name cannot be made:
-// nothing has changed then but the loss of the old journal.
-bool undo_keep_old_files(UndoKeptSet& set);
-// After the commit: the journal of the change, complete from the start (command,
-// its record count, the kept files, the files now). False (message shown, error
-// flag set) when it cannot be written: then the change stands, with no undo.
-bool undo_record_kept(const UndoKeptSet& set, std::string_view command, int64_t count, platform::File& data_now);
-// After a commit that failed: the second names go again.
-void undo_forget_kept(const UndoKeptSet& set);
-
 // The whole of such a change, journal on or off: begin before the commit (on: the
 // old files kept, off: the journal of the change before dropped, as any change
 // without one drops it), end after it (on: the journal written when the commit

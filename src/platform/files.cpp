@@ -191,9 +191,10 @@ int64_t read_at(File& file, int64_t position, void* buffer, int64_t count) {
 
 namespace {
 
-// The errno of the last write or flush that failed: state as errno is state, read
-// by the caller that shows the failure (to tell a full disk from other faults).
-int last_failure = 0;
+// The errno of the last write or flush that failed: state as errno is state (and,
+// as errno, per thread), read by the caller that shows the failure (to tell a full
+// disk from other faults).
+thread_local int last_failure = 0;
 
 bool failed_with(int error) {
   last_failure = error;

@@ -12,6 +12,7 @@
 #include "cmdline/message.h"
 #include "data_fixture.h"
 #include "datafile/undo_format.h"
+#include "datafile/undo_format_test_hooks.h"
 #include "datafile/undo_journal.h"
 #include "datafile/undo_restore.h"
 #include "platform/file_faults_test_hooks.h"
