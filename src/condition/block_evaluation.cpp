@@ -8,6 +8,7 @@
 // evaluation shows its message after the records before it were handled.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "condition/condition.h"
 #include "condition/condition_state.h"
@@ -43,6 +44,94 @@ Kernel number_kernel_of(Relation relation) {
     case Relation::contains: break;
   }
   return nullptr;
+}
+
+// {===== the kinds beyond the 6-byte real: a field against a constant of its
+// own kind, in the field's own form (whole numbers and ticks as 128-bit whole
+// numbers, the reals in their format).
+
+template <typename T>
+bool compare_as(Relation relation, T left, T right) {
+  switch (relation) {
+    case Relation::less: return left < right;
+    case Relation::greater: return left > right;
+    case Relation::equal: return left == right;
+    case Relation::less_equal: return left <= right;
+    case Relation::not_equal: return left != right;
+    default: return left >= right;
+  }
+}
+
+template <char Type>
+auto field_value(const uint8_t* at) {
+  if constexpr (Type == 'T') return datafile::Int128{static_cast<int8_t>(at[0])};
+  else if constexpr (Type == 'U') return datafile::Int128{datafile::get_u32(at)};
+  else if constexpr (Type == 'Q') return datafile::Int128{datafile::get_u64(at)};
+  else if constexpr (Type == 'J' || Type == 'K' || Type == 'Y') return datafile::Int128{datafile::get_i64(at)};
+  else if constexpr (Type == 'F') return datafile::single_decode(at);
+  else if constexpr (Type == 'D') return datafile::double_decode(at);
+  else return datafile::extended_decode(at);
+}
+
+template <char Type, Relation relation>
+void typed_field_kernel(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
+                        uint8_t* out) {
+  using Value = decltype(field_value<Type>(first));
+  const bool is_field_left = plan.left.kind == SideKind::field;
+  const SidePlan& field = is_field_left ? plan.left : plan.right;
+  const datafile::Number& number = (is_field_left ? plan.right : plan.left).constant;
+  Value constant{};
+  if constexpr (std::is_same_v<Value, datafile::Int128>) constant = number.whole;
+  else constant = static_cast<Value>(number.real);
+  const uint8_t* at = first + field.offset;
+  for (int64_t k = 0; k < count; ++k, at += stride) out[k] = compare_as(relation, field_value<Type>(at), constant);
+}
+
+void never_kernel(const ComparisonPlan&, const uint8_t*, int64_t count, int64_t, uint8_t* out) {
+  std::memset(out, 0, count);
+}
+void always_kernel(const ComparisonPlan&, const uint8_t*, int64_t count, int64_t, uint8_t* out) {
+  std::memset(out, 1, count);
+}
+
+template <char Type>
+Kernel typed_kernel_of(Relation relation) {
+  switch (relation) {
+    case Relation::less: return typed_field_kernel<Type, Relation::less>;
+    case Relation::greater: return typed_field_kernel<Type, Relation::greater>;
+    case Relation::equal: return typed_field_kernel<Type, Relation::equal>;
+    case Relation::less_equal: return typed_field_kernel<Type, Relation::less_equal>;
+    case Relation::not_equal: return typed_field_kernel<Type, Relation::not_equal>;
+    case Relation::greater_equal: return typed_field_kernel<Type, Relation::greater_equal>;
+    case Relation::contains: break;
+  }
+  return nullptr;
+}
+
+// A whole number (or tick count) against a constant between the step it holds and
+// the next: x < c is x <= step, x > c is x > step, x = c never holds.
+Kernel between_kernel(char type, Relation relation, Kernel (*of)(char, Relation)) {
+  switch (relation) {
+    case Relation::less: case Relation::less_equal: return of(type, Relation::less_equal);
+    case Relation::greater: case Relation::greater_equal: return of(type, Relation::greater);
+    case Relation::equal: return never_kernel;
+    default: return always_kernel;
+  }
+}
+
+Kernel wide_kernel_of(char type, Relation relation) {
+  switch (type) {
+    case 'T': return typed_kernel_of<'T'>(relation);
+    case 'U': return typed_kernel_of<'U'>(relation);
+    case 'J': return typed_kernel_of<'J'>(relation);
+    case 'Q': return typed_kernel_of<'Q'>(relation);
+    case 'K': return typed_kernel_of<'K'>(relation);
+    case 'Y': return typed_kernel_of<'Y'>(relation);
+    case 'F': return typed_kernel_of<'F'>(relation);
+    case 'D': return typed_kernel_of<'D'>(relation);
+    case 'E': return typed_kernel_of<'E'>(relation);
+    default: return nullptr;
+  }
 }
 
 // The same relation with its sides exchanged: 5 < QTY is QTY > 5.
@@ -99,7 +188,14 @@ Kernel kernel_of(const ComparisonPlan& plan) {
   if (plan.left.is_text || plan.relation == Relation::contains || !(is_field_left || is_field_right))
     return short_path_kernel;
   Relation relation = is_field_left ? plan.relation : mirrored(plan.relation);
-  char type = is_field_left ? plan.left.type : plan.right.type;
+  const SidePlan& field = is_field_left ? plan.left : plan.right;
+  const SidePlan& constant = is_field_left ? plan.right : plan.left;
+  char type = field.type;
+  if (is_wide(field)) {
+    if (constant.number_kind != field.number_kind) return short_path_kernel;
+    Kernel kernel = constant.is_between ? between_kernel(type, relation, wide_kernel_of) : wide_kernel_of(type, relation);
+    return kernel != nullptr ? kernel : short_path_kernel;
+  }
   switch (type) {
     case 'B': return number_kernel_of<'B'>(relation);
     case 'I': return number_kernel_of<'I'>(relation);
@@ -117,7 +213,8 @@ bool is_number_term(const StepPool& pool, const SidePlan& side) {
   if (side.kind != SideKind::program || program.has_failure || program.result_type != 'R') return false;
   for (int k = program.first_step; k < program.first_step + program.step_count; ++k) {
     const TermStep& step = pool.steps[k];
-    if ((step.kind != StepKind::load && step.kind != StepKind::compute) || step.type != 'R')
+    if ((step.kind != StepKind::load && step.kind != StepKind::compute) || step.type != 'R' ||
+        step.number_kind != datafile::NumberKind::real48)
       return false;
   }
   return true;
@@ -188,7 +285,7 @@ int64_t term_column(ConditionState& state, ComparisonPlan& plan, const uint8_t* 
         !quiet_side(state, plan.right, state.right_values, is_right_number, record, numbers, state.right))
       return k;
     out[k] = plan.left.is_text ? compare_texts(plan.relation, state.left.text, state.right.text)
-                               : compare_numbers(plan.relation, state.left.number, state.right.number);
+                               : compare_number_values(plan, state.left, state.right);
   }
   return count;
 }

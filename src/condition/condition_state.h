@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "condition/check.h"
+#include "condition/number_kinds.h"
 #include "condition/condition.h"
 #include "condition/side_plan.h"
 #include "condition/term_program.h"
@@ -107,6 +108,34 @@ inline bool combine(Connective connective, bool left, bool right) {
   }
 }
 
+// Does order answer relation? An unordered pair (a NaN) answers only "<>".
+inline bool holds(Relation relation, datafile::Order order) {
+  using datafile::Order;
+  switch (relation) {
+    case Relation::less: return order == Order::less;
+    case Relation::greater: return order == Order::greater;
+    case Relation::equal: return order == Order::equal;
+    case Relation::less_equal: return order == Order::less || order == Order::equal;
+    case Relation::not_equal: return order != Order::equal;
+    default: return order == Order::greater || order == Order::equal;
+  }
+}
+
+// A number side's value as a Number, whatever its kind.
+inline datafile::Number number_of(const SidePlan& plan, const SideValue& value) {
+  return plan.number_kind == datafile::NumberKind::real48
+             ? datafile::real_number(value.number, datafile::NumberKind::real48)
+             : value.wide;
+}
+
+// Two number sides compared: in doubles while both are 6-byte reals (the old
+// letters), else exactly by their values (number_kinds.h).
+inline bool compare_number_values(const ComparisonPlan& plan, const SideValue& left, const SideValue& right) {
+  if (!is_wide(plan.left) && !is_wide(plan.right)) return compare_numbers(plan.relation, left.number, right.number);
+  return holds(plan.relation, order_of(number_of(plan.left, left), left.is_between, number_of(plan.right, right),
+                                       right.is_between));
+}
+
 // Whether a side gives its value without running anything that could fail.
 inline bool is_settled(const SidePlan& side) {
   return side.kind == SideKind::field || side.kind == SideKind::number || side.kind == SideKind::text;
@@ -115,6 +144,12 @@ inline bool is_settled(const SidePlan& side) {
 // A settled side's value on a record.
 inline double side_number(const SidePlan& side, const uint8_t* record) {
   return side.kind == SideKind::field ? datafile::decode_number(side.type, record + side.offset) : side.number;
+}
+inline datafile::Number side_wide(const SidePlan& side, const uint8_t* record) {
+  if (side.kind == SideKind::field) return datafile::decode_value(side.type, record + side.offset);
+  if (side.number_kind == datafile::NumberKind::real48)
+    return datafile::real_number(side.number, datafile::NumberKind::real48);
+  return side.constant;
 }
 inline std::string_view side_text(const SidePlan& side, const uint8_t* record) {
   return side.kind == SideKind::field ? datafile::stored_text(side.type, side.size, record + side.offset)

@@ -87,6 +87,9 @@ bool plan_comparison(const GroupEntry& entry, const Str& text, const datafile::F
   int used_steps = pool.step_count, used_texts = pool.text_used;
   plan_side(plan.left_text.view(), table, pool, plan.left);
   plan_side(plan.right_text.view(), table, pool, plan.right);
+  plan_constant_term(plan.left_text.view(), table, pool, plan.left, plan.right);
+  plan_constant_term(plan.right_text.view(), table, pool, plan.right, plan.left);
+  place_constants(plan.left, plan.right);
   if (!pool.is_exhausted) return true;
   pool.step_count = used_steps;  // leave the room to comparisons that fit
   pool.text_used = used_texts;
@@ -98,7 +101,7 @@ bool plan_comparison(const GroupEntry& entry, const Str& text, const datafile::F
 Str shown(const ComparisonPlan& plan, const SideValue& value, bool is_left) {
   const SidePlan& side = is_left ? plan.left : plan.right;
   if (!side.is_term) return is_left ? plan.left_text : plan.right_text;
-  return value.type == 'R' ? result_text_of(value.number) : Str(value.text);
+  return value.type == 'R' ? result_text_of(number_of(side, value)) : Str(value.text);
 }
 
 bool run_comparison(ConditionState& state, ComparisonPlan& plan, const StepPool& pool,
@@ -125,7 +128,7 @@ bool run_comparison(ConditionState& state, ComparisonPlan& plan, const StepPool&
   if (plan.relation == Relation::contains)
     return fail(cat("\"$\" requires string operands...(see ", shown(plan, left, true), ",",
                     shown(plan, right, false), ")..."));
-  return compare_numbers(plan.relation, left.number, right.number);
+  return compare_number_values(plan, left, right);
 }
 
 // The comparison of entry i planned again from its text, for this record alone.
@@ -146,6 +149,11 @@ bool evaluate_entry(ConditionState& state, int i, const RecordView& view) {
 // where no "$" stands between numbers.
 bool compare_number_sides(const ComparisonPlan& plan, const uint8_t* record) {
   return compare_numbers(plan.relation, side_number(plan.left, record), side_number(plan.right, record));
+}
+
+bool compare_wide_sides(const ComparisonPlan& plan, const uint8_t* record) {
+  return holds(plan.relation, order_of(side_wide(plan.left, record), plan.left.is_between,
+                                       side_wide(plan.right, record), plan.right.is_between));
 }
 
 bool compare_text_sides(const ComparisonPlan& plan, const uint8_t* record) {
@@ -176,7 +184,7 @@ void settle(ConditionState& state, ComparisonPlan& plan) {
   if (is_plain && plan.left.is_text)
     plan.short_path = compare_text_sides;
   else if (is_plain && plan.relation != Relation::contains)
-    plan.short_path = compare_number_sides;
+    plan.short_path = is_wide(plan.left) || is_wide(plan.right) ? compare_wide_sides : compare_number_sides;
   update_settled(state);
 }
 

@@ -15,5 +15,7 @@ Str number_out_of_range_message(std::string_view text);
 // A term's number as its result text: right-aligned in 11 characters, with no
 // decimals when it is whole and with 4 otherwise.
 Str result_text_of(double value);
+// The same for a number of any kind (number_kinds.h).
+Str result_text_of(const datafile::Number& value);
 
 }  // namespace condition

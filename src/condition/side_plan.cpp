@@ -3,6 +3,7 @@
 #include "condition/side_plan.h"
 
 #include "cmdline/message.h"
+#include "condition/number_kinds.h"
 #include "condition/numbers.h"
 #include "condition/scan.h"
 #include "datafile/numbers.h"
@@ -35,6 +36,7 @@ void plan_operand(std::string_view text, const datafile::FieldTable& table, Step
     plan.size = field.size;
     plan.type = field.type;
     plan.kind = SideKind::field;
+    plan.number_kind = datafile::kind_of_type(field.type);
     if (!datafile::is_numeric_type(plan.type) && !datafile::is_text_type(plan.type)) {
       plan.kind = SideKind::failure;
       plan.text = cat("Unknown field type...(see ", text, ")..");
@@ -43,14 +45,11 @@ void plan_operand(std::string_view text, const datafile::FieldTable& table, Step
     plan.kind = SideKind::text;
     plan.type = 'S';
     plan.text = text.size() < 2 ? std::string_view{} : text.substr(1, text.size() - 2);
-  } else if (NumberReading reading = datafile::read_real_number(text, plan.number);
-             reading != NumberReading::not_a_number) {
-    plan.kind = reading == NumberReading::number ? SideKind::number : SideKind::failure;
+  } else if (double real = 0; datafile::read_real_number(text, real) != NumberReading::not_a_number) {
+    // Its value waits for the other side: place_constants.
+    plan.kind = SideKind::number;
     plan.type = 'R';
-    if (reading == NumberReading::out_of_range) {
-      plan.text = number_out_of_range_message(text);
-      plan.is_number_out_of_range = true;
-    }
+    plan.text = text;
   } else {
     plan.kind = SideKind::failure;
     plan.text = cat("Unknown identifier...(see ", text, ")..");
@@ -68,9 +67,60 @@ void plan_side(std::string_view text, const datafile::FieldTable& table, StepPoo
     compile_program(text, &table, pool, plan.program);
     plan.type = plan.program.result_type;
     plan.is_text = plan.type == 'S';
+    plan.number_kind = plan.program.result_kind;
   } else {
     plan_operand(text, table, pool, plan);
   }
+}
+
+namespace {
+
+// A number that is no constant: a field or a term of the number class.
+bool is_number_partner(const SidePlan& plan) {
+  return !plan.is_text && (plan.kind == SideKind::field || plan.kind == SideKind::program);
+}
+
+void place_constant(SidePlan& constant, const SidePlan& other) {
+  const std::string_view text = constant.text.view();
+  datafile::Number value;
+  bool is_between = false, is_placed = false;
+  if (is_number_partner(other)) {
+    is_placed = comparison_constant(text, other.number_kind, value, is_between);
+  } else {
+    is_placed = constant_value(text, class_of_constant(text).kind, value);
+  }
+  if (!is_placed) {
+    constant.kind = SideKind::failure;
+    constant.text = number_out_of_range_message(text);
+    constant.is_number_out_of_range = true;
+    return;
+  }
+  constant.number_kind = value.kind;
+  constant.constant = value;
+  constant.number = static_cast<double>(value.real);
+  constant.is_between = is_between;
+}
+
+}  // namespace
+
+void plan_constant_term(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan,
+                        const SidePlan& other) {
+  if (!plan.is_term || !plan.program.is_constant || plan.is_text || !is_number_partner(other) ||
+      (other.kind == SideKind::program && other.program.is_constant))
+    return;
+  const NumberClass beside{other.number_kind, other.kind == SideKind::field && datafile::is_whole_type(other.type), false};
+  plan = SidePlan{};
+  plan.kind = SideKind::program;
+  plan.is_term = true;
+  compile_program(text, &table, pool, plan.program, &beside);
+  plan.type = plan.program.result_type;
+  plan.is_text = plan.type == 'S';
+  plan.number_kind = plan.program.result_kind;
+}
+
+void place_constants(SidePlan& left, SidePlan& right) {
+  if (left.kind == SideKind::number) place_constant(left, right);
+  if (right.kind == SideKind::number) place_constant(right, left);
 }
 
 bool holds_number_out_of_range(const SidePlan& plan) {
@@ -93,12 +143,15 @@ bool run_program_side(SidePlan& plan, const StepPool& pool, const TermContext& c
     // The same value at every record: kept as a constant of the plan.
     plan.kind = plan.type == 'R' ? SideKind::number : SideKind::text;
     plan.number = value.number;
+    plan.constant = value.wide;
     plan.text = value.text;
     return run_side(plan, pool, context, target);
   }
   target.type = plan.type;
-  if (plan.type == 'R') target.number = value.number;
-  else target.text = value.text.view();
+  target.is_between = false;
+  if (plan.type != 'R') target.text = value.text.view();
+  else if (plan.number_kind == datafile::NumberKind::real48) target.number = value.number;
+  else target.wide = value.wide;
   return true;
 }
 

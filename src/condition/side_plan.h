@@ -8,6 +8,7 @@
 #include "condition/term_program.h"
 #include "datafile/descriptor.h"
 #include "datafile/field_table.h"
+#include "datafile/numbers.h"
 #include "platform/text.h"
 
 namespace condition {
@@ -16,8 +17,10 @@ namespace condition {
 // the other part keeps what it held. A text points into the record, the plan or the
 // program's values, and lasts until the next record.
 struct SideValue {
-  char type = ' ';  // B I L R W (numbers) or C S (texts)
-  double number = 0;
+  char type = ' ';  // a number's or a text's type letter
+  double number = 0;      // a number of the 6-byte real kind
+  datafile::Number wide;  // a number of any other kind
+  bool is_between = false;  // a constant between wide and the next step (number_kinds.h)
   std::string_view text;
 };
 
@@ -32,10 +35,20 @@ struct SidePlan {
   uint8_t size = 0;
   char type = ' ';       // the value's type letter
   bool is_text = false;  // of the text class (C, S), which the type letter fixes
-  double number = 0;     // number constant
-  Str text;              // text constant, or the failure message
+  // A number's kind (number_kinds.h): the 6-byte real for the old letters, whose
+  // comparisons go on in doubles.
+  datafile::NumberKind number_kind = datafile::NumberKind::real48;
+  double number = 0;          // number constant of the 6-byte real kind
+  datafile::Number constant;  // number constant of any other kind
+  bool is_between = false;    // the constant lies between constant and the next step
+  Str text;              // text constant, the number as typed, or the failure message
   TermProgram program;   // term or substring operator
 };
+
+// Does a plan give numbers beyond the 6-byte real's kind?
+inline bool is_wide(const SidePlan& plan) {
+  return !plan.is_text && plan.number_kind != datafile::NumberKind::real48;
+}
 
 // Does the side hold a number beyond the 6-byte real (as an operand or in its
 // term)? Its text alone fails it, whatever the record: the condition is refused
@@ -47,6 +60,15 @@ std::string_view refusal_of(const SidePlan& plan);
 // holds an operator, else an operand (a substring operator, a field, a quoted text
 // or a number).
 void plan_side(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan);
+// A term of numbers typed alone (it reads no field) takes the kind of the number
+// on the other side, as a number typed there would: 0-12.3456 beside a Y field is
+// that count of ticks exactly. Planned again with that kind when so.
+void plan_constant_term(std::string_view text, const datafile::FieldTable& table, StepPool& pool, SidePlan& plan,
+                        const SidePlan& other);
+// A number constant on one side takes the kind of the other (number_kinds.h: a
+// number beside a number of a kind), or its own when both are constants; one its
+// kind cannot hold fails the side.
+void place_constants(SidePlan& left, SidePlan& right);
 
 // Runs a term or substring side into target; false when a message was shown. A
 // program that reads no field becomes the constant it gave at its first success.
@@ -60,15 +82,20 @@ inline bool run_side(SidePlan& plan, const StepPool& pool, const TermContext& co
     case SideKind::field: {
       const uint8_t* at = context.record + plan.offset;
       target.type = plan.type;
+      target.is_between = false;
       if (plan.is_text)
         target.text = datafile::stored_text(plan.type, plan.size, at);
-      else
+      else if (plan.number_kind == datafile::NumberKind::real48)
         target.number = datafile::decode_number(plan.type, at);
+      else
+        target.wide = datafile::decode_value(plan.type, at);
       return true;
     }
     case SideKind::number:
       target.type = 'R';
       target.number = plan.number;
+      target.wide = plan.constant;
+      target.is_between = plan.is_between;
       return true;
     case SideKind::text:
       target.type = 'S';

@@ -39,6 +39,7 @@ Term compile_term(std::string_view text, const datafile::FieldTable* table) {
 }
 
 char result_type(const Term& term) { return term.state->program.result_type; }
+datafile::NumberKind result_kind(const Term& term) { return term.state->program.result_kind; }
 
 std::string_view failure_of(const Term& term) {
   const TermProgram& program = term.state->program;
@@ -56,6 +57,11 @@ bool evaluate(Term& term, const RecordView& view, TermValue& value) {
   value.number = result.number;
   value.is_whole = result.type == 'R' && result.is_whole;
   value.whole = result.whole;
+  value.value = result.number_kind == datafile::NumberKind::real48
+                    ? datafile::real_number(result.number, datafile::NumberKind::real48)
+                    : result.wide;
+  if (result.number_kind != datafile::NumberKind::real48)
+    value.number = static_cast<double>(datafile::real_of(result.wide));
   value.text = result.text.view();
   return true;
 }

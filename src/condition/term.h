@@ -25,15 +25,17 @@ struct Term {
   std::unique_ptr<TermState> state;
 };
 
-// What a term gives: a number (type 'R', a value a 6-byte real holds) or a text
-// ('S'); the text lies in the term and lasts until the term is evaluated again.
-// A term of whole numbers only (fields of the whole-number types, constants of
-// digits, with +, -, * and divisions that come out whole) also gives its exact
-// value as a 128-bit integer (is_whole): the value before any rounding to the
-// 6-byte real.
+// What a term gives: a number (type 'R') or a text ('S'); the text lies in the
+// term and lasts until the term is evaluated again. A number is exactly value, of
+// the kind the term computes in (condition/number_kinds.h); a term of the old
+// letters gives a 6-byte real, also in number, and when it is one of whole
+// numbers only (fields of B I W L, constants of digits, with +, -, * and
+// divisions that come out whole) also its exact value as a 128-bit integer
+// (is_whole): the value before any rounding to the 6-byte real.
 struct TermValue {
   char type = 'R';
   double number = 0;
+  datafile::Number value;
   bool is_whole = false;
   datafile::Int128 whole = 0;
   std::string_view text;
@@ -46,8 +48,10 @@ struct TermValue {
 // steps before it have run, so that it appears where working the term out finds it.
 Term compile_term(std::string_view text, const datafile::FieldTable* table);
 
-// The class of every value the term gives: 'R' a number, 'S' a text.
+// The class of every value the term gives: 'R' a number, 'S' a text; and the
+// kind of its numbers.
 char result_type(const Term& term);
+datafile::NumberKind result_kind(const Term& term);
 // The failure the text holds, which every evaluation shows; empty when it holds none.
 std::string_view failure_of(const Term& term);
 // Does the text hold a number beyond the 6-byte real? Then it fails whatever the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cmdline/scanner.h"
+#include "condition/number_kinds.h"
 #include "condition/numbers.h"
 #include "condition/scan.h"
 #include "condition/term_program.h"
@@ -35,6 +36,7 @@ struct Emitter {
   StepPool& pool;
   TermProgram& program;
   const datafile::FieldTable* table;  // the names a term may use as fields
+  const NumberClass* beside = nullptr;  // what the term's value meets, if known
 
   bool failure(std::string_view message) {
     program.failure = message;
@@ -101,24 +103,34 @@ struct TermCompiler {
   bool is_closed_early = false;
   uint8_t slot_value[max_slots + 1];
   char slot_type[max_slots + 1];
+  NumberClass slot_class[max_slots + 1];  // a number slot's
   bool is_quoted[257];
 
-  bool compile(std::string_view term, int& value, char& type);
+  // What an operand gives: its type letter, and for a number its class.
+  struct Resolved {
+    char type = 'R';
+    NumberClass number;
+  };
+
+  bool compile(std::string_view term, int& value, char& type, NumberKind& kind);
   bool parse();
   bool reduce(const SubExpression& s);
   bool pass(char operation, int first, int last);
   int find(char operation, int first, int last, uint8_t* found) const;
-  bool resolve(int first, int last, Rules rules, bool is_left, Operand& operand, char& type);
-  bool resolve_field(const Str& text, Rules rules, bool is_left, Operand& operand, char& type);
+  bool resolve(int first, int last, Rules rules, bool is_left, const Resolved* partner, Operand& operand,
+               Resolved& resolved);
+  bool resolve_field(const Str& text, Rules rules, bool is_left, Operand& operand, Resolved& resolved);
+  bool place_number(const Str& text, const Resolved* partner, Operand& operand, Resolved& resolved);
+  bool classify(int first, int last, Resolved& resolved) const;
   bool unknown(int first, int last, Rules rules);
-  bool new_slot(int value, char type, int& slot);
+  bool new_slot(int value, const Resolved& resolved, int& slot);
   int single_slot(int first, int last) const;
   void mark_quotes(int first, int last);
   void write_slot(int first, int last, int slot);
   Str text_of(int first, int last) const;
 };
 
-bool TermCompiler::compile(std::string_view term, int& value, char& type) {
+bool TermCompiler::compile(std::string_view term, int& value, char& type, NumberKind& kind) {
   Str wrapped(cat("(", without_blanks(term), ")"));
   length = wrapped.length();
   for (int j = 1; j <= length; ++j) cells[j] = static_cast<uint8_t>(wrapped[j]);
@@ -130,6 +142,7 @@ bool TermCompiler::compile(std::string_view term, int& value, char& type) {
   int slot = cells[1] - slot_cell;  // the outermost one covers the whole term
   value = slot_value[slot];
   type = slot_type[slot];
+  kind = slot_class[slot].kind;
   return true;
 }
 
@@ -210,11 +223,12 @@ Str TermCompiler::text_of(int first, int last) const {
   return text;
 }
 
-bool TermCompiler::new_slot(int value, char type, int& slot) {
+bool TermCompiler::new_slot(int value, const Resolved& resolved, int& slot) {
   if (slot_count == max_slots) return emit.failure("Term too long (at most 100 results)....");
   slot = ++slot_count;
   slot_value[slot] = static_cast<uint8_t>(value);
-  slot_type[slot] = type;
+  slot_type[slot] = resolved.type;
+  slot_class[slot] = resolved.number;
   return true;
 }
 
@@ -244,17 +258,18 @@ bool TermCompiler::reduce(const SubExpression& s) {
     if (slot == 0) return unknown(first, last, Rules::add);
   } else {
     Operand operand;
-    char type = 'R';
-    if (!resolve(first, last, Rules::add, true, operand, type)) return false;
+    Resolved resolved;
+    if (!resolve(first, last, Rules::add, true, nullptr, operand, resolved)) return false;
     int value = operand.index;
     if (operand.kind != OperandKind::value) {
       TermStep* step = emit.add(StepKind::load);
       if (!step || !emit.new_value(value)) return false;
-      step->type = type;
+      step->type = resolved.type;
+      step->number_kind = resolved.number.kind;
       step->left = operand;
       step->target = static_cast<uint8_t>(value);
     }
-    if (!new_slot(value, type, slot)) return false;
+    if (!new_slot(value, resolved, slot)) return false;
   }
   write_slot(first - 1, last + 1, slot);  // its brackets go with it
   return true;
@@ -286,20 +301,27 @@ bool TermCompiler::pass(char operation, int first, int last) {
       else if (level == 0 && is_arithmetic(c)) break;
     }
     Rules rules = operation == '/' ? Rules::divide : operation == '*' ? Rules::multiply : Rules::add;
+    // A number typed beside the other operand takes that operand's kind, so each
+    // side is first classed without being worked out.
+    Resolved class_a, class_b;
+    const bool is_a_known = classify(left + 1, p - 1, class_a), is_b_known = classify(p + 1, right - 1, class_b);
     Operand a, b;
-    char type_a = 'R', type_b = 'R';
-    if (!resolve(left + 1, p - 1, rules, true, a, type_a)) return false;
-    if (!resolve(p + 1, right - 1, rules, false, b, type_b)) return false;
-    if (rules == Rules::add && type_a != type_b) return emit.failure("Type of operands missmatch...");
+    Resolved resolved_a, resolved_b;
+    if (!resolve(left + 1, p - 1, rules, true, is_b_known ? &class_b : nullptr, a, resolved_a)) return false;
+    if (!resolve(p + 1, right - 1, rules, false, is_a_known ? &class_a : nullptr, b, resolved_b)) return false;
+    if (rules == Rules::add && resolved_a.type != resolved_b.type) return emit.failure("Type of operands missmatch...");
+    Resolved result{resolved_a.type, {}};
+    if (result.type == 'R') result.number = joined(resolved_a.number, resolved_b.number, operation);
     TermStep* step = emit.add(StepKind::compute);
     int value = 0, slot = 0;
     if (!step || !emit.new_value(value)) return false;
     step->operation = operation;
-    step->type = type_a;
+    step->type = result.type;
+    step->number_kind = result.number.kind;
     step->left = a;
     step->right = b;
     step->target = static_cast<uint8_t>(value);
-    if (!new_slot(value, type_a, slot)) return false;
+    if (!new_slot(value, result, slot)) return false;
     write_slot(left + 1, right - 1, slot);
   }
   return true;
@@ -311,14 +333,16 @@ bool TermCompiler::unknown(int first, int last, Rules rules) {
   return emit.failure(cat("Unknown identifier...(See ", text, ")"));
 }
 
-bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Operand& operand,
-                           char& type) {
+bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, const Resolved* partner,
+                           Operand& operand, Resolved& resolved) {
+  char& type = resolved.type;
   bool holds_slot = false;
   for (int j = first; j <= last; ++j) holds_slot = holds_slot || is_slot(cells[j]);
   if (holds_slot) {
     int slot = single_slot(first, last);
     if (slot == 0) return unknown(first, last, rules);
     type = slot_type[slot];
+    resolved.number = slot_class[slot];
     if (type == 'S' && rules == Rules::divide)
       return emit.failure(is_left ? "Cannot divide a string operand " : "Cannot divide to a string operand ");
     if (type == 'S' && rules == Rules::multiply)
@@ -332,7 +356,7 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
   if (emit.table != nullptr && emit.table->find(text.view(), position)) {
     operand.kind = OperandKind::field;
     operand.index = static_cast<uint8_t>(position);
-    return resolve_field(text, rules, is_left, operand, type);
+    return resolve_field(text, rules, is_left, operand, resolved);
   }
   if (rules == Rules::add && text.length() > 0 && text[1] == '@') {
     int value = 0;
@@ -342,23 +366,9 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
     type = 'S';
     return true;
   }
-  datafile::NumberReading reading = datafile::read_real_number(text.view(), operand.number);
-  if (reading == datafile::NumberReading::out_of_range) {
-    emit.program.is_number_out_of_range = true;
-    return emit.failure(number_out_of_range_message(text.view()));
-  }
-  if (reading == datafile::NumberReading::number) {
-    operand.kind = OperandKind::number;
-    // Digits alone are a whole number, carried exactly too (the term has no sign
-    // of its own, and "$" is no number in a term).
-    std::string_view digits = text.view();
-    uint64_t whole = 0;
-    operand.is_whole = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos &&
-                       datafile::read_unsigned64(digits, whole) == datafile::NumberReading::number;
-    operand.whole = whole;
-    type = 'R';
-    return true;
-  }
+  double real = 0;
+  if (datafile::read_real_number(text.view(), real) != datafile::NumberReading::not_a_number)
+    return place_number(text, partner, operand, resolved);
   if (rules == Rules::add && text.length() > 0 && text[1] == '\'' && text[text.length()] == '\'') {
     Str unquoted;
     for (int j = 1; j <= text.length(); ++j)
@@ -370,8 +380,10 @@ bool TermCompiler::resolve(int first, int last, Rules rules, bool is_left, Opera
 }
 
 bool TermCompiler::resolve_field(const Str& text, Rules rules, bool is_left, Operand& operand,
-                                 char& type) {
+                                 Resolved& resolved) {
+  char& type = resolved.type;
   char letter = emit.table->field(operand.index).type;
+  resolved.number = class_of_field(letter);
   bool is_text = datafile::reads_as_text(letter);
   if (!is_text && !datafile::is_numeric_type(letter)) {
     return emit.failure(rules == Rules::divide ? cat("Unknown identifier...See (", text, ")")
@@ -386,6 +398,55 @@ bool TermCompiler::resolve_field(const Str& text, Rules rules, bool is_left, Ope
                                     : "Cannot multiply to a string or char field .. (See ",
                             text, ")"));
   type = is_text ? 'S' : 'R';
+  return true;
+}
+
+// A number typed in the term, in the kind it takes beside its partner (a number
+// operand that is no constant), or else in its own; one that kind cannot hold
+// fails whatever the record.
+bool TermCompiler::place_number(const Str& text, const Resolved* partner, Operand& operand, Resolved& resolved) {
+  const bool is_beside = partner != nullptr && partner->type == 'R' && !partner->number.is_constant;
+  NumberClass own = class_of_constant(text.view());
+  resolved.type = 'R';
+  resolved.number = own;
+  // Beside a number it takes that number's kind; beside another number typed in
+  // the term, or alone, the kind of what the term's value meets, or its own.
+  const NumberClass* kind_giver = is_beside ? &partner->number : emit.beside;
+  if (kind_giver != nullptr) resolved.number = NumberClass{kind_beside(text.view(), *kind_giver), own.is_whole, false};
+  Number value;
+  if (!constant_value(text.view(), resolved.number.kind, value)) {
+    emit.program.is_number_out_of_range = true;
+    return emit.failure(number_out_of_range_message(text.view()));
+  }
+  operand.kind = OperandKind::number;
+  operand.number = static_cast<double>(value.real);
+  operand.constant = value;
+  // Digits alone are a whole number, carried exactly beside the 6-byte real too
+  // (the term has no sign of its own, and "$" is no number in a term).
+  uint64_t whole = 0;
+  operand.is_whole = own.is_whole && datafile::read_unsigned64(text.view(), whole) == datafile::NumberReading::number;
+  operand.whole = whole;
+  return true;
+}
+
+// The type and class an operand will have, without working it out: a slot, a
+// field or a number; false for anything else (a text, a substring, an unknown
+// name), which takes no part in placing a number.
+bool TermCompiler::classify(int first, int last, Resolved& resolved) const {
+  if (int slot = single_slot(first, last); slot != 0) {
+    resolved = Resolved{slot_type[slot], slot_class[slot]};
+    return true;
+  }
+  Str text = text_of(first, last);
+  int position = 0;
+  if (emit.table != nullptr && emit.table->find(text.view(), position)) {
+    char letter = emit.table->field(position).type;
+    resolved = Resolved{datafile::reads_as_text(letter) ? 'S' : 'R', class_of_field(letter)};
+    return true;
+  }
+  double real = 0;
+  if (datafile::read_real_number(text.view(), real) == datafile::NumberReading::not_a_number) return false;
+  resolved = Resolved{'R', class_of_constant(text.view())};
   return true;
 }
 
@@ -411,7 +472,8 @@ bool compile_substring_into(Emitter& emit, std::string_view raw, int& value) {
   TermCompiler inner(emit);
   int source = 0;
   char type = 'R';
-  if (!inner.compile(argument.view(), source, type)) return false;
+  NumberKind kind = NumberKind::real48;
+  if (!inner.compile(argument.view(), source, type, kind)) return false;
   if (type != 'S') return emit.failure("\"@\" requires a string operand...");
   TermStep* step = emit.add(StepKind::substring);
   if (!step || !emit.new_value(value)) return false;
@@ -442,15 +504,17 @@ void finish(const StepPool& pool, TermProgram& program) {
 }  // namespace
 
 void compile_program(std::string_view term, const datafile::FieldTable* table, StepPool& pool,
-                     TermProgram& program) {
+                     TermProgram& program, const NumberClass* beside) {
   begin(pool, program);
-  Emitter emit{pool, program, table};
+  Emitter emit{pool, program, table, beside};
   TermCompiler compiler(emit);
   int value = 0;
   char type = 'R';
-  if (compiler.compile(term, value, type)) {
+  NumberKind kind = NumberKind::real48;
+  if (compiler.compile(term, value, type, kind)) {
     program.result = value;
     program.result_type = type;
+    program.result_kind = kind;
   }
   finish(pool, program);
 }

@@ -24,9 +24,10 @@ enum class OperandKind : uint8_t { value, field, number, text };
 struct Operand {
   OperandKind kind = OperandKind::number;
   uint8_t index = 0;         // value: its index; field: its position 1..50
-  double number = 0;         // number constant, already a 6-byte real
-  bool is_whole = false;     // number constant written as decimal digits: whole holds it exactly
+  double number = 0;         // number constant of the 6-byte real kind
+  bool is_whole = false;     // ... written as decimal digits: whole holds it exactly
   datafile::Int128 whole = 0;
+  datafile::Number constant; // number constant of any other kind, as it adopted it
   uint16_t text_start = 0;   // text constant: where it lies in the pool's texts
   uint16_t text_length = 0;
 };
@@ -35,6 +36,9 @@ struct TermStep {
   StepKind kind = StepKind::load;
   char operation = ' ';       // compute: '+', '-', '*' or '/'
   char type = 'R';            // type of what target receives: 'R' number, 'S' text
+  // A number's kind: what the step computes in and gives (numbers_kinds.h); the
+  // 6-byte real is the old letters' world, computed in doubles.
+  datafile::NumberKind number_kind = datafile::NumberKind::real48;
   uint8_t target = 0;         // index of the value written
   Operand left, right;        // load: left; compute: both; substring: left (the text)
   uint8_t start = 0;          // substring: first position (0 counts as 1) and length
@@ -64,6 +68,7 @@ struct TermProgram {
   int value_count = 0;  // values 0..value_count-1 are used
   int result = 0;       // value holding the result after a successful run
   char result_type = 'R';
+  datafile::NumberKind result_kind = datafile::NumberKind::real48;  // of a number result
   bool has_failure = false;  // shown once the steps have run
   // The failure is a number beyond the 6-byte real, which no record changes: the
   // users of a term refuse it before they run it.
@@ -72,26 +77,33 @@ struct TermProgram {
   Str failure;
 };
 
-// The values a run computes: one per slot and operand.
-// A number is carried twice: as the term has always computed it (each result
+// The values a run computes: one per slot and operand. A number of the 6-byte
+// real kind is held in number, of any other kind in wide (number_kinds.h).
+// A 6-byte real is carried twice: as the term has always computed it (each result
 // rounded to the 6-byte real, which is what "?" and FOR see), and, while every
-// operand so far is a whole number (a field of a whole-number type, a constant of
-// decimal digits) and every result is one, exactly as a 128-bit integer
-// (is_whole). A real operand, a division that leaves a fraction or a result past
-// 128 bits ends the exact form; REPLACE stores the exact one where there is one.
+// operand so far is a whole number (a field of B I W L, a constant of decimal
+// digits) and every result is one, exactly as a 128-bit integer (is_whole). A
+// real operand, a division that leaves a fraction or a result past 128 bits ends
+// the exact form; REPLACE stores the exact one where there is one, and a whole
+// kind beside it takes it.
 struct Value {
   char type = 'R';  // 'R' number, 'S' text
+  datafile::NumberKind number_kind = datafile::NumberKind::real48;
   double number = 0;
   bool is_whole = false;
   datafile::Int128 whole = 0;
+  datafile::Number wide;
   Str text;
 };
 constexpr int max_values = 255;
 
+struct NumberClass;
 // Compiles a term (blanks outside quotes are ignored) whose names are the fields of
-// table (nullptr: no field at all) into pool.
+// table (nullptr: no field at all) into pool. beside: the class of the number the
+// term's value meets (the other side of a comparison, the field it is stored in),
+// whose kind numbers typed beside each other take (number_kinds.h); nullptr: none.
 void compile_program(std::string_view term, const datafile::FieldTable* table, StepPool& pool,
-                     TermProgram& program);
+                     TermProgram& program, const NumberClass* beside = nullptr);
 // Compiles a substring operator "@(text,start,length)" on its own.
 void compile_substring_program(std::string_view text, const datafile::FieldTable* table, StepPool& pool,
                                TermProgram& program);

@@ -1,9 +1,11 @@
 // condition/term_runner.cpp: runs a compiled term on a record: field reads and
-// conversions, the four operations with the 6-byte real's rounding after each,
-// substrings, and the messages only values can decide.
+// conversions, the four operations with the 6-byte real's rounding after each
+// (or in the kind of the step, number_kinds.h), substrings, and the messages
+// only values can decide.
 #include <cstring>
 
 #include "cmdline/message.h"
+#include "condition/number_kinds.h"
 #include "condition/term_program.h"
 #include "datafile/descriptor.h"
 #include "datafile/numbers.h"
@@ -23,34 +25,16 @@ struct ExactNumber {
   double real = 0;
 };
 
-// left operation right exactly; false when the result is no whole number of 128
-// bits (a division with a remainder, or one past 128 bits).
-bool exact_whole(char operation, datafile::Int128 left, datafile::Int128 right, datafile::Int128& result) {
-  switch (operation) {
-    case '+': return !__builtin_add_overflow(left, right, &result);
-    case '-': return !__builtin_sub_overflow(left, right, &result);
-    case '*': return !__builtin_mul_overflow(left, right, &result);
-    default:
-      constexpr datafile::Int128 least = static_cast<datafile::Int128>(static_cast<datafile::Uint128>(1) << 127);
-      if (right == 0 || (right == -1 && left == least) || left % right != 0) return false;
-      result = left / right;
-      return true;
-  }
-}
-
-// A field's number: a whole-number type's exactly too.
+// A field's number (of the old letters: a 6-byte real's step takes no other); a
+// whole-number type's exactly too (B I W L: their doubles are exact).
 ExactNumber field_number(char type, const uint8_t* bytes) {
   ExactNumber number{false, 0, datafile::decode_number(type, bytes)};
-  if (datafile::kind_of_type(type) == datafile::NumberKind::whole) {
-    number.is_whole = true;
-    number.whole = datafile::decode_value(type, bytes).whole;
-  } else if (datafile::is_whole_type(type)) {  // B I W L: their doubles are exact
+  if (datafile::is_whole_type(type)) {
     number.is_whole = true;
     number.whole = static_cast<datafile::Int128>(number.real);
   }
   return number;
 }
-
 
 struct Runner {
   const ProgramCode& code;
@@ -97,7 +81,45 @@ struct Runner {
     return {};
   }
 
+  // An operand's number in kind (the step's, which holds it exactly unless it is
+  // the extended).
+  datafile::Number wide_of(const Operand& operand, datafile::NumberKind kind) const {
+    datafile::Number number;
+    switch (operand.kind) {
+      case OperandKind::value: {
+        // A 6-byte real that is a whole number exactly gives that number.
+        const Value& value = context.values[operand.index];
+        number = value.number_kind != datafile::NumberKind::real48 ? value.wide
+                 : value.is_whole ? datafile::whole_number(value.whole)
+                                  : datafile::real_number(value.number, datafile::NumberKind::real48);
+        break;
+      }
+      case OperandKind::number: number = operand.constant; break;
+      case OperandKind::field: {
+        const datafile::FieldDescriptor& field = field_of(operand);
+        number = datafile::decode_value(field.type, context.record + field.offset);
+        break;
+      }
+      case OperandKind::text: break;
+    }
+    return number.kind == kind ? number : converted(number, kind);
+  }
+
+  // A step of a kind beyond the 6-byte real.
+  bool compute_wide(const TermStep& step, Value& target) const {
+    const datafile::NumberKind kind = step.number_kind;
+    switch (compute(step.operation, wide_of(step.left, kind), wide_of(step.right, kind), kind, target.wide)) {
+      case Arithmetic::division_by_zero: return refuse("Division by zero ....");
+      case Arithmetic::overflow: return refuse("Numeric overflow ....");
+      case Arithmetic::done: break;
+    }
+    target.type = 'R';
+    target.number_kind = kind;
+    return true;
+  }
+
   bool compute_number(const TermStep& step, Value& target) const {
+    if (step.number_kind != datafile::NumberKind::real48) return compute_wide(step, target);
     ExactNumber left_number = number_of(step.left), right_number = number_of(step.right);
     target.is_whole = left_number.is_whole && right_number.is_whole &&
                       exact_whole(step.operation, left_number.whole, right_number.whole, target.whole);
@@ -115,6 +137,7 @@ struct Runner {
     }
     if (!datafile::round_to_real48(result, target.number)) return refuse("Numeric overflow ....");
     target.type = 'R';
+    target.number_kind = datafile::NumberKind::real48;
     return true;
   }
 
@@ -135,11 +158,14 @@ struct Runner {
 
   void load(const TermStep& step, Value& target) const {
     target.type = step.type;
-    if (step.type == 'R') {
+    target.number_kind = step.number_kind;
+    if (step.type == 'R' && step.number_kind == datafile::NumberKind::real48) {
       ExactNumber number = number_of(step.left);
       target.number = number.real;
       target.is_whole = number.is_whole;
       target.whole = number.whole;
+    } else if (step.type == 'R') {
+      target.wide = wide_of(step.left, step.number_kind);
     } else {
       Str scratch;
       target.text = text_of(step.left, scratch);

@@ -239,8 +239,13 @@ bool nearest_real(long double value, Real& real) {
 bool store_value(char type, const Number& value, uint8_t* bytes) {
   if (is_whole_type(type)) return store_whole(type, value, bytes);
   if (type == 'Y') return store_ticks(value, bytes);
-  // A whole or Y value becomes the real its exact text gives when it is typed: one
-  // rounding, from the decimal value, as the field's reader makes it.
+  // A whole number of 64 bits is a long double exactly, rounded once from there;
+  // a wider one, or a Y value, becomes the real its exact text gives when it is
+  // typed: one rounding, from the decimal value, as the field's reader makes it.
+  const bool is_64_bits = value.whole >= std::numeric_limits<int64_t>::min() &&
+                          value.whole <= std::numeric_limits<uint64_t>::max();
+  if (value.kind == NumberKind::whole && is_64_bits)
+    return store_value(type, real_number(static_cast<long double>(value.whole)), bytes);
   if (!is_real_kind(value.kind)) {
     std::string text = value.kind == NumberKind::whole ? whole_text(value.whole) : ticks_text(value.whole);
     return read_field_number(type, text, bytes) == NumberReading::number;

@@ -144,8 +144,9 @@ double nearest_double(char type, const uint8_t* bytes);
 
 // Stores a value into a numeric field: a whole type takes it rounded to a whole
 // number (halves away from 0), Y to a 1/10000 (the same way), a real type to its
-// nearest value (ties to even; a whole or Y value as its exact text typed into the
-// field would be). False, and nothing written, when the field cannot hold it: out
+// nearest value (ties to even; rounded once from a whole number of 64 bits, and
+// from a wider one or a Y value as its exact text typed into the field would be).
+// False, and nothing written, when the field cannot hold it: out
 // of the type's range, or not finite where the type has no NaN or infinity (a NaN
 // or infinity stays one in F, D and E).
 bool store_value(char type, const Number& value, uint8_t* bytes);

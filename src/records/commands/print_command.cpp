@@ -3,7 +3,8 @@
 // in place), so the value is that of the record the panel shows; at the end of the
 // file there is no record and fields read as zero and empty. Without a file in use
 // "?" still works out numbers and texts. A number is written in the fewest digits
-// that give its 6-byte real back.
+// that give it back in its kind (a 6-byte real for the old letters, a whole
+// number in full, Y with its decimals, a real of F D E in its own format).
 #include <cstring>
 #include <string>
 
@@ -47,7 +48,7 @@ void print_command(session::Session& session, const Arguments& arguments) {
   if (!condition::evaluate(term, view, value)) return;
   if (value.type == 'R') {
     // The exact shortest text (a FOR on the shown value finds it), right-aligned.
-    write_row(right_aligned(datafile::exact_real_text(value.number), result_width));
+    write_row(right_aligned(datafile::exact_value_text(value.value), result_width));
     return;
   }
   std::string shown(value.text);

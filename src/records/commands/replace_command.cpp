@@ -158,20 +158,13 @@ Str substring_of(std::string_view text, const ReplacementEntry& entry) {
   return Str(whole.copy(entry.start < 1 ? 1 : entry.start, entry.length));
 }
 
-// A number into a numeric target, the record named when the target cannot hold
-// it: a whole one exactly (range-checked, never rounded; into a real type its
-// nearest value), any other as the nearest value the type holds (whole-number
-// types round halves away from 0).
+// A number into a numeric target (datafile::store_value: a whole one exactly,
+// range-checked, never rounded; into a real type its nearest value; any other as
+// the nearest value the type holds, whole-number types rounding halves away from
+// 0), the record named when the target cannot hold it.
 bool store_number(datafile::DataFile& file, const EntryPlan& entry_plan, const ReplacementEntry& entry,
                   const datafile::Number& value, uint8_t* record, int64_t recno) {
-  datafile::Number stored = value;
-  // A whole number of 64 bits is a long double exactly: a real target rounds it
-  // once, as it would round its text, without writing that text out.
-  const bool is_64_bits = value.whole >= std::numeric_limits<int64_t>::min() && value.whole <= std::numeric_limits<int64_t>::max();
-  if (value.kind == datafile::NumberKind::whole && !datafile::is_whole_type(entry.target_type) && entry.target_type != 'Y' &&
-      is_64_bits)
-    stored = datafile::real_number(static_cast<long double>(static_cast<int64_t>(value.whole)));
-  return datafile::store_value(entry.target_type, stored, record + entry.target_offset) ||
+  return datafile::store_value(entry.target_type, value, record + entry.target_offset) ||
          out_of_range_in(file, entry_plan, recno);
 }
 
@@ -215,8 +208,10 @@ bool apply_entry(datafile::DataFile& file, const ReplacementEntry& entry, EntryP
     store_text(entry, value.text, record);
     return true;
   }
-  datafile::Number number = value.is_whole ? datafile::whole_number(value.whole)
-                                           : datafile::real_number(value.number, datafile::NumberKind::real48);
+  // The term's value in its kind; of the old letters' 6-byte real, its exact
+  // whole form where it has one.
+  datafile::Number number = value.value;
+  if (number.kind == datafile::NumberKind::real48 && value.is_whole) number = datafile::whole_number(value.whole);
   return store_number(file, entry_plan, entry, number, record, recno);
 }
 
