@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "condition/term.h"
 #include "datafile/data_file.h"
 #include "datafile/descriptor.h"
+#include "datafile/numbers.h"
 #include "platform/virtual_console.h"
 #include "support/virtual/kova_session.h"
 
@@ -60,6 +62,17 @@ inline void set_field(const std::string& name, const std::string& value) {
       at[0] = static_cast<uint8_t>(value.size());
       for (size_t k = 0; k < value.size(); ++k) at[1 + k] = static_cast<uint8_t>(value[k]);
       break;
+    default: {  // the new letters by their own reader; NaN and the infinities as such
+      const long double infinity = std::numeric_limits<long double>::infinity();
+      if (value == "NaN" || value == "Inf" || value == "-Inf") {
+        const long double special = value == "NaN" ? std::numeric_limits<long double>::quiet_NaN()
+                                    : value == "Inf" ? infinity : -infinity;
+        ASSERT_TRUE(datafile::store_value(field.type, datafile::real_number(special), at)) << name;
+      } else {
+        ASSERT_EQ(datafile::read_field_number(field.type, value, at), datafile::NumberReading::number) << name;
+      }
+      break;
+    }
   }
 }
 

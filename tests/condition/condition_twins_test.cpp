@@ -122,7 +122,7 @@ class ConditionTwins : public fixture::ConditionTest {
     outcome.plain = one_by_one(c, text, condition::qualifies_plainly);
     outcome.single = one_by_one(c, text, condition::qualifies);
     outcome.blocks = by_blocks(c, text);
-    if (random_conditions::is_flat(c.condition))
+    if (random_conditions::is_flat(c.condition) && random_conditions::is_of_old_letters(c.condition))
       for (size_t k = 0; k < c.records.size(); ++k)
         outcome.reference += random_conditions::reference_answer(c.condition, c.records[k].data(), marked.count(k + 1) > 0);
     return outcome;

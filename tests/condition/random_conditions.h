@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -16,17 +17,25 @@
 
 #include "datafile/descriptor.h"
 #include "datafile/field_table.h"
+#include "datafile/numbers.h"
 #include "support/differential.h"
 
 namespace random_conditions {
 
-// Two fields of each type; texts short (often full to the brim), middling and as
-// long as a text can be.
+// Two fields of each type (one Comp); texts short (often full to the brim),
+// middling and as long as a text can be.
 inline const std::vector<datafile::FieldSpec> fields = {
     {"B1", 'B', 1}, {"B2", 'B', 1},  {"C1", 'C', 1},   {"C2", 'C', 1}, {"I1", 'I', 2},
     {"I2", 'I', 2}, {"W1", 'W', 2},  {"W2", 'W', 2},   {"L1", 'L', 4}, {"L2", 'L', 4},
     {"R1", 'R', 6}, {"R2", 'R', 6},  {"S1", 'S', 6},   {"S2", 'S', 41}, {"S3", 'S', 255},
+    {"T1", 'T', 1}, {"T2", 'T', 1},  {"U1", 'U', 4},   {"U2", 'U', 4}, {"J1", 'J', 8},
+    {"J2", 'J', 8}, {"Q1", 'Q', 8},  {"Q2", 'Q', 8},   {"K1", 'K', 8}, {"Y1", 'Y', 8},
+    {"Y2", 'Y', 8}, {"F1", 'F', 4},  {"F2", 'F', 4},   {"D1", 'D', 8}, {"D2", 'D', 8},
+    {"E1", 'E', 10}, {"E2", 'E', 10},
 };
+
+// The letters of the first structures, which the reference below knows.
+inline bool is_old_type(char type) { return std::string_view("BCILRSW").find(type) != std::string_view::npos; }
 
 inline int offset_of(size_t field) {
   int offset = 0;
@@ -266,8 +275,25 @@ inline bool is_flat(const Node& condition) {
   return true;
 }
 
+// Does the condition read only fields of the old letters and numbers the 6-byte
+// real holds exactly when they are whole? Then the reference answers it: the
+// kinds of the new letters have tests of their own (condition/kinds_test.cpp).
+inline bool is_of_old_letters(const Node& node) {
+  if (node.kind == Kind::field) {
+    for (const datafile::FieldSpec& field : fields)
+      if (field.name == node.literal) return is_old_type(field.type);
+  }
+  if (node.kind == Kind::number && node.literal.find_first_not_of("0123456789") == std::string::npos &&
+      node.literal.size() > 12)
+    return false;
+  for (const Node& part : node.parts)
+    if (!is_of_old_letters(part)) return false;
+  return true;
+}
+
 // Does the condition hold a number the 6-byte real cannot hold? Its text alone
-// fails it, whatever the record, so it is refused when it is compiled.
+// fails it, whatever the record, so it is refused when it is compiled (or where
+// it meets a kind that cannot hold it).
 inline bool holds_number_beyond_the_real(const Node& node) {
   if (node.kind == Kind::number) return as_real(std::strtod(node.literal.c_str(), nullptr)).is_failed;
   for (const Node& part : node.parts)
@@ -390,7 +416,33 @@ class Generator {
       real_field(at, value);
       return;
     }
+    if (!is_old_type(type)) {
+      new_number_field(at, type, value);
+      return;
+    }
     while (!datafile::encode_number(type, value, at)) value = pick(0, 3);
+  }
+
+  // The new letters: the ends of each range, the values a double cannot tell
+  // apart, the smallest steps, NaN and the infinities, and the everyday values.
+  void new_number_field(uint8_t* at, char type, double whole) {
+    static const char* const edges[] = {"-9223372036854775808", "9223372036854775807", "18446744073709551615",
+                                        "9223372036854775808",  "9007199254740993",    "4294967295",
+                                        "-128",                 "127",                 "12.3456",
+                                        "0.0001",               "-0.5",                "0.1",
+                                        "1E300",                "1E4000",              "1.4E-45",
+                                        "16777217",             "3.4028235E38",        "0.5"};
+    static const long double specials[] = {std::numeric_limits<long double>::quiet_NaN(),
+                                           std::numeric_limits<long double>::infinity(),
+                                           -std::numeric_limits<long double>::infinity(), -0.0L};
+    const bool is_real = type == 'F' || type == 'D' || type == 'E';
+    if (is_real && chance(15) && datafile::store_value(type, datafile::real_number(pick_of(specials)), at)) return;
+    uint8_t bytes[16];
+    if (chance(60) && datafile::read_field_number(type, pick_of(edges), bytes) == datafile::NumberReading::number) {
+      std::copy_n(bytes, datafile::type_size(type), at);
+      return;
+    }
+    while (!datafile::store_value(type, datafile::real_number(whole), at)) whole = pick(0, 3);
   }
 
   // Reals: the ends of the 6-byte range, zero written with a noisy fraction, every
@@ -461,8 +513,12 @@ class Generator {
   Node leaf(bool is_text) {
     static const std::string numbers[] = {"0",     "1",     "2",          "3",          "0.5",
                                           "0.1",   "1.5",   "255",        "256",        "32767",
-                                          "32768", "65535", "2147483647", "2147483648", "0.0000001"};
-    static const std::string near_the_top[] = {"1E38", "1.7E38", "1.70141183460E38"};
+                                          "32768", "65535", "2147483647", "2147483648", "0.0000001",
+                                          // beside the new letters: their ends and steps
+                                          "127",   "128",   "4294967295", "12.3456",    "0.0001",
+                                          "0.00005", "9007199254740993", "9223372036854775807",
+                                          "9223372036854775808", "18446744073709551615", "16777217"};
+    static const std::string near_the_top[] = {"1E38", "1.7E38", "1.70141183460E38", "3.4028235E38", "1E300"};
     static const std::string texts[] = {"", "A", "AB", "ABC", "B", "a", "x<y", "a+b", "\xE9", "\xE9t\xE9",
                                         "1,2", " ", "a)b", "ABABABABABABABABABABABABABABABABABABABAB"};
     Node made;
@@ -532,7 +588,9 @@ inline std::string describe_record(const uint8_t* record) {
     const uint8_t* at = record + offset_of(k);
     Value value = field_value(std::string(fields[k].name), record);
     out += std::string(k ? " " : "") + std::string(fields[k].name) + "=";
-    if (value.is_text) {
+    if (!is_old_type(fields[k].type)) {
+      out += datafile::number_text(fields[k].type, at);
+    } else if (value.is_text) {
       out += "'" + escaped(value.text) + "'";
       if (fields[k].type == 'S' && at[0] >= fields[k].size) out += "(length byte " + std::to_string(at[0]) + ")";
     } else {
