@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "condition/number_kinds.h"
 #include "condition/term_program.h"
 
 namespace condition {
@@ -24,12 +25,13 @@ Term::~Term() = default;
 Term::Term(Term&&) noexcept = default;
 Term& Term::operator=(Term&&) noexcept = default;
 
-Term compile_term(std::string_view text, const datafile::FieldTable* table) {
+Term compile_term(std::string_view text, const datafile::FieldTable* table, char stored_type) {
   std::unique_ptr<StepPool> pool(new StepPool);  // for the compilation only
   Term term;
   term.state = std::make_unique<TermState>();
   TermState& state = *term.state;
-  compile_program(text, table, *pool, state.program);
+  const NumberClass beside = class_of_field(stored_type);
+  compile_program(text, table, *pool, state.program, datafile::is_numeric_type(stored_type) ? &beside : nullptr);
   const TermStep* first = pool->steps + state.program.first_step;
   state.steps.assign(first, first + state.program.step_count);
   state.texts.assign(pool->texts, pool->texts + pool->text_used);

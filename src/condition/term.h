@@ -46,7 +46,9 @@ struct TermValue {
 // are the fields of table (nullptr: no file in use, so no name is a field). Nothing
 // is shown here: a failure the text holds is shown by each evaluation, once the
 // steps before it have run, so that it appears where working the term out finds it.
-Term compile_term(std::string_view text, const datafile::FieldTable* table);
+// stored_type: the type of the field the value goes into (REPLACE), whose kind
+// numbers typed beside each other take (number_kinds.h); 0: none ("?").
+Term compile_term(std::string_view text, const datafile::FieldTable* table, char stored_type = 0);
 
 // The class of every value the term gives: 'R' a number, 'S' a text; and the
 // kind of its numbers.

@@ -87,8 +87,9 @@ long double rounded(const std::vector<uint64_t>& magnitude, const Format& format
 }  // namespace
 
 void start_float_sum(FloatSum& sum, char type) {
-  sum = FloatSum{};
+  // The magnitudes keep their room from an earlier sum.
   sum.type = type;
+  sum.has_nan = sum.has_plus_infinity = sum.has_minus_infinity = false;
   sum.positive.assign(static_cast<size_t>(format_of(type).limbs), 0);
   sum.negative.assign(sum.positive.size(), 0);
 }

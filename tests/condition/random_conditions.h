@@ -24,14 +24,16 @@ namespace random_conditions {
 
 // Two fields of each type (one Comp); texts short (often full to the brim),
 // middling and as long as a text can be.
+// The longest text goes last: every field starts within the 255 a descriptor's
+// offset can hold.
 inline const std::vector<datafile::FieldSpec> fields = {
     {"B1", 'B', 1}, {"B2", 'B', 1},  {"C1", 'C', 1},   {"C2", 'C', 1}, {"I1", 'I', 2},
     {"I2", 'I', 2}, {"W1", 'W', 2},  {"W2", 'W', 2},   {"L1", 'L', 4}, {"L2", 'L', 4},
-    {"R1", 'R', 6}, {"R2", 'R', 6},  {"S1", 'S', 6},   {"S2", 'S', 41}, {"S3", 'S', 255},
+    {"R1", 'R', 6}, {"R2", 'R', 6},  {"S1", 'S', 6},   {"S2", 'S', 41},
     {"T1", 'T', 1}, {"T2", 'T', 1},  {"U1", 'U', 4},   {"U2", 'U', 4}, {"J1", 'J', 8},
     {"J2", 'J', 8}, {"Q1", 'Q', 8},  {"Q2", 'Q', 8},   {"K1", 'K', 8}, {"Y1", 'Y', 8},
     {"Y2", 'Y', 8}, {"F1", 'F', 4},  {"F2", 'F', 4},   {"D1", 'D', 8}, {"D2", 'D', 8},
-    {"E1", 'E', 10}, {"E2", 'E', 10},
+    {"E1", 'E', 10}, {"E2", 'E', 10}, {"S3", 'S', 255},
 };
 
 // The letters of the first structures, which the reference below knows.

@@ -71,6 +71,12 @@ std::string first_difference(const std::string& a, const std::string& b) {
   return "record " + std::to_string(at / length + 1) + ", field " + std::string(fields[field].name);
 }
 
+size_t field_index(std::string_view name) {
+  size_t k = 0;
+  while (k + 1 < fields.size() && fields[k].name != name) ++k;
+  return k;
+}
+
 size_t pick_of(support::RoundRandom& random, std::initializer_list<size_t> choices) {
   return choices.begin()[random() % choices.size()];
 }
@@ -288,7 +294,9 @@ std::string plain_row(const std::vector<size_t>& selected, const uint8_t* record
   std::string row = aligned(std::to_string(recno), 7, true) + (is_marked ? "*" : " ");
   for (size_t f : selected) {
     const datafile::FieldSpec& field = fields[f];
-    static const std::map<char, size_t> widest = {{'B', 3}, {'C', 1}, {'I', 6}, {'W', 5}, {'L', 11}, {'R', 14}};
+    static const std::map<char, size_t> widest = {{'B', 3},  {'C', 1},  {'I', 6},  {'W', 5},  {'L', 11},
+                                                  {'R', 14}, {'T', 4},  {'U', 10}, {'J', 20}, {'Q', 20},
+                                                  {'K', 20}, {'Y', 21}, {'F', 15}, {'D', 24}, {'E', 29}};
     const size_t width =
         std::max(field.name.size(), field.type == 'S' ? static_cast<size_t>(field.size - 1) : widest.at(field.type));
     const uint8_t* at = record + random_conditions::offset_of(f);
@@ -296,8 +304,17 @@ std::string plain_row(const std::vector<size_t>& selected, const uint8_t* record
     if (field.type == 'R') {
       char digits[datafile::real_text_room];
       text.assign(digits, datafile::write_real_text_within(digits, datafile::real48_decode(at), width));
+    } else if (field.type == 'F' || field.type == 'D' || field.type == 'E') {
+      // The fewest digits in the type's format, in fixed point up to the column.
+      char digits[datafile::real_text_room];
+      datafile::Number value = datafile::decode_value(field.type, at);
+      text.assign(digits, datafile::write_shortest_real(digits, value.real, value.kind, width));
+    } else if (field.type == 'Y') {
+      text = datafile::ticks_text(datafile::get_i64(at));
     } else if (datafile::is_numeric_type(field.type)) {
-      text = std::to_string(static_cast<int64_t>(datafile::decode_number(field.type, at)));
+      text = datafile::whole_text(datafile::decode_value(field.type, at).whole);
+      if (random_conditions::is_old_type(field.type))
+        text = std::to_string(static_cast<int64_t>(datafile::decode_number(field.type, at)));
     } else {
       text = random_conditions::field_value(std::string(field.name), record).text;
       for (char& c : text)
@@ -321,7 +338,7 @@ TEST_F(FastPathTwins, ListRowsAsBuiltPlainly) {
     records::ListLayout layout = records::list_layout(support::file_in_use().table, selection);
     for (Record& record : random_records(seed, 20)) {
       for (int k = static_cast<int>(random() % 4); k > 0; --k) {  // controls and their neighbours in the texts
-        const size_t text = 13 + random() % 2;                       // S2 or S3
+        const size_t text = random() % 2 ? field_index("S2") : field_index("S3");
         record[static_cast<size_t>(random_conditions::offset_of(text)) + 1 + random() % (fields[text].size - 1)] =
             std::string("\x07\x08\x0A\x0D\x00\x09\x0E\xFA", 8)[random() % 8];
       }

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/virtual_console.h"
 #include "records/engines/record_search.h"
+#include "records/engines/record_walk.h"
 #include "support/differential.h"
 #include "support/temp_dir.h"
 #include "support/virtual/kova_session.h"
@@ -51,7 +52,8 @@ TEST(RecordSearch, ForwardAndBackwardFindWhatAPlainScanFinds) {
   support::for_each_round(20270103, 60, [&](uint64_t seed, support::RoundRandom& random) {
     support::fresh_console(true);
     random_conditions::Generator generator(seed);
-    const size_t sizes[] = {0, 1, 5, 195, 196, 197, 400, 1000};  // 196 records fill a block
+    const size_t block = static_cast<size_t>(records::walk_block_bytes / random_conditions::record_length());
+    const size_t sizes[] = {0, 1, 5, block - 1, block, block + 1, 400, 1000};  // a block's records and one more
     std::vector<std::vector<uint8_t>> records(sizes[random() % std::size(sizes)]);
     std::string bytes;
     for (auto& record : records) {
@@ -138,8 +140,9 @@ TEST(RecordSearch, EscStopsASearchBetweenBlocks) {
         records::search_forward(searched.walked(), records::RecordRange{0, 1000}, &every, nullptr, 1000, found.data());
     EXPECT_EQ(forward.end, c.end) << c.keys;
     if (c.end == records::SearchEnd::stopped) {
-      EXPECT_EQ(forward.found, 196) << "the first block's records";
-      EXPECT_EQ(forward.stopped_at, 197);
+      const int64_t block = records::walk_block_bytes / random_conditions::record_length();
+      EXPECT_EQ(forward.found, block) << "the first block's records";
+      EXPECT_EQ(forward.stopped_at, block + 1);
     } else {
       EXPECT_EQ(forward.found, 1000);
     }

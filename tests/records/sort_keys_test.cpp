@@ -5,6 +5,7 @@
 // compared on its edge cases; the sign must be memcmp's of the encoded keys.
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,62 @@ TEST_F(SortKeys, ComparingInPlaceAgreesWithTheEncodedKeys) {
     }
     // Each outcome came up often: the pools are not too wide to make ties.
     for (int count : orders) EXPECT_GT(count, 100) << text;
+  }
+}
+
+// The new letters: values in ascending order (a group of equal ones between
+// "|"), each field a structure of its own; both the encoded key and the
+// comparison in place give that order, descending its reverse.
+TEST_F(SortKeys, TheNewLettersInTheirOrder) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const long double infinity = std::numeric_limits<long double>::infinity();
+  struct Case {
+    char type;
+    std::vector<std::vector<std::string>> ascending;  // groups of equal values
+  } cases[] = {
+      {'T', {{"-128"}, {"-1"}, {"0"}, {"1"}, {"127"}}},
+      {'U', {{"0"}, {"1"}, {"2147483648"}, {"4294967295"}}},
+      {'J', {{"-9223372036854775808"}, {"-1"}, {"0"}, {"9007199254740992"}, {"9007199254740993"}, {"9223372036854775807"}}},
+      {'K', {{"-9223372036854775808"}, {"-2"}, {"0"}, {"9223372036854775807"}}},
+      {'Q', {{"0"}, {"9223372036854775807"}, {"9223372036854775808"}, {"18446744073709551615"}}},
+      {'Y', {{"-922337203685477.5808"}, {"-0.0001"}, {"0"}, {"0.0001"}, {"922337203685477.5807"}}},
+      {'F', {{"-Inf"}, {"-3.4028235E38"}, {"-1"}, {"-1.4E-45"}, {"0", "-0"}, {"1.4E-45"}, {"0.1"}, {"1"}, {"Inf"}, {"NaN"}}},
+      {'D', {{"-Inf"}, {"-1E308"}, {"-4.9E-324"}, {"-0", "0"}, {"4.9E-324"}, {"0.1"}, {"1E308"}, {"Inf"}, {"NaN"}}},
+      {'E', {{"-Inf"}, {"-1E4000"}, {"-1"}, {"0", "-0"}, {"3.6E-4951"}, {"0.1"}, {"1"}, {"1E4000"}, {"Inf"}, {"NaN"}}},
+  };
+  for (const Case& c : cases) {
+    records_fixture::write_data_file(dir, "N", {{"N", c.type, datafile::type_size(c.type)}}, {});
+    ASSERT_TRUE(datafile::open_data_file(support::file_in_use(), dir.file("N.DAT"), dir.file("N.str")));
+    // The stored values, with the rank of their group.
+    std::vector<std::pair<std::vector<uint8_t>, int>> values;
+    for (size_t rank = 0; rank < c.ascending.size(); ++rank) {
+      for (const std::string& text : c.ascending[rank]) {
+        std::vector<uint8_t> bytes(16);
+        if (text == "NaN" || text == "Inf" || text == "-Inf") {
+          long double special = text == "NaN" ? nan : text == "Inf" ? infinity : -infinity;
+          ASSERT_TRUE(datafile::store_value(c.type, datafile::real_number(special), bytes.data())) << text;
+        } else {
+          ASSERT_EQ(datafile::read_field_number(c.type, text, bytes.data()), datafile::NumberReading::number) << text;
+        }
+        values.emplace_back(bytes, static_cast<int>(rank));
+      }
+    }
+    for (const char* order : {"N", "N/D"}) {
+      records::KeyList keys;
+      ASSERT_TRUE(records::parse_keys(support::file_in_use().table, order, true, keys));
+      const int direction = order[1] == '/' ? -1 : 1;
+      for (const auto& [a, rank_a] : values) {
+        for (const auto& [b, rank_b] : values) {
+          uint8_t key_a[records::max_key_width], key_b[records::max_key_width];
+          records::encode_key(keys, a.data(), key_a);
+          records::encode_key(keys, b.data(), key_b);
+          const int expected = sign(rank_a - rank_b) * direction;
+          EXPECT_EQ(sign(std::memcmp(key_a, key_b, keys.width)), expected) << c.type << " " << order << " ranks " << rank_a << " " << rank_b;
+          EXPECT_EQ(records::compare_keys(keys, a.data(), b.data()), expected) << c.type << " " << order;
+        }
+      }
+    }
+    datafile::close_quietly(support::file_in_use());
   }
 }
 

@@ -1,6 +1,7 @@
 // records/commands/aggregate_commands.cpp: COUNT and SUM over a scope and a FOR condition.
-// Whole-number fields are summed exactly in 64 bits, reals exactly as TOTAL sums
-// them (real_sum.h); a real total is shown in 12 significant digits.
+// Every field is summed exactly as TOTAL sums it (field_sums.h): a sum of
+// 64-bit whole numbers past 64 bits is shown in full; a 6-byte real total is
+// shown in 12 significant digits, an F D E total in its format's fewest digits.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ std::string total_row(datafile::DataFile& file, const Total& total) {
   const datafile::FieldDescriptor& field = file.table.field(total.field);
   std::string row(field.name.view());
   if (row.size() < total_name_width) row.append(total_name_width - row.size(), ' ');
-  std::string value = field.type == 'R' ? datafile::total_text(datafile::real_sum_value(total.real)) : std::to_string(total.whole);
+  std::string value = sum_text(total);
   if (value.size() < 20) row.append(20 - value.size(), ' ');
   return row + value;
 }

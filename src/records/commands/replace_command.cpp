@@ -124,7 +124,7 @@ bool plan_entry(datafile::DataFile& file, const ReplacementEntry& entry, EntryPl
     // sign of their own: a leading sign is read as 0 minus (or plus) the rest.
     Str term = entry.text;
     if (!is_text_target(entry) && !term.empty() && (term[1] == '-' || term[1] == '+')) term.insert('0', 1);
-    entry_plan.term = condition::compile_term(term.view(), &file.table);
+    entry_plan.term = condition::compile_term(term.view(), &file.table, entry.target_type);
     // A number beyond the 6-byte real fails at every record: refused before any.
     if (condition::holds_number_out_of_range(entry_plan.term)) return fail(condition::failure_of(entry_plan.term));
     // A term whose value is of the other class could never be stored: refused

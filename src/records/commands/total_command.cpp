@@ -51,7 +51,7 @@ void add_record(Run& totals, const uint8_t* record) {
 void open_run(datafile::DataFile& file, Run& totals, const uint8_t* record, const uint8_t* key, int key_width) {
   std::memcpy(totals.record, record, file.table.record_length);
   std::memcpy(totals.key, key, key_width);
-  for (int s = 0; s < totals.sum_count; ++s) totals.sums[s].whole = 0, totals.sums[s].real = datafile::RealSum{};
+  for (int s = 0; s < totals.sum_count; ++s) restart_sum(totals.sums[s]);
   totals.is_open = true;
   add_record(totals, record);
 }
@@ -63,8 +63,7 @@ bool close_run(datafile::DataFile& file, Run& totals, Destination& destination) 
   for (int s = 0; s < totals.sum_count; ++s) {
     const Sum& sum = totals.sums[s];
     const datafile::FieldDescriptor& field = file.table.field(sum.field);
-    double total = field.type == 'R' ? datafile::real_sum_value(sum.real) : static_cast<double>(sum.whole);
-    if (!datafile::encode_number(field.type, total, totals.record + field.offset)) {
+    if (!store_sum(sum, totals.record + field.offset)) {
       fail(cat("Numeric overflow in field ", field.name.view(), "...."));
       return false;
     }
