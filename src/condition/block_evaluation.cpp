@@ -21,50 +21,14 @@ namespace {
 using Kernel = void (*)(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
                         uint8_t* out);
 
-template <char Type, Relation relation>
-void number_field_kernel(const ComparisonPlan& plan, const uint8_t* first, int64_t count, int64_t stride,
-                         uint8_t* out) {
-  bool is_field_left = plan.left.kind == SideKind::field;
-  const SidePlan& field = is_field_left ? plan.left : plan.right;
-  const double constant = is_field_left ? plan.right.number : plan.left.number;
-  const uint8_t* at = first + field.offset;
-  for (int64_t k = 0; k < count; ++k, at += stride)
-    out[k] = compare_numbers(relation, datafile::decode_number(Type, at), constant);
-}
-
-template <char Type>
-Kernel number_kernel_of(Relation relation) {
-  switch (relation) {
-    case Relation::less: return number_field_kernel<Type, Relation::less>;
-    case Relation::greater: return number_field_kernel<Type, Relation::greater>;
-    case Relation::equal: return number_field_kernel<Type, Relation::equal>;
-    case Relation::less_equal: return number_field_kernel<Type, Relation::less_equal>;
-    case Relation::not_equal: return number_field_kernel<Type, Relation::not_equal>;
-    case Relation::greater_equal: return number_field_kernel<Type, Relation::greater_equal>;
-    case Relation::contains: break;
-  }
-  return nullptr;
-}
-
-// {===== the kinds beyond the 6-byte real: a field against a constant of its
-// own kind, in the field's own form (whole numbers and ticks as 128-bit whole
-// numbers, the reals in their format).
-
-template <typename T>
-bool compare_as(Relation relation, T left, T right) {
-  switch (relation) {
-    case Relation::less: return left < right;
-    case Relation::greater: return left > right;
-    case Relation::equal: return left == right;
-    case Relation::less_equal: return left <= right;
-    case Relation::not_equal: return left != right;
-    default: return left >= right;
-  }
-}
-
+// A number field against a number constant of its own kind, in the field's own
+// form: the old letters as doubles, whole numbers and ticks as 128-bit whole
+// numbers, the reals of F D E in their format.
 template <char Type>
 auto field_value(const uint8_t* at) {
-  if constexpr (Type == 'T') return datafile::Int128{static_cast<int8_t>(at[0])};
+  if constexpr (Type == 'B' || Type == 'I' || Type == 'W' || Type == 'L' || Type == 'R')
+    return datafile::decode_number(Type, at);
+  else if constexpr (Type == 'T') return datafile::Int128{static_cast<int8_t>(at[0])};
   else if constexpr (Type == 'U') return datafile::Int128{datafile::get_u32(at)};
   else if constexpr (Type == 'Q') return datafile::Int128{datafile::get_u64(at)};
   else if constexpr (Type == 'J' || Type == 'K' || Type == 'Y') return datafile::Int128{datafile::get_i64(at)};
@@ -84,7 +48,7 @@ void typed_field_kernel(const ComparisonPlan& plan, const uint8_t* first, int64_
   if constexpr (std::is_same_v<Value, datafile::Int128>) constant = number.whole;
   else constant = static_cast<Value>(number.real);
   const uint8_t* at = first + field.offset;
-  for (int64_t k = 0; k < count; ++k, at += stride) out[k] = compare_as(relation, field_value<Type>(at), constant);
+  for (int64_t k = 0; k < count; ++k, at += stride) out[k] = compare_numbers(relation, field_value<Type>(at), constant);
 }
 
 void never_kernel(const ComparisonPlan&, const uint8_t*, int64_t count, int64_t, uint8_t* out) {
@@ -119,8 +83,13 @@ Kernel between_kernel(char type, Relation relation, Kernel (*of)(char, Relation)
   }
 }
 
-Kernel wide_kernel_of(char type, Relation relation) {
+Kernel typed_kernel(char type, Relation relation) {
   switch (type) {
+    case 'B': return typed_kernel_of<'B'>(relation);
+    case 'I': return typed_kernel_of<'I'>(relation);
+    case 'W': return typed_kernel_of<'W'>(relation);
+    case 'L': return typed_kernel_of<'L'>(relation);
+    case 'R': return typed_kernel_of<'R'>(relation);
     case 'T': return typed_kernel_of<'T'>(relation);
     case 'U': return typed_kernel_of<'U'>(relation);
     case 'J': return typed_kernel_of<'J'>(relation);
@@ -190,20 +159,10 @@ Kernel kernel_of(const ComparisonPlan& plan) {
   Relation relation = is_field_left ? plan.relation : mirrored(plan.relation);
   const SidePlan& field = is_field_left ? plan.left : plan.right;
   const SidePlan& constant = is_field_left ? plan.right : plan.left;
-  char type = field.type;
-  if (is_wide(field)) {
-    if (constant.number_kind != field.number_kind) return short_path_kernel;
-    Kernel kernel = constant.is_between ? between_kernel(type, relation, wide_kernel_of) : wide_kernel_of(type, relation);
-    return kernel != nullptr ? kernel : short_path_kernel;
-  }
-  switch (type) {
-    case 'B': return number_kernel_of<'B'>(relation);
-    case 'I': return number_kernel_of<'I'>(relation);
-    case 'W': return number_kernel_of<'W'>(relation);
-    case 'L': return number_kernel_of<'L'>(relation);
-    case 'R': return number_kernel_of<'R'>(relation);
-    default: return short_path_kernel;
-  }
+  if (constant.number_kind != field.number_kind) return short_path_kernel;
+  Kernel kernel = constant.is_between ? between_kernel(field.type, relation, typed_kernel)
+                                      : typed_kernel(field.type, relation);
+  return kernel != nullptr ? kernel : short_path_kernel;
 }
 
 // Is the side a term of numbers only (loads and the four operations)? Then the

@@ -87,7 +87,10 @@ inline bool compare_texts(Relation relation, std::string_view left, std::string_
   }
 }
 
-inline bool compare_numbers(Relation relation, double left, double right) {
+// Two numbers of one C++ type: doubles for the old letters, the new letters' own
+// forms in the block kernels.
+template <typename Number>
+inline bool compare_numbers(Relation relation, Number left, Number right) {
   switch (relation) {
     case Relation::less: return left < right;
     case Relation::greater: return left > right;

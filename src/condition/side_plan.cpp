@@ -143,7 +143,9 @@ bool run_program_side(SidePlan& plan, const StepPool& pool, const TermContext& c
     // The same value at every record: kept as a constant of the plan.
     plan.kind = plan.type == 'R' ? SideKind::number : SideKind::text;
     plan.number = value.number;
-    plan.constant = value.wide;
+    plan.constant = value.number_kind == datafile::NumberKind::real48
+                        ? datafile::real_number(value.number, datafile::NumberKind::real48)
+                        : value.wide;
     plan.text = value.text;
     return run_side(plan, pool, context, target);
   }
