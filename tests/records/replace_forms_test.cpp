@@ -2,8 +2,9 @@
 // ones it always took and the terms it takes now, one row each with the value
 // stored (or the message) on a record of every type. A term of whole numbers is
 // worked out exactly in 128 bits; one with a real in it as the term always works
-// it out (each result a 6-byte real); the target takes it if it holds it, and a
-// value it cannot hold stops the command at that record, named.
+// it out (each result a 6-byte real; beside the Pascal types of today, in the
+// kind of its numbers); the target takes it if it holds it, and a value it cannot
+// hold stops the command at that record, named.
 #include <string>
 #include <vector>
 
@@ -73,8 +74,9 @@ TEST(ReplaceForms, OldAndNewFormsForEveryNumericTarget) {
   }
 }
 
-// The Pascal types: a whole-number term exactly, past 64 bits on the way; a real
-// one in the 6-byte real, stored as the target's nearest value.
+// The Pascal types: a whole-number term exactly, past 64 bits on the way; one
+// with a real in the kind of its numbers (condition/number_kinds.h), stored as the
+// target's nearest value.
 const std::vector<datafile::FieldSpec> pascal_fields = {{"T", 'T', 1}, {"U", 'U', 4}, {"J", 'J', 8},
                                                         {"Q", 'Q', 8}, {"K", 'K', 8}, {"Y", 'Y', 8},
                                                         {"F", 'F', 4}, {"D", 'D', 8}, {"E", 'E', 10}};
@@ -91,8 +93,10 @@ TEST(ReplaceForms, TermsForEveryPascalTarget) {
       {"J WITH J+223372036854775807", "J", " 1 records replaced...", "9223372036854775807"},
       {"J WITH J+223372036854775808", "J", " Value out of range for field J in record 1....", "9000000000000000000"},
       {"J WITH J*3/3-1", "J", " 1 records replaced...", "8999999999999999999"},  // 2.7E19 on the way
-      // With a real in it the term is a 6-byte real: 9E18 to its 40 bits (steps of 2^23).
-      {"J WITH J+0.5", "J", " 1 records replaced...", "8999999999999737856"},
+      // A whole number with a fraction is worked out in the extended, whose 64 bits
+      // hold 9E18 + 0.5 exactly; stored rounded halves away from 0 (the 6-byte
+      // real would have made it 8999999999999737856).
+      {"J WITH J+0.5", "J", " 1 records replaced...", "9000000000000000001"},
       {"Q WITH Q+446744073709551615", "Q", " 1 records replaced...", "18446744073709551615"},
       {"Q WITH Q-Q-1", "Q", " Value out of range for field Q in record 1....", "18000000000000000000"},
       {"K WITH K*K+1", "K", " 1 records replaced...", "26"},
