@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "datafile/numbers.h"
 #include "platform/file_faults_test_hooks.h"
 #include "records/records_fixture.h"
 #include "support/run_program.h"
@@ -59,6 +61,43 @@ TEST_F(AllTypesTest, CsvExportTakesTheFieldListScopeAndCondition) {
 }
 
 const std::vector<datafile::FieldSpec> note_fields = {{"ID", 'W', 2}, {"NOTE", 'S', 21}};
+
+// Every value of the Pascal types of today goes out as it is shown and comes
+// back as the same bytes; a NaN goes out and is refused on the way back in.
+TEST(CsvTransfer, ThePascalTypesOfTodayGoOutAndBackByteForByte) {
+  support::TempDir dir;
+  const std::vector<datafile::FieldSpec> fields = {{"T", 'T', 1}, {"U", 'U', 4}, {"J", 'J', 8}, {"Q", 'Q', 8},
+                                                   {"K", 'K', 8}, {"Y", 'Y', 8}, {"F", 'F', 4}, {"D", 'D', 8},
+                                                   {"E", 'E', 10}};
+  const std::vector<std::vector<std::string>> rows = {
+      {"-128", "4294967295", "-9223372036854775808", "18446744073709551615", "12345678901234567",
+       "-922337203685477.5808", "3.4028235E38", "-2.2250738585072014E-308", "1E4000"},
+      {"127", "0", "9223372036854775807", "0", "-1", "0.0001", "0.1", "0.1", "0.1"},
+      {"0", "1", "0", "9223372036854775808", "0", "12.3", "-0", "1E-320", "-1.189731495357231765E4932"},
+  };
+  write_data_file(dir, "P", fields, rows);
+  ASSERT_TRUE(dir.write_file("BACK.str", dir.read_file("P.str")));
+  ASSERT_TRUE(dir.write_file("BACK.DAT", ""));
+  Lines lines = records_fixture::stream_lines(dir.path(), "USE P\nCOPY TO OUT CSV\nUSE BACK\nAPPEND FROM OUT CSV\n");
+  EXPECT_EQ(lines, (Lines{" 3 records copied....", " 3 Records copied"}));
+  std::string csv = "T,U,J,Q,K,Y,F,D,E\r\n";
+  for (const auto& row : rows) {
+    for (size_t k = 0; k < row.size(); ++k) csv += (k ? "," : "") + row[k];
+    csv += "\r\n";
+  }
+  EXPECT_EQ(dir.read_file("OUT.CSV"), csv);
+  EXPECT_EQ(dir.read_file("BACK.DAT"), dir.read_file("P.DAT"));
+
+  // A NaN in D: written as such, refused back.
+  std::string record = dir.read_file("P.DAT").substr(0, 59);
+  datafile::double_encode(std::numeric_limits<double>::quiet_NaN(), reinterpret_cast<uint8_t*>(record.data()) + 41);
+  ASSERT_TRUE(dir.write_file("P.DAT", record));
+  ASSERT_TRUE(dir.write_file("BACK.DAT", ""));
+  lines = records_fixture::stream_lines(dir.path(), "USE P\nCOPY TO NAN CSV\nUSE BACK\nAPPEND FROM NAN CSV\n");
+  EXPECT_EQ(lines, (Lines{" 1 records copied....", " Numeric data expected for field D in line 2...."}));
+  EXPECT_NE(dir.read_file("NAN.CSV").find(",NaN,"), std::string::npos);
+  EXPECT_EQ(dir.read_file("BACK.DAT"), "");
+}
 
 TEST(CsvTransfer, TextsAreQuotedWhereTheyMustBeAndReadBackExactly) {
   support::TempDir dir;

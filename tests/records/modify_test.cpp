@@ -78,6 +78,30 @@ TEST(RecordConversion, EveryMoveWithItsRangeCheck) {
       {{"F", 'C', 1}, "7", {"F", 'B', 1}, "7"},
       {{"F", 'S', 6}, "4x", {"F", 'I', 2}, "", ConversionFault::not_a_number},
       {{"F", 'S', 6}, "99999", {"F", 'I', 2}, "", ConversionFault::out_of_range},
+      // The Pascal types of today: by value, exactly where the new type holds it,
+      // rounded to it where not, and refused outside its range.
+      {{"F", 'J', 8}, "-9223372036854775808", {"F", 'Q', 8}, "", ConversionFault::out_of_range},
+      {{"F", 'Q', 8}, "18446744073709551615", {"F", 'J', 8}, "", ConversionFault::out_of_range},
+      {{"F", 'Q', 8}, "9223372036854775807", {"F", 'K', 8}, "9223372036854775807"},
+      {{"F", 'U', 4}, "4294967295", {"F", 'L', 4}, "", ConversionFault::out_of_range},
+      {{"F", 'U', 4}, "4294967295", {"F", 'J', 8}, "4294967295"},
+      {{"F", 'T', 1}, "-128", {"F", 'B', 1}, "", ConversionFault::out_of_range},
+      {{"F", 'T', 1}, "-128", {"F", 'I', 2}, "-128"},
+      {{"F", 'J', 8}, "9007199254740993", {"F", 'E', 10}, "9007199254740993"},
+      {{"F", 'J', 8}, "9007199254740993", {"F", 'D', 8}, "9007199254740992"},  // ties to even
+      {{"F", 'J', 8}, "9007199254740993", {"F", 'R', 6}, "9007199254740992"},
+      {{"F", 'Y', 8}, "12.3456", {"F", 'F', 4}, "12.3456"},
+      {{"F", 'Y', 8}, "-0.5", {"F", 'T', 1}, "-1"},  // halves away from 0
+      {{"F", 'D', 8}, "0.1", {"F", 'Y', 8}, "0.1"},  // the double a little above 0.1
+      {{"F", 'D', 8}, "1E300", {"F", 'F', 4}, "", ConversionFault::out_of_range},
+      {{"F", 'E', 10}, "1E4000", {"F", 'D', 8}, "", ConversionFault::out_of_range},
+      {{"F", 'F', 4}, "0.1", {"F", 'D', 8}, "0.10000000149011612"},  // the single's value exactly
+      {{"F", 'R', 6}, "2.5", {"F", 'E', 10}, "2.5"},
+      {{"F", 'K', 8}, "12345678901234567", {"F", 'S', 18}, "12345678901234567"},
+      {{"F", 'Y', 8}, "-0.0001", {"F", 'S', 8}, "-0.0001"},
+      {{"F", 'S', 21}, "18446744073709551615", {"F", 'Q', 8}, "18446744073709551615"},
+      {{"F", 'S', 8}, "1E-46", {"F", 'F', 4}, "0"},
+      {{"F", 'S', 8}, "2.5", {"F", 'J', 8}, "", ConversionFault::not_whole},
       // A field added in the form: the empty value of its type, even under the
       // old field's name; a renamed one keeps its value.
       {{"F", 'I', 2}, "5", {"F", 'S', 4}, "", ConversionFault::none, -1},
