@@ -16,7 +16,7 @@
 
 #include "cmdline/message.h"
 #include "condition/condition.h"
-#include "datafile/current.h"
+#include "datafile/field_table.h"
 #include "datafile/descriptor.h"
 
 namespace {
@@ -52,9 +52,14 @@ Records& records() {
   return all;
 }
 
+// The fields the conditions are compiled for.
+datafile::FieldTable& bench_table() {
+  static datafile::FieldTable table;
+  return table;
+}
+
 void use_structure() {
-  datafile::current = datafile::CurrentFile{};
-  datafile::current.data_name = "/memory/BENCH.DAT";
+  bench_table() = datafile::FieldTable{};
   struct BenchField {
     const char* name;
     char type;
@@ -63,13 +68,13 @@ void use_structure() {
   const BenchField bench_fields[] = {{"QTY", 'I', 2, qty_at}, {"PRICE", 'R', 6, price_at},
                               {"NAME", 'S', name_size, name_at}, {"CODE", 'L', 4, code_at}};
   for (const BenchField& s : bench_fields) {
-    datafile::FieldDescriptor& f = datafile::current.table.fields[datafile::current.table.field_count++];
+    datafile::FieldDescriptor& f = bench_table().fields[bench_table().field_count++];
     f.name = s.name;
     f.type = s.type;
     f.size = static_cast<uint8_t>(s.size);
     f.offset = static_cast<uint8_t>(s.offset);
   }
-  datafile::current.table.record_length = record_length;
+  bench_table().record_length = record_length;
 }
 
 struct Case {
@@ -109,7 +114,7 @@ template <typename CountQualifying>
 void run_engine(benchmark::State& state, const Case* c, CountQualifying count_qualifying) {
   use_structure();
   cmdline::is_error = false;
-  condition::Condition condition = condition::compile(c->text, datafile::current.table);
+  condition::Condition condition = condition::compile(c->text, bench_table());
   int64_t expected = hand_count(*c);
   for (auto _ : state) {
     int64_t count = count_qualifying(condition);
@@ -131,7 +136,7 @@ void engine(benchmark::State& state, const Case* c) {
     Records& all = records();
     int64_t count = 0;
     for (int k = 0; k < record_count; ++k) {
-      condition::RecordView view{&datafile::current.table, all.record(k), k + 1, nullptr};
+      condition::RecordView view{&bench_table(), all.record(k), k + 1, nullptr};
       count += condition::qualifies(condition, view) == condition::Verdict::yes;
     }
     return count;
@@ -143,7 +148,7 @@ void engine_blocks(benchmark::State& state, const Case* c) {
   run_engine(state, c, [](condition::Condition& condition) -> int64_t {
     Records& all = records();
     const int per_block = 64 * 1024 / record_length;
-    condition::RecordView first{&datafile::current.table, all.record(0), 1, nullptr};
+    condition::RecordView first{&bench_table(), all.record(0), 1, nullptr};
     int64_t count = condition::qualifies(condition, first) == condition::Verdict::yes;
     if (!condition::is_settled(condition)) return -1;
     for (int k = 1; k < record_count; k += per_block) {
