@@ -6,6 +6,20 @@
 
 namespace records {
 
+namespace {
+
+// A sum of nothing yet, of that field.
+FieldSum empty_sum(int field, char type, int offset) {
+  FieldSum sum;
+  sum.field = field;
+  sum.type = type;
+  sum.offset = offset;
+  restart_sum(sum);
+  return sum;
+}
+
+}  // namespace
+
 int choose_fields_to_sum(const datafile::FieldTable& table, const CommandInput& input, FieldSum sums[],
                          int skipped_field) {
   bool is_listed = !input.clauses.field_text.empty();
@@ -22,15 +36,6 @@ int choose_fields_to_sum(const datafile::FieldTable& table, const CommandInput& 
     sums[count++] = empty_sum(i, field.type, field.offset);
   }
   return count;
-}
-
-FieldSum empty_sum(int field, char type, int offset) {
-  FieldSum sum;
-  sum.field = field;
-  sum.type = type;
-  sum.offset = offset;
-  restart_sum(sum);
-  return sum;
 }
 
 void restart_sum(FieldSum& sum) {

@@ -23,8 +23,7 @@ struct FieldSum {
   datafile::FloatSum reals;
 };
 
-// A sum of nothing yet, of that field; a sum started again (TOTAL's next run).
-FieldSum empty_sum(int field, char type, int offset);
+// A sum started again (TOTAL's next run).
 void restart_sum(FieldSum& sum);
 
 // The sum as SUM shows it: R in 12 significant digits, whole numbers and Y in
