@@ -27,7 +27,7 @@ SANITIZE_BUILD ?= $(BUILD)-sanitize
 SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1 \
                UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-.PHONY: all build run test bench compare progress-bench browse-bench deps clean install uninstall deb \
+.PHONY: all build run test bench compare progress-bench browse-bench frequency-bench undo-bench deps clean install uninstall deb \
         build-deps test-deps bench-deps deb-deps
 
 all: build
@@ -109,6 +109,22 @@ progress-bench: bench-deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
 	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
 	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/progress.sh $(PROGRESS_N)
+
+# FREQUENCY on 10, 10^4 and FREQUENCY_N distinct values against sort | uniq -c,
+# with its peak memory (see bench/frequency.sh).
+FREQUENCY_N ?= 10000000
+frequency-bench: bench-deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
+	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/frequency.sh $(FREQUENCY_N)
+
+# REPLACE with the undo journal against SET UNDO OFF, and UNDO, on UNDO_N records
+# (see bench/undo.sh).
+UNDO_N ?= 10000000
+undo-bench: bench-deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BENCH=ON -DKOVA_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS) --target kova kova_module compare_tool
+	KOVA=$(CURDIR)/$(BUILD)-bench/kova TOOL=$(CURDIR)/$(BUILD)-bench/compare_tool bench/undo.sh $(UNDO_N)
 
 # BROWSE's first screen and LOCATE near the end of files of BROWSE_N records
 # (10^6 and 10^8), against LIST NEXT 18 and COUNT FOR (see bench/browse.sh).

@@ -8,6 +8,8 @@
 // combine or write the ranges' results in file order: the limit with every core.
 //
 //   compare_tool make N DIR                  BIG.DAT, BIG.str and big.csv in DIR
+//   compare_tool make-counts N DIR           COUNTS.DAT/.str (TEN B, TENK W, ALL L: 10,
+//                                            10^4 and N distinct values) and counts.csv
 //   compare_tool dump FILE                   the rows of a data file as big.csv holds them
 //   compare_tool count-and FILE [THREADS]    records with PRICE>10 and QTY<0
 //   compare_tool count-text FILE [THREADS]   records whose NAME holds 'AB'
@@ -139,16 +141,22 @@ auto on_ranges(size_t begin, size_t end, int threads, Work work) {
   return results;
 }
 
+// The data sets' numbers: a 64-bit linear congruential generator's top bits, the
+// same on every machine.
+struct Random {
+  uint64_t seed;
+  uint32_t operator()() {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<uint32_t>(seed >> 33);
+  }
+};
+
 int make(long count, const std::filesystem::path& directory) {
   std::ofstream(directory / "BIG.str", std::ios::binary) << datafile::structure_file_bytes(fields);
   FILE* data = std::fopen((directory / "BIG.DAT").c_str(), "wb");
   FILE* text = std::fopen((directory / "big.csv").c_str(), "wb");
   if (data == nullptr || text == nullptr) return 2;
-  uint64_t seed = 20261220;
-  auto next = [&] {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<uint32_t>(seed >> 33);
-  };
+  Random next{20261220};
   uint8_t record[record_length];
   char row[128];
   for (long k = 0; k < count; ++k) {
@@ -165,6 +173,29 @@ int make(long count, const std::filesystem::path& directory) {
     datafile::encode_number('L', static_cast<double>(next() % 1000000), record + code_at);
     std::fwrite(record, 1, record_length, data);
     std::fwrite(row, 1, static_cast<size_t>(put_row(row, record) - row), text);
+  }
+  return std::fclose(data) == 0 && std::fclose(text) == 0 ? 0 : 2;
+}
+
+// The file of bench/frequency.sh: 7-byte records TEN B (10 values), TENK W (10^4)
+// and ALL L (every record its own value: the record number times an odd number,
+// modulo 2^32, which no two numbers below 2^32 share), and their text export.
+int make_counts(long count, const std::filesystem::path& directory) {
+  const datafile::FieldSpec count_fields[] = {{"TEN", 'B', 1}, {"TENK", 'W', 2}, {"ALL", 'L', 4}};
+  std::ofstream(directory / "COUNTS.str", std::ios::binary) << datafile::structure_file_bytes(count_fields);
+  FILE* data = std::fopen((directory / "COUNTS.DAT").c_str(), "wb");
+  FILE* text = std::fopen((directory / "counts.csv").c_str(), "wb");
+  if (data == nullptr || text == nullptr) return 2;
+  Random next{20270103};
+  for (long k = 0; k < count; ++k) {
+    uint8_t record[7];
+    const uint32_t ten = next() % 10, tenk = next() % 10000;
+    const int32_t all = static_cast<int32_t>(static_cast<uint32_t>(k) * 2654435761u);
+    record[0] = static_cast<uint8_t>(ten);
+    datafile::put_u16(record + 1, static_cast<uint16_t>(tenk));
+    datafile::put_i32(record + 3, all);
+    std::fwrite(record, 1, sizeof record, data);
+    std::fprintf(text, "%u,%u,%d\n", ten, tenk, all);
   }
   return std::fclose(data) == 0 && std::fclose(text) == 0 ? 0 : 2;
 }
@@ -296,6 +327,7 @@ int sort_into(const char* in, const char* out, Key key_of) {
 int main(int argc, char** argv) {
   std::string_view what = argc > 1 ? argv[1] : "";
   if (what == "make" && argc == 4) return make(std::atol(argv[2]), argv[3]);
+  if (what == "make-counts" && argc == 4) return make_counts(std::atol(argv[2]), argv[3]);
   // list-below takes its bound before the file.
   const int file_at = what == "list-below" ? 3 : 2;
   if (argc <= file_at) {

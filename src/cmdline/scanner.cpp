@@ -12,7 +12,9 @@ constexpr std::string_view command_table_text =
     "MD     RD     CD     CLS    PACK   RECALL ?      "
     "SET    "
     "BROWSE LOCATE CONT   "
-    "UNDO   ";
+    // UNDO stays last: its letters hold "DO" and "NDO", which find it (or a word
+    // placed after it) only where nothing follows; a new word goes before it.
+    "FREQ   UNDO   ";
 static_assert(command_table_text.size() == 7 * command_slots);
 const std::string_view command_table = command_table_text;
 

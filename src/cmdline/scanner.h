@@ -81,11 +81,11 @@ SubstringForm split_substring(std::string_view form, SubstringParts& parts);
 // The command table: slots of 7 characters, slot k holding command number k
 // (0 to command_slots - 1). Words added later go after the first 29, so that
 // every word and four-letter form of those resolves as it always did.
-constexpr int command_slots = 34;
+constexpr int command_slots = 35;
 extern const std::string_view command_table;
 // Words longer than a slot: the slot holds their first four letters, which they
 // are accepted by, and they are accepted in full (no other length).
-constexpr std::string_view long_words[] = {"CONTINUE"};
+constexpr std::string_view long_words[] = {"CONTINUE", "FREQUENCY"};
 
 // Splits a command line: blanks trimmed and collapsed, upper-cased outside quotes;
 // the command word is the text before the first blank (at most 10 characters),

@@ -51,7 +51,8 @@ constexpr records::CommandTable built_table() {
   table.commands[30] = entry<records::browse_command>;
   table.commands[31] = entry<records::locate_command>;
   table.commands[32] = entry<records::continue_command>;
-  table.commands[33] = entry<records::undo_command>;
+  table.commands[33] = entry<records::frequency_command>;
+  table.commands[34] = entry<records::undo_command>;
   return table;
 }
 

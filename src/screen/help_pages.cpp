@@ -22,7 +22,7 @@ constexpr char topic_table_text[] =
     // Topics added later go at the end, so that every word finds what it found.
     "SET    STRU   CHECK  "
     "BROWSE LOCATE CONT   "
-    "UNDO   ";
+    "FREQ   UNDO   ";  // UNDO last, as in the command table
 
 struct PageText {
   std::string_view title;
@@ -424,6 +424,22 @@ constexpr std::string_view undo_lines[] = {
     "SET UNDO OFF: modificari fara jurnal.",
 };
 
+constexpr std::string_view frequency_lines[] = {
+    "format :",
+    "FREQuency ON {cimp} [FOR {cond}][{dom}]",
+    "          [TO {nume} CSV]",
+    "*efect: pentru fiecare valoare distincta a",
+    "cimpului, numarul inregistrarilor din {dom}",
+    "care satisfac conditia si procentul lor;",
+    "intii cea mai frecventa, la egalitate in",
+    "ordinea valorilor (ca la SORT); valorile",
+    "sint aratate ca la LIST, paginat;",
+    "TO {nume} CSV: scrie randuri valoare,numar",
+    "intr-un fisier CSV (extensia implicita .CSV);",
+    "peste 1000000 de valori distincte numararea",
+    "continua printr-o sortare pe disc.",
+};
+
 constexpr std::string_view structure_lines[] = {
     "format :",
     "DISPlay STRUcture [CHECk [{dom}][FOR {cond}]",
@@ -515,7 +531,8 @@ constexpr PageText topic_pages[help_topic_count] = {
     page("BROWSE", browse_lines),       // 34
     page("LOCATE/CONTINUE", locate_lines),  // 35
     page("LOCATE/CONTINUE", locate_lines),  // 36
-    page("UNDO", undo_lines),           // 37
+    page("FREQUENCY", frequency_lines), // 37
+    page("UNDO", undo_lines),           // 38
 };
 
 struct WordPage {

@@ -36,5 +36,6 @@ void browse_command(session::Session& session, const Arguments& arguments);
 void locate_command(session::Session& session, const Arguments& arguments);
 void continue_command(session::Session& session, const Arguments& arguments);
 void undo_command(session::Session& session, const Arguments& arguments);    // UNDO, UNDO ?
+void frequency_command(session::Session& session, const Arguments& arguments);
 
 }  // namespace records

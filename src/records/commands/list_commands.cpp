@@ -9,8 +9,6 @@
 // pages) show the structure set against the file: records/commands/structure_report.h.
 #include <string>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
 #include "records/commands/commands.h"
 #include "records/input/conventions.h"
 #include "records/engines/list_layout.h"
@@ -38,26 +36,11 @@ void list_command(session::Session& session, const Arguments& arguments) {
     return;
   load_marks(file);
   ListLayout layout = list_layout(file.table, input.selection);
-  std::string header = header_row(layout);
-  write_row(header);
-  const bool is_paged = !platform::is_stream();
-  const int header_rows = shown_rows(header), room = page_rows();
-  int records_on_page = 0, rows_used = header_rows;
+  Pages pages = start_pages(header_row(layout), records_per_page);
   walk_in_use(file, input.range, &input.condition, [&](const condition::RecordView& view) {
-    std::string_view row = record_row(layout, view.record, view.recno, is_marked(file, view.recno));
-    int rows = is_paged ? shown_rows(row) : 1;
-    bool is_page_full = records_on_page == records_per_page || rows_used + rows > room;
-    // A page always holds one record, even one taller than the window.
-    if (is_paged && records_on_page > 0 && is_page_full) {
-      // Esc: the record that would open the next page stays the current one.
-      if (!next_page(header)) return Step::stop;
-      records_on_page = 0;
-      rows_used = header_rows;
-    }
-    write_row(row);
-    ++records_on_page;
-    rows_used += rows;
-    return Step::next;
+    // Esc: the record that would open the next page stays the current one.
+    return page_row(pages, record_row(layout, view.record, view.recno, is_marked(file, view.recno))) ? Step::next
+                                                                                                    : Step::stop;
   });
   screen::position_refresh(file);
 }

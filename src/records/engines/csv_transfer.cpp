@@ -36,9 +36,9 @@ using datafile::FieldDescriptor;
 
 // {===== COPY TO ... CSV
 
-// A field's value as CSV text: texts decoded from the data code page without their
-// trailing blanks, numbers as LIST shows them.
-std::string value_text(const FieldDescriptor& field, const uint8_t* record) {
+}  // namespace
+
+std::string csv_value_text(const FieldDescriptor& field, const uint8_t* record) {
   const uint8_t* stored = record + field.offset;
   if (datafile::is_numeric_type(field.type)) return number_text(field, stored);
   if (datafile::is_raw_type(field.type)) return datafile::hex_digits(stored, field.size);
@@ -49,20 +49,22 @@ std::string value_text(const FieldDescriptor& field, const uint8_t* record) {
                                                                     : text.substr(0, last + 1));
 }
 
+namespace {
+
 // The header row (record nullptr) or a record's row.
 void write_csv_row(datafile::DataFile& file, datafile::Rewrite& csv, const std::vector<int>& fields, const uint8_t* record) {
   std::string row;
   for (size_t i = 0; i < fields.size(); ++i) {
     const FieldDescriptor& field = file.table.field(fields[i]);
-    append_csv_value(row, record == nullptr ? std::string(field.name.view()) : value_text(field, record),
+    append_csv_value(row, record == nullptr ? std::string(field.name.view()) : csv_value_text(field, record),
                      i == 0);
   }
   row += csv_row_end;
   datafile::rewrite_append(csv, row.data(), static_cast<int64_t>(row.size()));
 }
 
-// Names the CSV file and begins its rewrite, asking before an existing one is
-// replaced. False when the command stops.
+}  // namespace
+
 bool begin_csv_file(datafile::DataFile& file, const Str& typed, std::string& name, datafile::Rewrite& csv) {
   if (typed.empty()) {
     fail("File name expected....");
@@ -76,6 +78,8 @@ bool begin_csv_file(datafile::DataFile& file, const Str& typed, std::string& nam
   datafile::remove_stale_temporaries_of(name);  // a killed export's
   return datafile::begin_rewrite(file, name, csv, !exists);
 }
+
+namespace {
 
 // {===== APPEND FROM ... CSV
 

@@ -2,11 +2,23 @@
 // CSV files are UTF-8; stored texts are decoded from the data code page on the
 // way out and encoded into it on the way in.
 #pragma once
+#include <string>
+
 #include "cmdline/command_line.h"
 #include "datafile/data_file.h"
+#include "datafile/rewrite.h"
 #include "platform/text.h"
 
 namespace records {
+
+// A field's value as a CSV value: texts decoded from the data code page without
+// their trailing blanks, numbers as LIST shows them, raw bytes as hexadecimal digits.
+std::string csv_value_text(const datafile::FieldDescriptor& field, const uint8_t* record);
+
+// Names the CSV file of typed (".CSV" when it has no extension) into name and
+// begins its rewrite, asking before an existing file is replaced ("File name
+// expected...." when typed is empty). False when the command stops.
+bool begin_csv_file(datafile::DataFile& file, const Str& typed, std::string& name, datafile::Rewrite& csv);
 
 // COPY TO name CSV [FIELD list] [scope] [FOR c], the TO and CSV words already cut
 // out of rest: a header row of the field names, then one row per qualifying record, the

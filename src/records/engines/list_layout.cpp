@@ -159,8 +159,10 @@ void fit_reals_to(ListLayout& layout, const uint8_t* record) {
   place_columns(layout);
 }
 
-std::string header_row(const ListLayout& layout) {
-  std::string row(number_part_width, ' ');
+std::string header_row(const ListLayout& layout) { return std::string(number_part_width, ' ') + columns_header(layout); }
+
+std::string columns_header(const ListLayout& layout) {
+  std::string row;
   for (int c = 0; c < layout.count; ++c) {
     const ListColumn& column = layout.columns[c];
     row += ' ';
@@ -169,16 +171,32 @@ std::string header_row(const ListLayout& layout) {
   return row;
 }
 
+namespace {
+
+// The columns of a record after out, each after a blank; returns the row's end.
+char* put_columns(char* out, const ListLayout& layout, const uint8_t* record) {
+  for (int c = 0; c < layout.count; ++c) {
+    *out++ = ' ';
+    out = put_value(out, layout.columns[c], record);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string_view record_row(ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked) {
   layout.row.resize(longest_row);  // one buffer for the whole listing: made once
   char* const row = layout.row.data();
   char* out = put_whole_number(row, recno, recno_width);
   *out++ = is_marked ? '*' : ' ';
-  for (int c = 0; c < layout.count; ++c) {
-    *out++ = ' ';
-    out = put_value(out, layout.columns[c], record);
-  }
+  out = put_columns(out, layout, record);
   return std::string_view(row, out - row);
+}
+
+std::string_view columns_row(ListLayout& layout, const uint8_t* record) {
+  layout.row.resize(longest_row);
+  char* const row = layout.row.data();
+  return std::string_view(row, put_columns(row, layout, record) - row);
 }
 
 void make_showable(std::string& text) {
@@ -230,6 +248,33 @@ bool next_page(std::string_view header) {
   }
   platform::clear_window();
   if (!header.empty()) write_row(header, false);
+  return true;
+}
+
+Pages start_pages(std::string header, int rows_per_page) {
+  Pages pages;
+  pages.header = std::move(header);
+  pages.rows_per_page = rows_per_page;
+  pages.is_paged = !platform::is_stream();
+  pages.header_rows = shown_rows(pages.header);
+  pages.room = page_rows();
+  pages.rows_used = pages.header_rows;
+  write_row(pages.header);
+  return pages;
+}
+
+bool page_row(Pages& pages, std::string_view row) {
+  const int rows = pages.is_paged ? shown_rows(row) : 1;
+  const bool is_page_full = pages.on_page == pages.rows_per_page || pages.rows_used + rows > pages.room;
+  // A page always holds one row, even one taller than the window.
+  if (pages.is_paged && pages.on_page > 0 && is_page_full) {
+    if (!next_page(pages.header)) return false;
+    pages.on_page = 0;
+    pages.rows_used = pages.header_rows;
+  }
+  write_row(row);
+  ++pages.on_page;
+  pages.rows_used += rows;
   return true;
 }
 

@@ -54,6 +54,10 @@ void fit_reals_to(ListLayout& layout, const uint8_t* record);
 // fewer digits, so LIST may shorten one), texts as stored.
 std::string header_row(const ListLayout& layout);
 std::string_view record_row(ListLayout& layout, const uint8_t* record, int64_t recno, bool is_marked);
+// The same without the record number and the mark: the columns alone, each after
+// a blank (a table of values that are not records: FREQUENCY's).
+std::string columns_header(const ListLayout& layout);
+std::string_view columns_row(ListLayout& layout, const uint8_t* record);
 
 // Replaces the bytes the console would act on instead of showing them (bell,
 // backspace, line feed, carriage return) by a middle dot.
@@ -71,5 +75,21 @@ int page_rows();
 // The page prompt between two full pages of a listing, then the next page begun
 // with header (none when empty; not printed again); false when the user answered Esc.
 bool next_page(std::string_view header);
+
+// A listing in pages on the terminal (one page in stream mode): under its header,
+// at most rows_per_page rows, and no more than fit the window with the page
+// prompt's row, a row wider than the window taking the rows it wraps onto.
+struct Pages {
+  std::string header;
+  int rows_per_page = 0;
+  bool is_paged = false;
+  int header_rows = 0, room = 0;
+  int on_page = 0, rows_used = 0;
+};
+// Writes the header: the first page begins.
+Pages start_pages(std::string header, int rows_per_page);
+// Writes row, after the page prompt and a fresh page when the page is full. False
+// (nothing written) when the user answered the prompt with Esc.
+bool page_row(Pages& pages, std::string_view row);
 
 }  // namespace records

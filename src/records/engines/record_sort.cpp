@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,8 @@ struct Chunk {
 // The output of a sorted chunk or of the merge, a block at a time: to the
 // destination, or to the end of the run file.
 struct Sink {
-  Destination* destination = nullptr;  // nullptr: the run file
+  Destination* destination = nullptr;  // nullptr: the consumer, or else the run file
+  std::function<bool(const uint8_t*, int64_t)> consumer;
   platform::File* run_file = nullptr;
   int64_t at = 0;  // the run file's end
   std::vector<uint8_t> block;
@@ -68,6 +71,8 @@ bool flush(Sink& sink) {
   bool is_written = true;
   if (sink.destination != nullptr) {
     datafile::rewrite_append(sink.destination->data, sink.block.data(), sink.used);
+  } else if (sink.consumer) {
+    is_written = sink.consumer(sink.block.data(), sink.used);
   } else {
     is_written = platform::write_at(*sink.run_file, sink.at, sink.block.data(), sink.used);
     sink.at += sink.used;
@@ -167,31 +172,33 @@ struct RunFile {
   std::vector<Run> runs;
   Sink sink;
   const datafile::DataFile* in_use = nullptr;  // the file in use, where runs in place lie
+  std::string near_path;  // the run file lies in this file's directory
+  std::string name;       // what a failure to write or read the run file names
 };
 
 // The file a run lies in: the file in use for a run in place, else the run file.
 platform::File& file_of(const Run& run, RunFile& runs) { return run.file != nullptr ? *run.file : runs.file; }
 
-// The run file beside the destination, gone from the directory at once.
-bool open_run_file(RunFile& runs, Destination& destination) {
+// The run file beside near_path, gone from the directory at once.
+bool open_run_file(RunFile& runs) {
   std::string name;
-  if (!platform::create_temporary_beside(destination.data.path, runs.file, name)) return false;
+  if (!platform::create_temporary_beside(runs.near_path, runs.file, name)) return false;
   platform::remove_file(name);
   runs.sink.run_file = &runs.file;
   runs.sink.block.resize(output_bytes);
   return true;
 }
 
-bool fail_on(const char* what, const Destination& destination) {
-  fail(cat(what, destination.data_name, "...."));
+bool fail_on(const char* what, const RunFile& runs) {
+  fail(cat(what, runs.name, "...."));
   return false;
 }
 
 // The chunk, sorted, as one more run. False (message shown) when it cannot be written.
-bool write_run(Chunk& chunk, RunFile& runs, Destination& destination) {
-  if (!runs.file.is_open() && !open_run_file(runs, destination)) return fail_on("Cannot write file ", destination);
+bool write_run(Chunk& chunk, RunFile& runs) {
+  if (!runs.file.is_open() && !open_run_file(runs)) return fail_on("Cannot write file ", runs);
   Run run{runs.sink.at, static_cast<int64_t>(chunk.entries.size()), nullptr};
-  if (!drain_chunk(chunk, runs.sink, nullptr)) return fail_on("Cannot write file ", destination);
+  if (!drain_chunk(chunk, runs.sink, nullptr)) return fail_on("Cannot write file ", runs);
   runs.runs.push_back(run);
   return true;
 }
@@ -218,15 +225,14 @@ bool refill(Reader& reader, int64_t length) {
 
 // A run that could not be read: from the run file, or from the file in use (a
 // run in place).
-bool fail_to_read(bool is_run_file, const RunFile& runs, const Destination& destination) {
-  if (is_run_file) return fail_on("Cannot read file ", destination);
+bool fail_to_read(bool is_run_file, const RunFile& runs) {
+  if (is_run_file) return fail_on("Cannot read file ", runs);
   return fail(cat("Cannot read file ", runs.in_use->data_name, "...."));
 }
 
-// The runs merged into the destination. False (message shown) when a run cannot
-// be read.
-bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budget, Destination& destination,
-                Progress& progress) {
+// The runs merged into sink. False (message shown) when a run cannot be read, or
+// sink refuses its records.
+bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budget, Sink& sink, Progress& progress) {
   const size_t k = runs.runs.size();
   // Larger blocks than a MiB gain nothing but fresh pages to fault in.
   const int64_t per_run =
@@ -243,7 +249,7 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
     reader.left = runs.runs[r].records;
     reader.block.resize(std::min(per_run, reader.left) * length);
     reader.key.resize(keys.width);
-    if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, runs, destination);
+    if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, runs);
     key_of(reader);
     heap.push_back(r);
   }
@@ -254,20 +260,18 @@ bool merge_runs(RunFile& runs, const KeyList& keys, int64_t length, int64_t budg
     return by_key != 0 ? by_key > 0 : a > b;
   };
   std::make_heap(heap.begin(), heap.end(), later);
-  Sink sink;
-  sink.destination = &destination;
   sink.block.resize(output_bytes);
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), later);
     Reader& reader = readers[heap.back()];
-    put(sink, reader.block.data() + reader.taken * length, length);
+    if (!put(sink, reader.block.data() + reader.taken * length, length)) return false;
     if (++progress.done % 65536 == 0) platform::progress(progress.done, progress.total);
     if (++reader.taken == reader.count) {
       if (reader.left == 0) {
         heap.pop_back();
         continue;
       }
-      if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, runs, destination);
+      if (!refill(reader, length)) return fail_to_read(reader.file == &runs.file, runs);
     }
     key_of(reader);
     std::push_heap(heap.begin(), heap.end(), later);
@@ -307,7 +311,7 @@ void keep_previous(Sorter& sorter) {
 // The pending run joins the runs. False (message shown) when the run file cannot
 // be written.
 bool close_pending(Sorter& sorter) {
-  if (sorter.phase == Phase::streamed && !flush(sorter.runs.sink)) return fail_on("Cannot write file ", *sorter.destination);
+  if (sorter.phase == Phase::streamed && !flush(sorter.runs.sink)) return fail_on("Cannot write file ", sorter.runs);
   if (sorter.pending.records > 0) sorter.runs.runs.push_back(sorter.pending);
   sorter.pending = Run{};
   return true;
@@ -317,7 +321,7 @@ bool close_pending(Sorter& sorter) {
 // first. False (message shown) when the run cannot be written.
 bool gather(Sorter& sorter, const uint8_t* record, const uint8_t* key) {
   Chunk& chunk = sorter.chunk;
-  if (static_cast<int64_t>(chunk.entries.size()) == chunk.capacity && !write_run(chunk, sorter.runs, *sorter.destination))
+  if (static_cast<int64_t>(chunk.entries.size()) == chunk.capacity && !write_run(chunk, sorter.runs))
     return false;
   chunk.entries.push_back({prefix_of(key, sorter.keys->width), static_cast<uint32_t>(chunk.entries.size())});
   chunk.records.insert(chunk.records.end(), record, record + sorter.length);
@@ -340,7 +344,7 @@ bool gather_runs(Sorter& sorter) {
       const int64_t wanted = std::min<int64_t>(run.records - done, static_cast<int64_t>(block.size()) / sorter.length);
       if (platform::read_at(from, run.at + done * sorter.length, block.data(), wanted * sorter.length) !=
           wanted * sorter.length)
-        return fail_to_read(run.file == nullptr, sorter.runs, *sorter.destination);
+        return fail_to_read(run.file == nullptr, sorter.runs);
       for (int64_t i = 0; i < wanted; ++i) {
         encode_key(*sorter.keys, block.data() + i * sorter.length, key);
         if (!gather(sorter, block.data() + i * sorter.length, key)) return false;
@@ -377,8 +381,7 @@ bool start_gathering(Sorter& sorter, int64_t range_count) {
 bool start_streaming(Sorter& sorter) {
   if (!close_pending(sorter)) return false;
   RunFile& runs = sorter.runs;
-  if (!runs.file.is_open() && !open_run_file(runs, *sorter.destination))
-    return fail_on("Cannot write file ", *sorter.destination);
+  if (!runs.file.is_open() && !open_run_file(runs)) return fail_on("Cannot write file ", sorter.runs);
   sorter.phase = Phase::streamed;
   sorter.pending = Run{runs.sink.at, 0, nullptr};
   return true;
@@ -402,7 +405,7 @@ bool take(Sorter& sorter, const uint8_t* record, int64_t index, int64_t range_co
     if (!start_streaming(sorter)) return false;
   }
   if (sorter.phase == Phase::streamed) {
-    if (!put(sorter.runs.sink, record, sorter.length)) return fail_on("Cannot write file ", *sorter.destination);
+    if (!put(sorter.runs.sink, record, sorter.length)) return fail_on("Cannot write file ", sorter.runs);
     ++sorter.pending.records;
     return true;
   }
@@ -421,7 +424,7 @@ bool copy_runs(Sorter& sorter, Progress& progress) {
       platform::progress(progress.done, progress.total);
       const int64_t bytes = std::min(piece, run.records - done) * sorter.length;
       int64_t copied = platform::copy_range(from, run.at + done * sorter.length, sorter.destination->data.file, out_at, bytes);
-      if (copied < 0) return fail_on("Cannot write file ", *sorter.destination);
+      if (copied < 0) return fail_on("Cannot write file ", sorter.runs);
       if (copied < bytes)  // the run file is never short: it was written whole
         return fail(cat("Cannot read file ", sorter.file->data_name, "...."));
       out_at += bytes;
@@ -439,6 +442,8 @@ bool sort_records(datafile::DataFile& file, const RecordRange& range, condition:
   Sorter sorter;
   sorter.file = &file;
   sorter.runs.in_use = &file;
+  sorter.runs.near_path = destination.data.path;
+  sorter.runs.name = destination.data_name;
   sorter.keys = &keys;
   sorter.destination = &destination;
   sorter.length = file.table.record_length;
@@ -467,12 +472,62 @@ bool sort_records(datafile::DataFile& file, const RecordRange& range, condition:
     sink.block.resize(std::min(output_bytes, std::max<int64_t>(sorter.length, progress.total * sorter.length)));
     is_done = drain_chunk(chunk, sink, &progress);
   } else if (is_done) {
-    is_done = chunk.entries.empty() || write_run(chunk, runs, destination);
+    is_done = chunk.entries.empty() || write_run(chunk, runs);
     chunk = Chunk{};  // the merge has the budget to itself
-    is_done = is_done && merge_runs(runs, keys, sorter.length, budget_bytes, destination, progress);
+    Sink sink;
+    sink.destination = &destination;
+    is_done = is_done && merge_runs(runs, keys, sorter.length, budget_bytes, sink, progress);
   }
   platform::close_file(runs.file);
   if (is_done) destination.records += progress.total;
+  return is_done;
+}
+
+// {===== records a command makes, sorted the same way
+
+struct KeyedSort::State {
+  Sorter sorter;
+  int64_t added = 0;
+};
+
+KeyedSort::KeyedSort(const KeyList& keys, int length, std::string near_path, std::string name, int64_t budget_bytes)
+    : state_(std::make_unique<State>()) {
+  Sorter& sorter = state_->sorter;
+  sorter.keys = &keys;
+  sorter.length = length;
+  sorter.budget = budget_bytes;
+  sorter.runs.near_path = std::move(near_path);
+  sorter.runs.name = std::move(name);
+  // Nothing is in place or in order here: every record goes into the chunks.
+  start_gathering(sorter, std::numeric_limits<int64_t>::max());
+}
+
+KeyedSort::~KeyedSort() { platform::close_file(state_->sorter.runs.file); }
+
+bool KeyedSort::add(const uint8_t* record) {
+  uint8_t key[max_key_width];
+  encode_key(*state_->sorter.keys, record, key);
+  ++state_->added;
+  return gather(state_->sorter, record, key);
+}
+
+bool KeyedSort::drain(const std::function<bool(const uint8_t* records, int64_t count)>& take) {
+  Sorter& sorter = state_->sorter;
+  const int64_t length = sorter.length;
+  Progress progress;
+  progress.total = state_->added;
+  Sink sink;
+  sink.consumer = [&](const uint8_t* bytes, int64_t count) { return take(bytes, count / length); };
+  bool is_done = true;
+  if (sorter.runs.runs.empty()) {
+    sink.block.resize(std::min(output_bytes, std::max<int64_t>(length, progress.total * length)));
+    is_done = drain_chunk(sorter.chunk, sink, &progress);
+  } else {
+    is_done = sorter.chunk.entries.empty() || write_run(sorter.chunk, sorter.runs);
+    sorter.chunk = Chunk{};  // the merge has the budget to itself
+    is_done = is_done && merge_runs(sorter.runs, *sorter.keys, length, sorter.budget, sink, progress);
+  }
+  platform::close_file(sorter.runs.file);
   return is_done;
 }
 

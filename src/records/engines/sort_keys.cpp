@@ -193,6 +193,16 @@ bool parse_keys(const datafile::FieldTable& table, std::string_view text, bool a
   return true;
 }
 
+KeyList field_key(const datafile::FieldTable& table, int field) {
+  KeyList keys;
+  keys.table = &table;
+  keys.count = 1;
+  keys.keys[0].field = field;
+  keys.keys[0].width = segment_width(table.field(field));
+  keys.width = keys.keys[0].width;
+  return keys;
+}
+
 void encode_key(const KeyList& keys, const uint8_t* record, uint8_t* key) {
   for (int k = 0; k < keys.count; ++k) {
     const SortKey& sort_key = keys.keys[k];

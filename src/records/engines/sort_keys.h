@@ -34,6 +34,9 @@ struct KeyList {
 // allowed): "Sintax error..( see TEXT...". False (error flag set) on a refusal.
 bool parse_keys(const datafile::FieldTable& table, std::string_view text, bool allows_descending, KeyList& keys);
 
+// The key of field (its field-table position) of table alone, ascending.
+KeyList field_key(const datafile::FieldTable& table, int field);
+
 // The encoded key of a record (record bytes as stored) into key (keys.width bytes).
 void encode_key(const KeyList& keys, const uint8_t* record, uint8_t* key);
 
