@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "platform/script_input.h"
 
 namespace cmdline {
 namespace {
@@ -62,7 +63,7 @@ void type_character(EditorState& editor, char character) {
   editor.line.insert(character, editor.position);
   editor.line.set_length(line_length);
   display(editor);
-  if (++editor.position == line_length + 1 && !platform::is_stream()) editor.is_done = true;
+  if (++editor.position == line_length + 1 && !platform::reads_lines()) editor.is_done = true;
 }
 
 void recall(EditorState& editor, int slot) {

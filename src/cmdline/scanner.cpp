@@ -14,7 +14,7 @@ constexpr std::string_view command_table_text =
     "BROWSE LOCATE CONT   "
     // UNDO stays last: its letters hold "DO" and "NDO", which find it (or a word
     // placed after it) only where nothing follows; a new word goes before it.
-    "FREQ   UNDO   ";
+    "FREQ   DO     UNDO   ";
 static_assert(command_table_text.size() == 7 * command_slots);
 const std::string_view command_table = command_table_text;
 

@@ -81,7 +81,7 @@ SubstringForm split_substring(std::string_view form, SubstringParts& parts);
 // The command table: slots of 7 characters, slot k holding command number k
 // (0 to command_slots - 1). Words added later go after the first 29, so that
 // every word and four-letter form of those resolves as it always did.
-constexpr int command_slots = 35;
+constexpr int command_slots = 36;
 extern const std::string_view command_table;
 // Words longer than a slot: the slot holds their first four letters, which they
 // are accepted by, and they are accepted in full (no other length).

@@ -98,6 +98,25 @@ bool require_regular_file(std::string_view name) {
   return false;
 }
 
+bool read_whole_file(const std::string& name, int64_t largest, std::string_view what, std::string& text) {
+  if (!require_regular_file(name)) return false;
+  platform::File file;
+  if (!platform::open_file(name, platform::OpenMode::read, file)) {
+    if (!platform::file_exists(name)) return fail(cat("File ", name, " not found...."));
+    return fail(cat("Cannot open file ", name, "...."));
+  }
+  int64_t size = platform::file_size(file);
+  bool is_read = size >= 0 && size <= largest;
+  if (is_read) {
+    text.resize(static_cast<size_t>(size));
+    is_read = platform::read_at(file, 0, text.data(), size) == size;
+  }
+  platform::close_file(file);
+  if (size > largest) return fail(cat("File ", name, " is too large for ", what, "...."));
+  if (!is_read) return fail(cat("Cannot read file ", name, "...."));
+  return true;
+}
+
 namespace {
 
 // Reads and checks a structure file, saying nothing.

@@ -41,6 +41,12 @@ bool require_usable_name(std::string_view data_name);
 // reads and writes data files, and would wait forever on a FIFO.
 bool require_regular_file(std::string_view name);
 
+// A text file of name read whole into text (a source, a command file): false
+// (message shown, error flag set) on require_regular_file's refusal, "File NAME not
+// found....", "Cannot open file NAME....", "File NAME is too large for WHAT...."
+// past largest bytes, or "Cannot read file NAME....".
+bool read_whole_file(const std::string& name, int64_t largest, std::string_view what, std::string& text);
+
 // Why a structure cannot be used; none when it can.
 enum class StructureFault {
   none,

@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/script_input.h"
 
 namespace platform {
 namespace {
@@ -46,7 +47,7 @@ void progress(int64_t done, int64_t total) {
 }
 
 bool escape_pressed() {
-  if (backend::is_stream()) return false;
+  if (backend::is_stream() || is_scripted()) return false;
   backend::take_waiting_input();
   uint8_t code = 0;
   if (!backend::peek_key(code) || code != key::escape) return false;

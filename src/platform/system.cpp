@@ -9,6 +9,7 @@
 #include "platform/code_page.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/script_input.h"
 
 namespace platform {
 namespace {
@@ -32,17 +33,24 @@ uint64_t next_random() {
 
 // Every wait for a key first shows the screen with the cursor where the model has
 // it: the forms mark the active cell only by the cursor.
+// A command file being run always has a key: its next line's, or Esc once it ran out.
 bool key_pressed() {
   flush();
-  return backend::poll_key(0);
+  return is_scripted() || backend::poll_key(0);
 }
 
 bool key_wait_ms(int timeout_ms) {
   flush();
-  return backend::poll_key(timeout_ms);
+  return is_scripted() || backend::poll_key(timeout_ms);
 }
 
 uint8_t read_key() {
+  for (uint8_t code = 0, next = 0; take_script_key(code);) {
+    if (code != key::extended || !peek_script_key(next) || next != key::refused) return code;
+    take_script_key(next);
+    note_refused_character();
+    bell();
+  }
   for (;;) {
     if (!backend::poll_key(0)) flush();
     while (!backend::poll_key(1000)) {

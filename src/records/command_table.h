@@ -16,7 +16,7 @@ struct CommandTable {
   void (*colour_command)(char which);   // INK passes 'T', PAPER 'B'
 };
 
-constexpr int command_table_version = 5;  // 2: SET; 3: BROWSE, LOCATE and CONTINUE; 4: UNDO; 5: FREQUENCY (before UNDO)
+constexpr int command_table_version = 5;  // 2: SET; 3: BROWSE, LOCATE and CONTINUE; 4: UNDO; 5: FREQUENCY, DO (before UNDO)
 
 }  // namespace records
 

@@ -52,7 +52,7 @@ constexpr records::CommandTable built_table() {
   table.commands[31] = entry<records::locate_command>;
   table.commands[32] = entry<records::continue_command>;
   table.commands[33] = entry<records::frequency_command>;
-  table.commands[34] = entry<records::undo_command>;
+  table.commands[35] = entry<records::undo_command>;  // 34: DO, the shell's own
   return table;
 }
 

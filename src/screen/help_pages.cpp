@@ -22,7 +22,7 @@ constexpr char topic_table_text[] =
     // Topics added later go at the end, so that every word finds what it found.
     "SET    STRU   CHECK  "
     "BROWSE LOCATE CONT   "
-    "FREQ   UNDO   ";  // UNDO last, as in the command table
+    "FREQ   DO     UNDO   ";  // UNDO last, as in the command table
 
 struct PageText {
   std::string_view title;
@@ -440,6 +440,22 @@ constexpr std::string_view frequency_lines[] = {
     "continua printr-o sortare pe disc.",
 };
 
+constexpr std::string_view do_lines[] = {
+    "format : DO {nume}",
+    "*efect: executa liniile fisierului de comenzi",
+    "{nume} (extensia implicita .PRG) ca si cum",
+    "ar fi tastate, una dupa alta; linia de dupa",
+    "o comanda raspunde la intrebarea ei sau la",
+    "un cimp al formularului; LIST nu asteapta la",
+    "pagini; liniile goale si cele care incep cu",
+    "* sau && (comentarii) sint sarite;",
+    "executia se opreste la prima linie care",
+    "esueaza: \"Line 7 of NUME.PRG failed: ...\";",
+    "un DO dintr-un fisier ruleaza in el, cel mult",
+    "8 niveluri; istoria pastreaza doar linia DO;",
+    "QUIT dintr-un fisier incheie KOVA.",
+};
+
 constexpr std::string_view structure_lines[] = {
     "format :",
     "DISPlay STRUcture [CHECk [{dom}][FOR {cond}]",
@@ -532,7 +548,8 @@ constexpr PageText topic_pages[help_topic_count] = {
     page("LOCATE/CONTINUE", locate_lines),  // 35
     page("LOCATE/CONTINUE", locate_lines),  // 36
     page("FREQUENCY", frequency_lines), // 37
-    page("UNDO", undo_lines),           // 38
+    page("DO", do_lines),               // 38
+    page("UNDO", undo_lines),           // 39
 };
 
 struct WordPage {

@@ -24,7 +24,7 @@ extern HelpPage help_page;
 // 25's entry "PACK  " has 6, so topics 26 on start one character early. The first
 // 31 are the old ones (0 to 30); the topics added later follow them.
 extern const std::string_view help_topic_table;
-constexpr int help_topic_count = 39;
+constexpr int help_topic_count = 40;
 
 // Topic 1..help_topic_count - 1 of a word (its full upper-case name, its four capitals, or its exact
 // mixed-case form), 0 when none.

@@ -1,11 +1,12 @@
-// shell/dispatch.cpp: the dispatch table of the 28 command numbers.
-// The file-system commands and QUIT are resident; every other number is a data
+// shell/dispatch.cpp: the dispatch table of the command numbers.
+// The file-system commands, DO and QUIT are resident; every other number is a data
 // command of the module file, absent there until it is built.
 #include "shell/dispatch.h"
 
 #include "cmdline/message.h"
 #include "datafile/data_file.h"
 #include "records/command_table.h"
+#include "shell/command_files.h"
 #include "shell/filesystem_commands.h"
 #include "shell/state.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 enum CommandNumber {
   unknown = 0, ink = 9, paper = 10, quit = 11, dir = 19, rename = 21, md = 22, rd = 23,
-  cd = 24, cls = 25,
+  cd = 24, cls = 25, do_file = 34,
 };
 
 void run_data_command(int number) {
@@ -55,6 +56,7 @@ void dispatch(session::Session& session) {
     case rd: rd_command(arguments); break;
     case cd: cd_command(session.file, arguments); break;
     case cls: cls_command(); break;
+    case do_file: do_command(session, arguments); break;
     default: run_data_command(number); break;
   }
 }

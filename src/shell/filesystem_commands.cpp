@@ -16,6 +16,7 @@
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/script_input.h"
 #include "platform/system.h"
 #include "screen/panel.h"
 #include "shell/state.h"
@@ -61,7 +62,7 @@ void write_entry(int counter, const platform::DirectoryEntry& entry) {
 
 // The page prompt after a full page; in stream mode the pages run on.
 void page_break(const Listing& listing) {
-  if (platform::is_stream()) return;
+  if (platform::reads_lines()) return;
   state.last_key = screen::page_prompt_escaped() ? escape_key : ' ';
   directory_heading(listing);
 }
@@ -100,7 +101,7 @@ void list_entries(const Listing& listing) {
 }
 
 void end_of_directory() {
-  if (state.last_key == escape_key || platform::is_stream()) return;
+  if (state.last_key == escape_key || platform::reads_lines()) return;
   platform::write("End of directory...Press <ESC> for continue ...");
   while (read_one_key() != escape_key) {
   }
@@ -210,7 +211,7 @@ void cd_command(const datafile::DataFile& in_use, const ArgumentText& arguments)
   ArgumentText shown(platform::current_directory());
   cmdline::message("Current directory: " + shown.str() + "...");
   // The hold only lets the message be read before the refresh clears it.
-  if (!platform::is_stream()) platform::delay(1000);
+  if (!platform::reads_lines()) platform::delay(1000);
   screen::status_refresh(in_use);
 }
 

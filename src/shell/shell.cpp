@@ -14,12 +14,14 @@
 #include "platform/module.h"
 #include "platform/printer.h"
 #include "platform/progress.h"
+#include "platform/script_input.h"
 #include "platform/system.h"
 #include "records/command_table.h"
 #include "screen/field_editors.h"
 #include "screen/help_viewer.h"
 #include "screen/panel.h"
 #include "session/session.h"
+#include "shell/command_loop.h"
 #include "shell/dispatch.h"
 #include "shell/opening_screen.h"
 #include "shell/shell_test_hooks.h"
@@ -105,18 +107,18 @@ void start_up(session::Session& session) {
   screen::use_command_window();
 }
 
-// One pass: prompt, line editor, split, lookup, dispatch. False after QUIT.
-bool command_pass(session::Session& session) {
+}  // namespace
+
+bool command_pass(session::Session& session, cmdline::CommandHistory& history) {
   cmdline::is_error = false;
   platform::stream_quiet_begin();
   platform::goto_xy(1, platform::where_y());
   platform::write(std::string_view("\x04 "));
   platform::forget_refused_character();
-  cmdline::line_editor(session.history, state.blank_line, state.command_line,
-                       {screen::key_wait, screen::help_viewer});
+  cmdline::line_editor(history, state.blank_line, state.command_line, {screen::key_wait, screen::help_viewer});
   platform::stream_quiet_end();
   char32_t refused = 0;
-  if (platform::take_refused_character(refused) && platform::is_stream()) {
+  if (platform::take_refused_character(refused) && platform::reads_lines()) {
     // Run without the character, a script's line would mean something else; in
     // the terminal the user sees the line without it (and heard the bell).
     cmdline::fail(platform::refusal_text(refused) + ": the line is not run....");
@@ -139,6 +141,8 @@ bool command_pass(session::Session& session) {
   return !(state.command_word == "QUIT");
 }
 
+namespace {
+
 // The session lives as long as the run; the commands reach it through
 // session::active() until it ends (a test's run ends by unwinding).
 struct AttachedSession {
@@ -157,7 +161,7 @@ void use_linked_commands(const records::CommandTable* table) { linked_commands =
 void run() {
   AttachedSession attached;
   start_up(attached.session);
-  while (command_pass(attached.session)) {
+  while (command_pass(attached.session, attached.session.history)) {
   }
   finish();
 }

@@ -18,7 +18,7 @@ struct ShellState {
   cmdline::CommandLine blank_line;           // exactly 157 blanks
   cmdline::CommandLine command_line;         // as left by the line editor, blank-padded
   Text<10> command_word;          // upper-cased first word of the line
-  int command_number = 0;         // 0..28, result of the command lookup
+  int command_number = 0;         // 0..command_slots - 1, result of the command lookup
   bool has_failed_line = false;   // some command line failed: stream mode's exit status
   bool is_in_command = false;     // a command runs (the input ending now cuts it short)
   uint8_t last_key = 0;           // key that ended the opening screen; DIR's page keys

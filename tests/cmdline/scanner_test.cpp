@@ -48,8 +48,9 @@ TEST(CommandLookup, AddedWordsInFullAndByFourLetters) {
       {"LOCATE", 31}, {"LOCA", 31}, {"LOCAT", 0},   {"CONTINUE", 32},
       {"CONT", 32},   {"CONTI", 0}, {"CONTINU", 0}, {"CONTINUES", 0},
       {"continue", 0},  // the line split upper-cases a typed word first
-      {"UNDO", 34},   {"UND", 0},     {"NDO", 34},    {"UNDOS", 0},  // NDO from inside, as PEND
+      {"UNDO", 35},   {"UND", 0},     {"NDO", 35},    {"UNDOS", 0},  // NDO from inside, as PEND
       {"FREQUENCY", 33}, {"FREQ", 33}, {"FREQU", 0}, {"FREQUENC", 0}, {"FREQUENCYS", 0},
+      {"DO", 34},     {"D", 0},       {"DOS", 0},  // DO has its own place before UNDO, which holds it
   };
   for (const Case& c : cases) EXPECT_EQ(cmdline::command_lookup(c.word), c.number) << c.word;
 }

@@ -39,6 +39,7 @@ TEST(HelpTopics, Lookup) {
       // Topics added after TOTAl: in full, by four letters, CONTINUE as a long word.
       {"BROWSE", 34}, {"BROW", 34},    {"LOCATE", 35}, {"LOCA", 35},    {"CONT", 36},
       {"CONTINUE", 36}, {"CONTI", 0},  {"BROWS", 0},
+      {"FREQ", 37},   {"FREQUENCY", 37}, {"FREQU", 0}, {"DO", 38},  {"UNDO", 39},  {"UNDOS", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(screen::help_topic_lookup(c.word), c.topic) << c.word;
 }

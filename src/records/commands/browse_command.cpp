@@ -23,6 +23,7 @@
 #include "datafile/numbers.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/script_input.h"
 #include "records/commands/commands.h"
 #include "records/engines/journaled_writes.h"
 #include "records/engines/record_marks.h"
@@ -512,6 +513,11 @@ void browse_command(session::Session& session, const Arguments& arguments) {
   datafile::DataFile& file = session.file;
   if (platform::is_stream()) {
     fail("BROWSE needs a terminal: use LIST....");
+    return;
+  }
+  // Its keys are no lines: a command file could only answer it by chance.
+  if (platform::is_scripted()) {
+    fail("BROWSE does not run from a command file: use LIST....");
     return;
   }
   if (!require_file_in_use(file)) return;

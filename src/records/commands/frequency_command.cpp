@@ -28,7 +28,7 @@ namespace {
 
 constexpr int values_per_page = 18;  // as LIST's records
 constexpr std::string_view count_title = "COUNT";
-constexpr int share_width = 7;  // "100.00%"
+constexpr size_t share_width = 7;  // "100.00%"
 
 // What the command was asked.
 struct FrequencyInput {
@@ -62,10 +62,6 @@ bool read_input(datafile::DataFile& file, const Arguments& arguments, FrequencyI
   return scope_range(file, frequency.input) && prepare_condition(file.table, frequency.input);
 }
 
-std::string right_aligned(std::string_view text, int width) {
-  return std::string(std::max(0, width - static_cast<int>(text.size())), ' ') + std::string(text);
-}
-
 // The share of count in total, as a percentage with 2 decimals.
 std::string share_text(int64_t count, int64_t total) {
   return datafile::fixed_point_text(100.0 * static_cast<double>(count) / static_cast<double>(total), 2) + "%";
@@ -77,14 +73,14 @@ void show_values(datafile::DataFile& file, int field, ValueFrequencies& counts) 
   const int count_width =
       std::max(static_cast<int>(count_title.size()), static_cast<int>(std::to_string(counts.records()).size()));
   Pages pages = start_pages(
-      cat(columns_header(layout), " ", right_aligned(count_title, count_width), " ", right_aligned("SHARE", share_width)),
+      cat(columns_header(layout), " ", right_aligned(count_title, static_cast<size_t>(count_width)), " ", right_aligned("SHARE", share_width)),
       values_per_page);
   const datafile::FieldDescriptor& descriptor = file.table.field(field);
   uint8_t record[datafile::max_record_length] = {};
   counts.each([&](const uint8_t* value, int64_t count) {
     std::copy(value, value + descriptor.size, record + descriptor.offset);
     std::string row(columns_row(layout, record));
-    row += cat(" ", right_aligned(std::to_string(count), count_width), " ",
+    row += cat(" ", right_aligned(std::to_string(count), static_cast<size_t>(count_width)), " ",
                right_aligned(share_text(count, counts.records()), share_width));
     return page_row(pages, row);
   });

@@ -33,23 +33,7 @@ std::string shown_source_name(std::string_view typed) {
 }
 
 bool read_source(std::string_view typed, std::string& text) {
-  std::string name = datafile::complete_data_name(typed, ".PAS");
-  if (!datafile::require_regular_file(name)) return false;
-  platform::File file;
-  if (!platform::open_file(name, platform::OpenMode::read, file)) {
-    if (!platform::file_exists(name)) return fail(cat("File ", name, " not found...."));
-    return fail(cat("Cannot open file ", name, "...."));
-  }
-  int64_t size = platform::file_size(file);
-  bool is_read = size >= 0 && size <= largest_source;
-  if (is_read) {
-    text.resize(static_cast<size_t>(size));
-    is_read = platform::read_at(file, 0, text.data(), size) == size;
-  }
-  platform::close_file(file);
-  if (size > largest_source) return fail(cat("File ", name, " is too large for a Pascal source...."));
-  if (!is_read) return fail(cat("Cannot read file ", name, "...."));
-  return true;
+  return datafile::read_whole_file(datafile::complete_data_name(typed, ".PAS"), largest_source, "a Pascal source", text);
 }
 
 // ALIGN n: the alignment limits a compiler knows.

@@ -11,9 +11,10 @@
 #include "cmdline/message.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "records/input/conventions.h"
-#include "records/engines/list_layout.h"
+#include "platform/script_input.h"
 #include "records/commands/structure_check.h"
+#include "records/engines/list_layout.h"
+#include "records/input/conventions.h"
 #include "records/input/word_clauses.h"
 
 namespace records {
@@ -103,7 +104,7 @@ void size_rows(int64_t size, int record_length, std::vector<std::string>& rows) 
 // page while the fields run); false once the user answered Esc.
 class PagedRows {
  public:
-  explicit PagedRows(bool is_paged) : is_paged_(is_paged && !platform::is_stream()), room_(page_rows()) {}
+  explicit PagedRows(bool is_paged) : is_paged_(is_paged && !platform::reads_lines()), room_(page_rows()) {}
   bool write(std::string_view row, std::string_view header = {}) {
     int rows = is_paged_ ? shown_rows(row) : 1;
     if (is_paged_ && used_ > 0 && used_ + rows > room_) {

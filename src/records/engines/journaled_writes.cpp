@@ -143,11 +143,7 @@ bool write_record_in_place(JournaledWrites& writes, int64_t index, const uint8_t
            end_step(writes);
   if (!writes.has_dropped && !(writes.has_dropped = datafile::drop_undo(writes.data_name)))
     return fail_with(writes, cat("Cannot delete file ", datafile::undo_journal_name(writes.data_name), "...."));
-  if (datafile::write_records_in_place(*writes.data, place, new_bytes, old_bytes, length, length) &&
-      platform::flush_file(*writes.data))
-    return true;
-  // One written whole that cannot be flushed is written back as it was too.
-  platform::write_at(*writes.data, place, old_bytes, length);
+  if (datafile::write_record_back(*writes.data, place, new_bytes, old_bytes, length)) return true;
   return fail_with(writes, cat("Cannot write file ", writes.data_name, "...."));
 }
 

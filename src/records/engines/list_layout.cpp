@@ -5,11 +5,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "datafile/numbers.h"
 #include "platform/console.h"
 #include "platform/printer.h"
+#include "platform/script_input.h"
 #include "records/input/conventions.h"
 #include "screen/panel.h"
-#include "datafile/numbers.h"
 
 namespace records {
 namespace {
@@ -255,7 +256,7 @@ Pages start_pages(std::string header, int rows_per_page) {
   Pages pages;
   pages.header = std::move(header);
   pages.rows_per_page = rows_per_page;
-  pages.is_paged = !platform::is_stream();
+  pages.is_paged = !platform::reads_lines();
   pages.header_rows = shown_rows(pages.header);
   pages.room = page_rows();
   pages.rows_used = pages.header_rows;

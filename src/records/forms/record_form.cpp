@@ -17,10 +17,11 @@
 #include "datafile/numbers.h"
 #include "platform/code_page.h"
 #include "platform/console.h"
-#include "records/input/conventions.h"
-#include "records/forms/field_cell.h"
-#include "records/input/question.h"
+#include "platform/script_input.h"
 #include "records/engines/record_conversion.h"
+#include "records/forms/field_cell.h"
+#include "records/input/conventions.h"
+#include "records/input/question.h"
 #include "screen/field_editors.h"
 #include "screen/panel.h"
 
@@ -83,7 +84,7 @@ void lay_out_cells(Form& form) {
   int page = 0, row = first_field_row;
   for (int i = 1; i <= form.table->field_count; ++i) {
     const FieldDescriptor& f = form.table->field(i);
-    bool is_stream = platform::is_stream();
+    bool is_stream = platform::reads_lines();
     int width = is_stream ? stream_width : value_width(f);
     int rows = is_stream ? 1 : (width + text_row_width - 1) / text_row_width;
     if (row + rows > first_field_row + rows_per_page) {
@@ -185,7 +186,7 @@ void clear_message_row() {
 // it ends the form and fails the script's line.
 void form_message(std::string_view text) {
   clear_message_row();
-  if (platform::is_stream())
+  if (platform::reads_lines())
     cmdline::fail(text);
   else
     cmdline::message(text);
@@ -196,7 +197,7 @@ void form_message(std::string_view text) {
 // the value without it, and heard the bell.)
 bool refuse_typed_character(const FieldDescriptor& f) {
   char32_t refused = 0;
-  if (!platform::take_refused_character(refused) || !platform::is_stream()) return false;
+  if (!platform::take_refused_character(refused) || !platform::reads_lines()) return false;
   form_message(cat(platform::refusal_text(refused), ": field ", f.name, "...."));
   return true;
 }
@@ -206,7 +207,7 @@ bool refuse_typed_character(const FieldDescriptor& f) {
 bool edit_cell(Form& form, const FormCell& cell, cmdline::NavigationFlags& left) {
   draw_page(form, cell.page);
   const FieldDescriptor& f = field_of(form, cell);
-  const bool is_stream = platform::is_stream();
+  const bool is_stream = platform::reads_lines();
   // Stream mode: the cell is a line of the script, typed into an empty text.
   screen::FieldEditor editor =
       is_stream ? screen::string_field_editor(Str(), cell.row, value_column, cell.width)
@@ -268,7 +269,7 @@ FormOutcome record_form(const datafile::FieldTable& table, std::string_view titl
       if (is_saved) std::memcpy(record, form.work, length);
       return {is_saved, true};
     }
-    if (!is_accepted && platform::is_stream()) return {false, false, true};
+    if (!is_accepted && platform::reads_lines()) return {false, false, true};
     if (!is_accepted) continue;
     clear_message_row();
     if (left.is_step_back) {

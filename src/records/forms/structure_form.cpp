@@ -13,6 +13,7 @@
 #include "datafile/descriptor.h"
 #include "datafile/numbers.h"
 #include "platform/console.h"
+#include "platform/script_input.h"
 #include "screen/field_editors.h"
 #include "screen/panel.h"
 
@@ -145,7 +146,7 @@ void form_message(std::string_view text) {
     platform::goto_xy(1, message_row);
     platform::clear_to_eol();
   }
-  if (platform::is_stream())
+  if (platform::reads_lines())
     cmdline::fail(text);
   else
     cmdline::message(text);
@@ -430,7 +431,7 @@ bool structure_form(std::string_view structure_name, datafile::FieldTable& table
   for (int i = 0; i < datafile::max_fields; ++i) form.origins.of[i] = i < table.field_count ? i : -1;
   place_offsets(form.work);
   draw_frame(structure_name);
-  const bool is_stream = platform::is_stream();
+  const bool is_stream = platform::reads_lines();
   for (;;) {
     draw_page(form);
     bool is_new_row = form.field == form.work.field_count + 1;

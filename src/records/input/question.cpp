@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/script_input.h"
 #include "platform/text.h"
 #include "screen/panel.h"
 
@@ -59,7 +60,7 @@ char stream_answer(std::string_view letters, std::string_view other) {
 
 char ask_letter(std::string_view question, std::string_view letters, std::string_view other) {
   cmdline::message(question);
-  if (platform::is_stream()) return stream_answer(letters, other);
+  if (platform::reads_lines()) return stream_answer(letters, other);
   for (;;) {
     screen::WholeKey pressed = screen::read_whole_key();
     int answer = pressed.is_extended ? -1 : answer_of(pressed.code, letters);
